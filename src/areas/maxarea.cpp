@@ -1,0 +1,1 @@
+#include "areas/maxarea.h"

@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/dos_names.h"
+
+namespace talvo::driver {
+
+// What the command line asks for.
+struct Options {
+  bool help = false;
+  bool version = false;
+  host::DriveMap drives;
+  std::optional<std::string> config;  // the first argument that is no option
+  std::string error;                  // set when an option is malformed
+};
+
+// Reads the arguments (without the program name). Options may stand anywhere
+// before "--"; any other argument is taken as the configuration file's path,
+// so an unknown "--word" simply names a file that is not there.
+Options parse_options(const std::vector<std::string>& args);
+
+// The usage text's list of options, for --help.
+extern const char* const kOptionsHelp;
+
+}  // namespace talvo::driver

@@ -1,0 +1,118 @@
+#include "driver/run.h"
+
+#include "driver/doparam.h"
+#include "listing/process.h"
+#include "listing/totals.h"
+#include "text/helpers.h"
+#include "text/line_reader.h"
+
+namespace talvo::driver {
+
+namespace {
+
+void start_failure(host::Console& console, std::string_view first, std::string_view name, std::string_view last) {
+  console.write("\n");
+  console.write(first);
+  console.write(name);
+  console.write(last);
+  console.write("\n\n");
+}
+
+// The directory part of a host path: up to and including its last '/'.
+std::string directory_part(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void area_line(RunState& state) {
+  state.stitle.assign(text::quoted(state.sline));
+  state.sfile = state.fs.full_path(std::string(text::strip(state.sline)));
+  state.spath = directory_part(state.sfile);
+  listing::process(state, state.sfile, state.spath, state.stitle);
+}
+
+std::string banner(const RunState& state) {
+  return "TALVO " TALVO_VERSION ": " + std::to_string(state.areacount) + " areas, " +
+         std::to_string(state.totalfiles) + " files, " + std::to_string(state.totalsize) + " bytes listed, " +
+         std::to_string(state.missingfiles) + " files missing";
+}
+
+}  // namespace
+
+void write_usage(host::Console& console) {
+  console.write(
+      "\n"
+      "TALVO - Create BBS File Listing from FILES.BBS\n"
+      "\n"
+      "USAGE:   TALVO {config filespec}\n"
+      "\n"
+      "WHERE:   {filespec} name of configuration file\n"
+      "\n");
+}
+
+int run(RunState& state, const std::optional<std::string>& config) {
+  if (!config) {
+    write_usage(state.console);
+    return kExitStartFailure;
+  }
+  state.configfilename = *config;
+  state.console.write("\n");
+
+  std::unique_ptr<host::ByteSource> configfile = state.fs.open_text(state.configfilename);
+  std::optional<text::LineReader> reader;
+  if (configfile) reader.emplace(*configfile);
+  bool have_line = reader && reader->next(state.sline);
+  if (!have_line) {
+    start_failure(state.console, "Configuration file ", state.configfilename, " not available");
+    return kExitStartFailure;
+  }
+
+  // First pass: parameter lines up to the line that names the listing.
+  for (; have_line && state.outputfilename.empty(); have_line = reader->next(state.sline)) {
+    std::string_view line = text::delspace(state.sline);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '/') {
+      doparam(state, std::string(line));
+    } else {
+      state.outputfilename.assign(text::strip(line));
+      have_line = false;  // the next read starts the second pass
+      break;
+    }
+  }
+
+  state.outputfile = state.fs.create(state.outputfilename, state.console);
+  if (!state.outputfile) {
+    start_failure(state.console, "Unable to create output file ", state.outputfilename, "");
+    return kExitStartFailure;
+  }
+  state.console.write("Creating file list ");
+  state.console.write(state.outputfilename);
+  state.console.write("\n");
+
+  // Second pass: area lines and parameter lines, in the order they stand.
+  while (reader->next(state.sline)) {
+    std::string line(text::delspace(state.sline));
+    state.sline = line;
+    if (line.empty()) continue;
+    if (text::is_legalfilechar(line.front())) {
+      area_line(state);
+    } else if (line.front() == '/') {
+      doparam(state, line);
+    }
+  }
+
+  if (state.totals && !state.summedup) listing::sumitup(state);
+  for (int i = 0; i < 2; ++i) {
+    state.outputfile->line("");
+    if (state.report_active()) state.exceptfile->line("");
+  }
+  bool written = state.outputfile->close();
+  if (state.exceptopen && state.exceptfile && !state.exceptfile->close()) written = false;
+
+  state.console.write("\n");
+  state.console.write(banner(state));
+  state.console.write("\n\n\n");
+  return written ? kExitOk : kExitWriteFailure;
+}
+
+}  // namespace talvo::driver

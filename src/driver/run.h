@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "driver/run_state.h"
+
+namespace talvo::driver {
+
+// Exit codes of a run.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitStartFailure = 1;  // usage, no configuration, no listing
+inline constexpr int kExitWriteFailure = 2;  // a write into the listing or report failed
+
+// Writes the usage text to console.
+void write_usage(host::Console& console);
+
+// The whole run for the configuration file config (none: the usage text).
+// Returns the exit code.
+int run(RunState& state, const std::optional<std::string>& config);
+
+}  // namespace talvo::driver

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "areas/maxarea.h"
+#include "host/console.h"
+#include "host/file_system.h"
+#include "host/local_date.h"
+#include "host/output.h"
+
+namespace talvo::driver {
+
+// The run settings and counters: one set for the whole run, owned by the
+// driver and handed by reference to everything that lays out or counts.
+struct RunState {
+  RunState(host::Console& console_, host::FileSystem& fs_) : console(console_), fs(fs_) {}
+
+  host::Console& console;
+  host::FileSystem& fs;
+
+  // Layout settings.
+  std::int16_t width = 80;
+  std::int16_t namesize = 12;
+  std::int16_t filestyle = 0;  // 0 DOS names (8 + 3), 1 long names as written
+  std::int16_t desc = 0;       // 0 Long, 1 Hyphenated, 2 Truncated, 3 Wrapped
+  bool allmode = false;
+  bool centertitles = false;
+  bool offline = false;
+  bool totals = false;
+
+  // Exception report.
+  bool except = false;
+  bool exceptopen = false;
+  std::string exceptfilename;
+  bool lastblank = false;
+
+  // Counters. 64-bit, so that no count wraps on a large BBS.
+  std::uint64_t totalfiles = 0;
+  std::int64_t totalsize = 0;
+  std::uint64_t areafiles = 0;
+  std::int64_t areasize = 0;
+  bool summedup = false;
+  // For the closing banner.
+  std::uint64_t areacount = 0;
+  std::uint64_t missingfiles = 0;
+
+  // Names and the current line.
+  std::string configfilename;
+  std::string outputfilename;
+  std::string sline;
+  std::string stitle;
+  std::string sfile;
+  std::string spath;
+
+  // Working fields of the area listing.
+  std::string s1;
+  std::string tempname;
+  std::string s2;
+  std::int64_t tempsize = 0;
+  host::DateTime filedate;
+
+  // The listing and the exception report.
+  std::unique_ptr<host::Output> outputfile;
+  std::unique_ptr<host::Output> exceptfile;
+
+  // The area file reader's state.
+  areas::maxarea areafile;
+
+  bool report_active() const { return except && exceptopen && exceptfile; }
+};
+
+}  // namespace talvo::driver

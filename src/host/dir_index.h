@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace talvo::host {
+
+// The entries of one directory, for matching names without regard to case
+// (a to z and A to Z alike, no other byte folds). Names are kept in one block
+// of text; the index is sorted by folded name, then by the name's own bytes,
+// so the first entry of a folded run is the first in byte order.
+class DirIndex {
+ public:
+  // Reads the entries of the open directory fd (the fd stays open and owned by
+  // the caller). An unreadable directory gives an empty index.
+  static std::unique_ptr<DirIndex> read(int dirfd);
+  // Builds an index from a list of names (for tests).
+  static std::unique_ptr<DirIndex> from_names(const std::vector<std::string>& names);
+
+  // The entry named exactly so when there is one, else the first in byte order
+  // of those that match without regard to case; empty when none matches.
+  std::string_view find(std::string_view name) const;
+  std::size_t bytes() const { return text_.size() + slots_.size() * sizeof(Slot); }
+
+ private:
+  struct Slot {
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
+  void add(std::string_view name);
+  void sort();
+  std::string_view at(const Slot& s) const { return std::string_view(text_).substr(s.offset, s.length); }
+
+  std::string text_;
+  std::vector<Slot> slots_;
+};
+
+// The indexes of recently matched directories, by host path. Bounded in bytes
+// so that memory does not grow with the number of areas; an index is dropped
+// least recently used first, and read again only if it is needed again.
+class DirIndexCache {
+ public:
+  explicit DirIndexCache(std::size_t budget_bytes = 8u << 20) : budget_(budget_bytes) {}
+  // The index of the directory at path, if it is cached.
+  const DirIndex* find(const std::string& path);
+  // Caches the index of path, read from dirfd, and returns it.
+  const DirIndex* load(const std::string& path, int dirfd);
+
+ private:
+  using Entry = std::pair<std::string, std::unique_ptr<DirIndex>>;
+  std::size_t budget_;
+  std::size_t used_ = 0;
+  std::list<Entry> lru_;  // most recent first
+  std::unordered_map<std::string, std::list<Entry>::iterator> by_path_;
+};
+
+}  // namespace talvo::host

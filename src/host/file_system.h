@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/byte_source.h"
+#include "host/output.h"
+
+namespace talvo::host {
+
+class Console;
+
+// What the listing needs to know of a listed file.
+struct FileFacts {
+  std::int64_t size = 0;
+  std::int64_t mtime = 0;  // last write, seconds since the epoch
+};
+
+// The directory of one area, open while its FILES.BBS is listed.
+class AreaDirectory {
+ public:
+  virtual ~AreaDirectory() = default;
+  // Looks a listed name up in the directory. True when it names a regular file
+  // that may be opened for reading; facts are filled in then.
+  virtual bool lookup(const std::string& name, FileFacts& facts) = 0;
+};
+
+// Everything TALVO asks of the file system. Names come as the configuration
+// file or AREA.DAT wrote them (DOS form); an empty name is the standard input
+// for reading and the standard output for writing.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // A text file to read; null when it cannot be opened.
+  virtual std::unique_ptr<ByteSource> open_text(const std::string& name) = 0;
+  // A binary file to read by position; null when it cannot be opened.
+  virtual std::unique_ptr<RecordFile> open_binary(const std::string& name) = 0;
+  // A new, empty text file replacing one of that name; null when it cannot be
+  // created. Write failures are told on console under the name as given.
+  virtual std::unique_ptr<Output> create(const std::string& name, Console& console) = 0;
+  // The directory of an area (a host path ending in '/'); never null: a missing
+  // directory simply finds no file.
+  virtual std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) = 0;
+  // The name in host form (drive letters and backslashes mapped).
+  virtual std::string host_name(const std::string& name) = 0;
+  // The name in host form, made absolute against the current directory with
+  // "." and ".." steps resolved by text alone.
+  virtual std::string full_path(const std::string& name) = 0;
+};
+
+}  // namespace talvo::host

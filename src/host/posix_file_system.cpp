@@ -1,0 +1,264 @@
+#include "host/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "host/console.h"
+
+namespace talvo::host {
+
+namespace {
+
+bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+bool entry_exists(int dirfd, const char* name) {
+  struct stat st;
+  return fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+class FdSource : public ByteSource {
+ public:
+  FdSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~FdSource() override {
+    if (owned_) close(fd_);
+  }
+  long read(char* buffer, std::size_t n) override {
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, n);
+      if (got < 0 && errno == EINTR) continue;
+      return got < 0 ? -1 : static_cast<long>(got);
+    }
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+// Reads by position; a stream that cannot seek (a pipe on the standard
+// input) is kept in memory as far as it has been read.
+class FdRecordFile : public RecordFile {
+ public:
+  FdRecordFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~FdRecordFile() override {
+    if (owned_) close(fd_);
+  }
+  bool read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+    if (!streamed_) {
+      std::size_t done = 0;
+      while (done < n) {
+        ssize_t got = pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == ESPIPE && done == 0) {
+          streamed_ = true;
+          break;
+        }
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+      }
+      if (!streamed_) return true;
+    }
+    while (!ended_ && kept_.size() < offset + n) {
+      char chunk[65536];
+      ssize_t got = ::read(fd_, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        ended_ = true;
+        break;
+      }
+      kept_.insert(kept_.end(), chunk, chunk + got);
+    }
+    if (kept_.size() < offset + n) return false;
+    std::memcpy(buffer, kept_.data() + offset, n);
+    return true;
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+  bool streamed_ = false;
+  bool ended_ = false;
+  std::vector<char> kept_;
+};
+
+class FdOutput : public Output {
+ public:
+  FdOutput(std::shared_ptr<FdWriter> writer, bool owned) : writer_(std::move(writer)), owned_(owned) {}
+  ~FdOutput() override { close(); }
+  void write(std::string_view bytes) override { writer_->write(bytes); }
+  bool close() override {
+    if (closed_) return !writer_->failed();
+    closed_ = true;
+    bool ok = writer_->flush();
+    if (!owned_) return ok;  // the standard output stays open for the other user
+    if (owned_ && ::close(writer_->fd()) != 0 && ok) writer_->fail();
+    return !writer_->failed();
+  }
+
+ private:
+  std::shared_ptr<FdWriter> writer_;
+  bool owned_;
+  bool closed_ = false;
+};
+
+class PosixAreaDirectory : public AreaDirectory {
+ public:
+  PosixAreaDirectory(PosixFileSystem& fs, std::string path)
+      : fs_(fs), path_(std::move(path)) {
+    dirfd_ = has_nul(path_) ? -1 : open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  ~PosixAreaDirectory() override {
+    if (dirfd_ >= 0) close(dirfd_);
+  }
+
+  bool lookup(const std::string& name, FileFacts& facts) override {
+    if (name.empty() || has_nul(name)) return false;
+    if (dirfd_ < 0 || name.find('/') != std::string::npos) {
+      // A name with a directory part of its own: resolve it as a whole path.
+      std::string full = name.front() == '/' ? name : path_ + name;
+      return facts_of(AT_FDCWD, fs_.resolve(full).c_str(), facts);
+    }
+    // A known index answers without a failing lookup; otherwise try the name
+    // as written first and read the directory only when that fails.
+    if (const DirIndex* index = fs_.index_of_cached(path_)) {
+      std::string_view actual = index->find(name);
+      if (actual.empty()) return false;
+      return facts_of(dirfd_, std::string(actual).c_str(), facts);
+    }
+    struct stat st;
+    if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) return regular_and_readable(dirfd_, name.c_str(), st, facts);
+    if (errno != ENOENT) return false;
+    std::string_view actual = fs_.index_of(path_, dirfd_)->find(name);
+    if (actual.empty()) return false;
+    return facts_of(dirfd_, std::string(actual).c_str(), facts);
+  }
+
+ private:
+  static bool facts_of(int dirfd, const char* name, FileFacts& facts) {
+    struct stat st;
+    if (fstatat(dirfd, name, &st, 0) != 0) return false;
+    return regular_and_readable(dirfd, name, st, facts);
+  }
+  // The kernel decides whether the file would open for reading; nothing is
+  // opened, so a FIFO or device of that name is never touched.
+  static bool regular_and_readable(int dirfd, const char* name, const struct stat& st, FileFacts& facts) {
+    if (!S_ISREG(st.st_mode)) return false;
+    if (faccessat(dirfd, name, R_OK, AT_EACCESS) != 0) return false;
+    facts.size = static_cast<std::int64_t>(st.st_size);
+    facts.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    return true;
+  }
+
+  PosixFileSystem& fs_;
+  std::string path_;
+  int dirfd_ = -1;
+};
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(DriveMap drives) : drives_(std::move(drives)) {
+  std::vector<char> buf(PATH_MAX);
+  while (getcwd(buf.data(), buf.size()) == nullptr && errno == ERANGE) buf.resize(buf.size() * 2);
+  cwd_ = buf.data();
+  if (cwd_.empty() || cwd_.back() != '/') cwd_ += '/';
+}
+
+PosixFileSystem::~PosixFileSystem() = default;
+
+std::string PosixFileSystem::host_name(const std::string& name) { return map_dos_name(name, drives_); }
+
+std::string PosixFileSystem::full_path(const std::string& name) {
+  std::string mapped = host_name(name);
+  if (mapped.empty() || mapped.front() != '/') mapped = cwd_ + mapped;
+  return normalize_path(mapped);
+}
+
+const DirIndex* PosixFileSystem::index_of(const std::string& dir_path, int dirfd) {
+  return cache_.load(dir_path, dirfd);
+}
+
+const DirIndex* PosixFileSystem::index_of_cached(const std::string& dir_path) { return cache_.find(dir_path); }
+
+std::string PosixFileSystem::resolve(const std::string& path) {
+  if (path.empty() || has_nul(path) || entry_exists(AT_FDCWD, path.c_str())) return path;
+  bool absolute = path.front() == '/';
+  std::string done = absolute ? "/" : "";
+  std::size_t i = 0;
+  while (i < path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string part = path.substr(i, j - i);
+    bool last = j == path.size();
+    i = j + 1;
+    if (part.empty()) continue;
+    std::string candidate = done + part;
+    if (!entry_exists(AT_FDCWD, candidate.c_str()) && part != "." && part != "..") {
+      std::string dir = done.empty() ? "./" : done;
+      int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dirfd < 0) return path;
+      std::string_view actual = index_of(dir, dirfd)->find(part);
+      close(dirfd);
+      if (actual.empty()) return path;
+      candidate = done + std::string(actual);
+    }
+    done = candidate;
+    if (!last || path.back() == '/') done += '/';
+  }
+  return done;
+}
+
+std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) {
+  if (name.empty()) return std::make_unique<FdSource>(STDIN_FILENO, false);
+  std::string path = host_name(name);
+  if (has_nul(path)) return nullptr;
+  // Non-blocking, so that a FIFO with no writer reads as empty instead of hanging.
+  int fd = open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FdSource>(fd, true);
+}
+
+std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name) {
+  if (name.empty()) return std::make_unique<FdRecordFile>(STDIN_FILENO, false);
+  std::string path = host_name(name);
+  if (has_nul(path)) return nullptr;
+  int fd = open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FdRecordFile>(fd, true);
+}
+
+std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, Console& console) {
+  if (name.empty()) {
+    if (!stdout_writer_) stdout_writer_ = std::make_shared<FdWriter>(STDOUT_FILENO, name, console);
+    return std::make_unique<FdOutput>(stdout_writer_, false);
+  }
+  std::string path = host_name(name);
+  if (has_nul(path)) return nullptr;
+  // The directory is matched like any path; an entry that matches the new
+  // name without regard to case is the one replaced.
+  std::string target = resolve(path);
+  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, console), true);
+}
+
+std::unique_ptr<AreaDirectory> PosixFileSystem::open_directory(const std::string& dir) {
+  return std::make_unique<PosixAreaDirectory>(*this, resolve(dir));
+}
+
+}  // namespace talvo::host

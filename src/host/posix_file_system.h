@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/dir_index.h"
+#include "host/dos_names.h"
+#include "host/fd_writer.h"
+#include "host/file_system.h"
+
+namespace talvo::host {
+
+// The file system of a POSIX host. DOS names are mapped to host paths; a path
+// that does not exist as written is matched component by component without
+// regard to case, reading each directory's entries once while it is cached.
+class PosixFileSystem : public FileSystem {
+ public:
+  explicit PosixFileSystem(DriveMap drives);
+  ~PosixFileSystem() override;
+
+  std::unique_ptr<ByteSource> open_text(const std::string& name) override;
+  std::unique_ptr<RecordFile> open_binary(const std::string& name) override;
+  std::unique_ptr<Output> create(const std::string& name, Console& console) override;
+  std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) override;
+  std::string host_name(const std::string& name) override;
+  std::string full_path(const std::string& name) override;
+
+  // The host path that a mapped path names on disk: as written when that
+  // exists, else with each missing component matched without regard to case.
+  std::string resolve(const std::string& path);
+  // The index of a directory's entries, from the cache or read now.
+  const DirIndex* index_of(const std::string& dir_path, int dirfd);
+  // The index of a directory when it is cached; null otherwise.
+  const DirIndex* index_of_cached(const std::string& dir_path);
+
+ private:
+  DriveMap drives_;
+  std::string cwd_;
+  DirIndexCache cache_;
+  std::shared_ptr<FdWriter> stdout_writer_;
+};
+
+}  // namespace talvo::host

@@ -1,0 +1,23 @@
+#pragma once
+#include <string_view>
+
+#include "driver/run_state.h"
+#include "host/output.h"
+
+namespace talvo::listing {
+
+// The blanks and hyphens that runs in the listing are cut from, so that no such
+// run is longer than 80 characters.
+inline constexpr std::string_view spaces =
+    "                                                                                ";
+inline constexpr std::string_view dashes =
+    "--------------------------------------------------------------------------------";
+// The characters after which a wrapped description may break.
+inline constexpr std::string_view separators = " &-:";
+
+// Writes one entry's description after its fixed columns, laid out in the
+// style of state.desc to fit state.width, and ends the entry's last line.
+// Continuation lines are indented to start under the first line's text.
+void displaydesc(const driver::RunState& state, host::Output& target, std::string_view description);
+
+}  // namespace talvo::listing

@@ -1,0 +1,170 @@
+#include "listing/process.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "host/local_date.h"
+#include "listing/displaydesc.h"
+#include "listing/totals.h"
+#include "text/helpers.h"
+#include "text/line_reader.h"
+
+namespace talvo::listing {
+
+namespace {
+
+// Offline mark: as wide as the size and date block of a found file.
+constexpr std::string_view kOffline = "           Offline  ";
+
+void write_header(const driver::RunState& state, host::Output& out, std::string_view title) {
+  std::string_view indent;
+  if (state.centertitles) {
+    int c = (state.width - static_cast<int>(title.size()) - 3) / 2;
+    if (c > 0) indent = spaces.substr(0, std::min<std::size_t>(static_cast<std::size_t>(c), spaces.size()));
+  }
+  std::string_view rule = dashes.substr(0, std::min(title.size() + 6, dashes.size()));
+  out.line("");
+  out.line("");
+  out.write(indent);
+  out.line(rule);
+  out.write(indent);
+  out.write("   ");
+  out.line(title);
+  out.write(indent);
+  out.line(rule);
+  out.line(indent);
+}
+
+void write_name_column(const driver::RunState& state, host::Output& out) {
+  std::string_view name = state.tempname;
+  std::size_t size = static_cast<std::size_t>(state.namesize);
+  name = name.substr(0, size);
+  out.write(name);
+  std::size_t pad = size - name.size();
+  while (pad > 0) {
+    std::size_t n = std::min(pad, spaces.size());
+    out.write(spaces.substr(0, n));
+    pad -= n;
+  }
+}
+
+// The name a FILES.BBS wrote, in the form it is shown and looked up in.
+void format_name(driver::RunState& state, std::string_view word) {
+  if (state.filestyle != 0) {
+    state.tempname.assign(word);
+    return;
+  }
+  std::size_t dot = word.find('.');
+  std::string_view name = word.substr(0, std::min<std::size_t>(dot, 8));
+  std::string_view ext = word.substr(dot, 4);
+  state.tempname.assign(name);
+  state.tempname.append(ext);
+}
+
+bool is_file_entry(std::string_view line) {
+  return !line.empty() && text::is_legalfilechar(line.front()) &&
+         text::strip(line).find('.') != std::string_view::npos;
+}
+
+void file_entry(driver::RunState& state, host::AreaDirectory& dir) {
+  std::string_view line = state.s1;
+  format_name(state, text::strip(line));
+  std::string_view description = text::secondparam(line);
+
+  // DOS names may carry backslashes or a drive; plain names need no mapping.
+  const std::string& name = state.tempname;
+  bool plain = name.find('\\') == std::string::npos && !(name.size() >= 2 && name[1] == ':');
+  host::FileFacts facts;
+  bool found = dir.lookup(plain ? name : state.fs.host_name(name), facts);
+
+  host::Output& out = *state.outputfile;
+  if (found) {
+    state.tempsize = facts.size;
+    state.areasize += facts.size;
+    state.totalsize += facts.size;
+    ++state.areafiles;
+    ++state.totalfiles;
+    state.filedate = host::local_date(facts.mtime);
+    char block[64];
+    int n = std::snprintf(block, sizeof block, "%9" PRId64 " %s-%s-%s  ", state.tempsize,
+                          nicedate(state.filedate.Day).c_str(), nicedate(state.filedate.Month).c_str(),
+                          nicedate(state.filedate.Year).c_str());
+    write_name_column(state, out);
+    out.write(std::string_view(block, static_cast<std::size_t>(n)));
+    displaydesc(state, out, description);
+    return;
+  }
+  ++state.missingfiles;
+  if (state.offline) {
+    write_name_column(state, out);
+    out.write(kOffline);
+    displaydesc(state, out, description);
+  }
+  if (state.report_active()) {
+    state.lastblank = false;
+    write_name_column(state, *state.exceptfile);
+    state.exceptfile->write(kOffline);
+    displaydesc(state, *state.exceptfile, description);
+  }
+}
+
+void other_line(driver::RunState& state) {
+  if (!state.allmode) return;
+  state.outputfile->line(state.s1);
+  if (!state.report_active()) return;
+  if (!state.s1.empty()) {
+    state.exceptfile->line(state.s1);
+    state.lastblank = false;
+  } else if (!state.lastblank) {
+    state.exceptfile->line(state.s1);
+    state.lastblank = true;
+  }
+}
+
+}  // namespace
+
+void process(driver::RunState& state, std::string path, std::string dir, std::string title) {
+  path = state.fs.host_name(path);
+  dir = state.fs.host_name(dir);
+  if (dir.empty() || dir.back() != '/') dir.push_back('/');
+
+  std::unique_ptr<host::ByteSource> feedfile = state.fs.open_text(path);
+  if (!feedfile) {
+    state.console.write("Unable to read ");
+    state.console.write(path);
+    state.console.write("\n");
+    return;
+  }
+  state.console.write("Processing ");
+  state.console.write(text::strip(path));
+  state.console.write("\n");
+
+  state.areafiles = 0;
+  state.areasize = 0;
+  state.lastblank = false;
+  ++state.areacount;
+
+  if (!title.empty()) {
+    write_header(state, *state.outputfile, title);
+    if (state.report_active()) write_header(state, *state.exceptfile, title);
+  }
+
+  std::unique_ptr<host::AreaDirectory> directory = state.fs.open_directory(dir);
+  text::LineReader reader(*feedfile);
+  while (reader.next(state.s1)) {
+    if (is_file_entry(state.s1)) {
+      file_entry(state, *directory);
+    } else {
+      other_line(state);
+    }
+  }
+
+  if (state.totals) {
+    state.outputfile->line("");
+    state.outputfile->line("Total of " + std::to_string(state.areafiles) + " files in " +
+                           std::to_string(state.areasize) + " bytes");
+    state.outputfile->line("");
+  }
+}
+
+}  // namespace talvo::listing

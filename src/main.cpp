@@ -1,0 +1,36 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "driver/run.h"
+#include "driver/run_state.h"
+#include "host/posix_file_system.h"
+#include "host/stream_console.h"
+
+int main(int argc, char** argv) {
+  using namespace talvo;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  driver::Options options = driver::parse_options(args);
+
+  host::StreamConsole out(stdout);
+  host::StreamConsole console(stderr);
+  if (!options.error.empty()) {
+    console.write(options.error);
+    console.write("\n");
+    return driver::kExitStartFailure;
+  }
+  if (options.help) {
+    driver::write_usage(out);
+    out.write(driver::kOptionsHelp);
+    return driver::kExitOk;
+  }
+  if (options.version) {
+    out.write("talvo " TALVO_VERSION "\n");
+    return driver::kExitOk;
+  }
+
+  host::PosixFileSystem fs(options.drives);
+  driver::RunState state(console, fs);
+  return driver::run(state, options.config);
+}

@@ -1,0 +1,72 @@
+#include "text/helpers.h"
+
+namespace talvo::text {
+
+namespace {
+bool ends_word(char c) { return c == ' ' || c == ';'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t first_word_end(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && !ends_word(s[i])) ++i;
+  return i;
+}
+}  // namespace
+
+std::string_view booltext(bool flag) { return flag ? "On" : "Off"; }
+
+std::string uppers(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return u;
+}
+
+std::string_view delspace(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+std::string_view strip(std::string_view s) { return s.substr(0, first_word_end(s)); }
+
+std::string_view secondparam(std::string_view s) {
+  std::size_t i = first_word_end(s);
+  if (i == s.size() || s[i] == ';') return {};
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i == s.size() || s[i] == ';') return {};
+  return s.substr(i);
+}
+
+void firststrip(std::string& s) { nextparam(s); }
+
+std::string nextparam(std::string& s) {
+  std::size_t word = first_word_end(s);
+  std::size_t i = word;
+  while (i < s.size() && s[i] == ' ') ++i;
+  std::string removed = s.substr(0, word);
+  s.erase(0, i);
+  return removed;
+}
+
+std::int16_t nextval(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && !is_digit(s[i])) ++i;
+  std::uint64_t value = 0;
+  for (; i < s.size() && is_digit(s[i]); ++i) {
+    value = value * 10 + static_cast<std::uint64_t>(s[i] - '0');
+    if (value > 2147483647u) return 0;  // a run that long is no number
+  }
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+}
+
+std::string_view quoted(std::string_view s) {
+  std::size_t open = s.find('"');
+  if (open == std::string_view::npos) return {};
+  std::string_view rest = s.substr(open + 1);
+  std::size_t close = rest.find('"');
+  return close == std::string_view::npos ? rest : rest.substr(0, close);
+}
+
+}  // namespace talvo::text

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Small text functions that cut configuration and FILES.BBS lines into words,
+// numbers and quoted titles. A word ends at a blank (0x20 alone), a ';' or the
+// end of the text. None of them reads past the text or makes it longer.
+namespace talvo::text {
+
+// Longest text the system keeps in one value; longer lines are cut to it.
+inline constexpr std::size_t kMaxText = 255;
+
+// "On" or "Off".
+std::string_view booltext(bool flag);
+// a to z turned into A to Z; every other byte unchanged.
+std::string uppers(std::string_view s);
+// Without its leading blanks.
+std::string_view delspace(std::string_view s);
+// The first word.
+std::string_view strip(std::string_view s);
+// The rest after the first word and the blanks behind it; empty when the word
+// ends at ';' or the end, or when only blanks and then ';' or the end follow.
+std::string_view secondparam(std::string_view s);
+// Removes the first word and the blanks behind it, in place.
+void firststrip(std::string& s);
+// Like firststrip, giving back the word it removed.
+std::string nextparam(std::string& s);
+// The first run of digits as a number, in 16 bits; 0 when there is none or
+// when it exceeds the 32-bit signed range.
+std::int16_t nextval(std::string_view s);
+// The text between the first two double quotes, all after a single one, or
+// empty without one.
+std::string_view quoted(std::string_view s);
+
+}  // namespace talvo::text
+
+namespace talvo::text {
+
+// The characters that may begin an area line of the configuration file or a
+// file entry of a FILES.BBS, tested after a to z are upper-cased.
+inline constexpr std::string_view legalfilechars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_^$~!#%&-()@`{}'";
+
+inline bool is_legalfilechar(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return c != '\0' && legalfilechars.find(c) != std::string_view::npos;
+}
+
+}  // namespace talvo::text
