@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Helpers for end-to-end tests: a temporary directory tree and a run of the
+// built talvo binary in it.
+namespace talvo::testing {
+
+// A temporary directory, removed with everything in it when destroyed.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative.
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+  // Writes a file (parent directories made as needed).
+  void write(const std::string& relative, const std::string& content) const;
+  // Makes a sparse file of the given size, last written at the local time
+  // "YYYY-MM-DD HH:MM" (under the TZ in force in this process).
+  void make_file(const std::string& relative, std::int64_t size, const std::string& local_time) const;
+  void mkdir(const std::string& relative) const;
+  std::string read(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exit_code = -1;  // 128 + signal when killed
+  std::string out;     // standard output
+  std::string err;     // standard error (the console)
+};
+
+// Runs the talvo binary with args in dir, the environment's TZ set to tz
+// (empty: left alone), standard input from stdin_text.
+RunResult run_talvo(const std::vector<std::string>& args, const std::string& dir, const std::string& tz = "UTC",
+                    const std::string& stdin_text = "");
+
+// Runs /bin/sh -c script in dir with TALVO set to the binary's path.
+RunResult run_shell(const std::string& script, const std::string& dir, const std::string& tz = "UTC");
+
+// DOS text: each "\n" of text becomes CR LF.
+std::string crlf(const std::string& text);
+
+}  // namespace talvo::testing
