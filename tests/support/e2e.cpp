@@ -26,7 +26,7 @@ void make_parents(const std::string& path) {
   }
 }
 
-std::time_t parse_local(const std::string& text) {
+std::time_t parse_utc(const std::string& text) {
   std::tm tm{};
   tm.tm_isdst = -1;
   if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min) != 5) {
@@ -34,7 +34,7 @@ std::time_t parse_local(const std::string& text) {
   }
   tm.tm_year -= 1900;
   tm.tm_mon -= 1;
-  return std::mktime(&tm);
+  return timegm(&tm);
 }
 
 RunResult run_child(const std::vector<std::string>& argv, const std::string& dir, const std::string& tz,
@@ -128,14 +128,14 @@ void TempDir::write(const std::string& relative, const std::string& content) con
   std::ofstream(full, std::ios::binary) << content;
 }
 
-void TempDir::make_file(const std::string& relative, std::int64_t size, const std::string& local_time) const {
+void TempDir::make_file(const std::string& relative, std::int64_t size, const std::string& utc_time) const {
   std::string full = *this / relative;
   make_parents(full);
   int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0 || ftruncate(fd, size) != 0) std::abort();
   close(fd);
   timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = parse_local(local_time);
+  times[0].tv_sec = times[1].tv_sec = parse_utc(utc_time);
   times[0].tv_nsec = times[1].tv_nsec = 0;
   utimensat(AT_FDCWD, full.c_str(), times, 0);
 }

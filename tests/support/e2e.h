@@ -21,9 +21,9 @@ class TempDir {
 
   // Writes a file (parent directories made as needed).
   void write(const std::string& relative, const std::string& content) const;
-  // Makes a sparse file of the given size, last written at the local time
-  // "YYYY-MM-DD HH:MM" (under the TZ in force in this process).
-  void make_file(const std::string& relative, std::int64_t size, const std::string& local_time) const;
+  // Makes a sparse file of the given size, last written at "YYYY-MM-DD HH:MM"
+  // UTC (runs default to TZ=UTC, so that is also the date listed).
+  void make_file(const std::string& relative, std::int64_t size, const std::string& utc_time) const;
   void mkdir(const std::string& relative) const;
   std::string read(const std::string& relative) const;
   bool exists(const std::string& relative) const;
