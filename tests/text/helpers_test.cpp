@@ -2,10 +2,126 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace talvo::text {
 namespace {
 
-TEST(Helpers, Placeholder) { EXPECT_EQ(strip("FILES.BBS Utilities"), "FILES.BBS"); }
+struct Case {
+  std::string in;
+  std::string out;
+};
+
+const std::string k255(255, 'x');
+const std::string kLetterThenBlanks = "W" + std::string(254, ' ');
+
+TEST(Delspace, RemovesOnlyLeadingBlanks) {
+  for (const Case& c : std::vector<Case>{
+           {"   abc  ", "abc  "}, {"    ", ""}, {"", ""}, {"\tabc", "\tabc"}, {"a b", "a b"}}) {
+    EXPECT_EQ(delspace(c.in), c.out) << "'" << c.in << "'";
+  }
+}
+
+TEST(Strip, TakesFirstWordUpToBlankOrSemicolon) {
+  for (const Case& c : std::vector<Case>{
+           {"FILES.BBS Utilities", "FILES.BBS"}, {"a;b", "a"}, {" a", ""}, {";a", ""}, {k255, k255}, {"", ""}}) {
+    EXPECT_EQ(strip(c.in), c.out) << "'" << c.in << "'";
+  }
+}
+
+TEST(Secondparam, TakesRestAfterFirstWordAndBlanks) {
+  for (const Case& c : std::vector<Case>{{"E report.txt ; old one", "report.txt ; old one"},
+                                         {"W", ""},
+                                         {"W;80", ""},
+                                         {"W   ;80", ""},
+                                         {"W   ", ""},
+                                         {" W 80", "W 80"},
+                                         {kLetterThenBlanks, ""},
+                                         {"D  Wrapped  ", "Wrapped  "},
+                                         {"", ""}}) {
+    EXPECT_EQ(secondparam(c.in), c.out) << "'" << c.in << "'";
+  }
+}
+
+TEST(Firststrip, RemovesFirstWordAndBlanksInPlace) {
+  for (const Case& c : std::vector<Case>{
+           {"B  area.dat AB", "area.dat AB"}, {"B;x", ";x"}, {"  B x", "B x"}, {"B", ""}, {"", ""}}) {
+    std::string s = c.in;
+    firststrip(s);
+    EXPECT_EQ(s, c.out) << "'" << c.in << "'";
+  }
+}
+
+TEST(Nextparam, GivesFirstWordAndRemovesIt) {
+  struct NextCase {
+    std::string in;
+    std::string word;
+    std::string left;
+  };
+  for (const NextCase& c : std::vector<NextCase>{{"area.dat  AB *", "area.dat", "AB *"},
+                                                 {";x", "", ";x"},
+                                                 {"  x", "", "x"},
+                                                 {"last", "last", ""}}) {
+    std::string s = c.in;
+    EXPECT_EQ(nextparam(s), c.word) << "'" << c.in << "'";
+    EXPECT_EQ(s, c.left) << "'" << c.in << "'";
+  }
+  std::string stuck = ";x";
+  nextparam(stuck);
+  EXPECT_EQ(nextparam(stuck), "");
+  EXPECT_EQ(stuck, ";x");
+}
+
+TEST(Nextval, FirstRunOfDigitsIn16Bits) {
+  struct ValCase {
+    std::string in;
+    std::int16_t value;
+  };
+  for (const ValCase& c : std::vector<ValCase>{{"W 80", 80},
+                                               {"W80x", 80},
+                                               {"W -72", 72},
+                                               {"x12y34", 12},
+                                               {"0080", 80},
+                                               {"W", 0},
+                                               {"W 0", 0},
+                                               {"99999999999", 0},
+                                               {"2147483648", 0},
+                                               {"2147483647", -1},
+                                               {"65616", 80},
+                                               {"40000", -25536},
+                                               {"", 0}}) {
+    EXPECT_EQ(nextval(c.in), c.value) << "'" << c.in << "'";
+  }
+}
+
+TEST(Quoted, TakesTextBetweenFirstTwoQuotes) {
+  for (const Case& c : std::vector<Case>{{"FILES.BBS \"Title\" more", "Title"},
+                                         {"x \"Title y", "Title y"},
+                                         {"a \"\" b", ""},
+                                         {"\"one\" \"two\"", "one"},
+                                         {"abc\"", ""},
+                                         {"no quote", ""},
+                                         {"\" a ; b \"", " a ; b "}}) {
+    EXPECT_EQ(text::quoted(c.in), c.out) << "'" << c.in << "'";
+  }
+}
+
+TEST(Booltext, OnOrOff) {
+  EXPECT_EQ(booltext(true), "On");
+  EXPECT_EQ(booltext(false), "Off");
+}
+
+TEST(Uppers, OnlyAsciiLettersChange) {
+  EXPECT_EQ(uppers("files.bbs"), "FILES.BBS");
+  EXPECT_EQ(uppers("\x81\x82z{`"), "\x81\x82Z{`");
+}
+
+TEST(Legalfilechars, FirstCharacterTest) {
+  for (char c : std::string("AZaz09_^$~!#%&-()@`{}'")) EXPECT_TRUE(is_legalfilechar(c)) << c;
+  for (char c : std::string(" .\\:;/\"|*+\x80\xff")) EXPECT_FALSE(is_legalfilechar(c)) << c;
+  EXPECT_FALSE(is_legalfilechar('\0'));
+}
 
 }  // namespace
 }  // namespace talvo::text
