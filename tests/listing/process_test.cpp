@@ -1,0 +1,192 @@
+#include "listing/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "listing/totals.h"
+#include "support/e2e.h"
+#include "support/memory_file_system.h"
+
+namespace talvo::listing {
+namespace {
+
+using testing::crlf;
+using testing::MemoryConsole;
+using testing::MemoryFileSystem;
+
+std::int64_t utc(int y, int m, int d) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = 12;
+  return timegm(&tm);
+}
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    state.outputfile = fs.create("OUT", console);
+  }
+  void open_report() {
+    state.exceptfile = fs.create("EXC", console);
+    state.except = state.exceptopen = true;
+  }
+  std::string listing() { return fs.written("OUT"); }
+  std::string report() { return fs.written("EXC"); }
+
+  MemoryConsole console;
+  MemoryFileSystem fs;
+  driver::RunState state{console, fs};
+};
+
+TEST_F(ProcessTest, WorkedExample) {
+  fs.add("/FILES/UTIL/FILES.BBS",
+         crlf("TOOLS.ZIP  Disk tools: copy, compare and verify floppy disks in a single pass with a log\n"
+              "LONGFILENAME.TXT Notes on the tools\n"
+              "GONE.ARJ   Old archive, no longer on the disk\n"));
+  fs.add_sized("/FILES/UTIL/TOOLS.ZIP", 123456, utc(1994, 3, 7));
+  fs.add_sized("/FILES/UTIL/LONGFILE.TXT", 2048, utc(1993, 12, 25));
+  state.desc = 3;
+  state.offline = state.totals = true;
+  open_report();
+
+  process(state, "/FILES/UTIL/FILES.BBS", "/FILES/UTIL/", "Utilities");
+
+  EXPECT_EQ(listing(), crlf("\n\n---------------\n   Utilities\n---------------\n\n"
+                            "TOOLS.ZIP      123456 07-03-94  Disk tools: copy, compare and verify floppy \n"
+                            "                                disks in a single pass with a log\n"
+                            "LONGFILE.TXT     2048 25-12-93  Notes on the tools\n"
+                            "GONE.ARJ               Offline  Old archive, no longer on the disk\n"
+                            "\nTotal of 2 files in 125504 bytes\n\n"));
+  EXPECT_EQ(report(), crlf("\n\n---------------\n   Utilities\n---------------\n\n"
+                           "GONE.ARJ               Offline  Old archive, no longer on the disk\n"));
+  EXPECT_EQ(console.text(), "Processing /FILES/UTIL/FILES.BBS\n");
+  EXPECT_EQ(state.totalfiles, 2u);
+  EXPECT_EQ(state.totalsize, 125504);
+  EXPECT_EQ(state.missingfiles, 1u);
+}
+
+TEST_F(ProcessTest, CentredHeader) {
+  fs.add("/A/FILES.BBS", "");
+  state.centertitles = true;
+  process(state, "/A/FILES.BBS", "/A/", "Utilities");
+  const std::string c(34, ' ');
+  EXPECT_EQ(listing(), crlf("\n\n" + c + "---------------\n" + c + "   Utilities\n" + c + "---------------\n" + c + "\n"));
+}
+
+TEST_F(ProcessTest, HeaderRulesAndIndentLimits) {
+  struct Case {
+    std::size_t title_length;
+    std::int16_t width;
+    std::size_t rule;
+    std::size_t indent;
+  };
+  for (const Case& c : std::vector<Case>{{75, 80, 80, 1}, {76, 80, 80, 0}, {9, 254, 15, 80}, {200, 80, 80, 0}}) {
+    MemoryFileSystem local;
+    MemoryConsole con;
+    driver::RunState s(con, local);
+    s.outputfile = local.create("OUT", con);
+    s.centertitles = true;
+    s.width = c.width;
+    local.add("/A/FILES.BBS", "");
+    process(s, "/A/FILES.BBS", "/A", std::string(c.title_length, 'T'));
+    const std::string indent(c.indent, ' ');
+    EXPECT_EQ(local.written("OUT"), crlf("\n\n" + indent + std::string(c.rule, '-') + "\n" + indent + "   " +
+                                         std::string(c.title_length, 'T') + "\n" + indent +
+                                         std::string(c.rule, '-') + "\n" + indent + "\n"))
+        << c.title_length << " at width " << c.width;
+  }
+}
+
+TEST_F(ProcessTest, EntriesNamesAndOtherLines) {
+  fs.add("/A/FILES.BBS", crlf("verylongname.text  lower case, DOS style cut\n"
+                              "ARCHIVE.TAR.GZ two dots\n"
+                              "NOEXT a name without a dot is no entry\n"
+                              "|not an entry\n"
+                              "NOTE.TXT;comment only\n"
+                              "BIG.ISO    ; note\n"
+                              "OLD.ZIP \n"));
+  fs.add_sized("/A/verylong.tex", 10, utc(2001, 1, 5));
+  fs.add_sized("/A/ARCHIVE.TAR", 1234567890, utc(2000, 2, 29));
+  fs.add_sized("/A/NOTE.TXT", 0, utc(1980, 1, 1));
+  fs.add_sized("/A/BIG.ISO", 5000000000, utc(2107, 12, 31));
+  state.offline = true;
+  process(state, "/A/FILES.BBS", "/A/", "");
+  EXPECT_EQ(listing(), crlf("verylong.tex       10 05-01-01  lower case, DOS style cut\n"
+                            "ARCHIVE.TAR 1234567890 29-02-00  two dots\n"
+                            "NOTE.TXT            0 01-01-80  \n"
+                            "BIG.ISO     5000000000 31-12-07  \n"
+                            "OLD.ZIP                Offline  \n"));
+  EXPECT_EQ(state.totalsize, 1234567890 + 5000000000 + 10);
+}
+
+TEST_F(ProcessTest, LongNamesAreCutInTheColumnButLookedUpWhole) {
+  fs.add("/A/FILES.BBS", crlf("a-very-long-file-name.tar.gz  gzip\n"));
+  fs.add_sized("/A/a-very-long-file-name.tar.gz", 42, utc(2024, 6, 1));
+  state.filestyle = 1;
+  process(state, "/A/FILES.BBS", "/A/", "");
+  EXPECT_EQ(listing(), crlf("a-very-long-       42 01-06-24  gzip\n"));
+}
+
+TEST_F(ProcessTest, AllmodeCopiesOtherLinesAndCollapsesBlankRunsInTheReport) {
+  fs.add("/A/FILES.BBS", crlf("Header text\n\n\n\nMISSING.ZIP gone\n\n   \n\nlast\n"));
+  state.allmode = true;
+  open_report();
+  process(state, "/A/FILES.BBS", "/A/", "");
+  EXPECT_EQ(listing(), crlf("Header text\n\n\n\n\n   \n\nlast\n"));
+  EXPECT_EQ(report(), crlf("Header text\n\n"
+                           "MISSING.ZIP            Offline  gone\n"
+                           "\n   \n\nlast\n"));
+}
+
+TEST_F(ProcessTest, ReportOnlyWhileActive) {
+  fs.add("/A/FILES.BBS", crlf("GONE.ZIP x\n"));
+  state.exceptfile = fs.create("EXC", console);
+  state.exceptopen = true;  // created, but switched off
+  process(state, "/A/FILES.BBS", "/A/", "T");
+  EXPECT_EQ(report(), "");
+  EXPECT_EQ(listing(), crlf("\n\n-------\n   T\n-------\n\n"));
+}
+
+TEST_F(ProcessTest, UnreadableFilesBbsIsToldAndSkipped) {
+  state.totals = true;
+  state.areafiles = 7;
+  process(state, "/NOPE/FILES.BBS", "/NOPE", "Title");
+  EXPECT_EQ(console.text(), "Unable to read /NOPE/FILES.BBS\n");
+  EXPECT_EQ(listing(), "");
+  EXPECT_EQ(state.areafiles, 7u);
+}
+
+TEST_F(ProcessTest, EmptyAreaWithTotals) {
+  fs.add("/A/FILES.BBS", "");
+  state.totals = true;
+  process(state, "/A/FILES.BBS", "/A/", "");
+  EXPECT_EQ(listing(), crlf("\nTotal of 0 files in 0 bytes\n\n"));
+}
+
+TEST(Nicedate, LastTwoDigits) {
+  EXPECT_EQ(nicedate(7), "07");
+  EXPECT_EQ(nicedate(12), "12");
+  EXPECT_EQ(nicedate(1994), "94");
+  EXPECT_EQ(nicedate(2000), "00");
+  EXPECT_EQ(nicedate(2005), "05");
+  EXPECT_EQ(nicedate(-1), "01");
+}
+
+TEST_F(ProcessTest, SumitupWritesEveryTime) {
+  state.totalfiles = 3;
+  state.totalsize = 99;
+  sumitup(state);
+  sumitup(state);
+  EXPECT_TRUE(state.summedup);
+  EXPECT_EQ(listing(), crlf("\nGrand total of 3 files in 99 bytes\n\n\nGrand total of 3 files in 99 bytes\n\n"));
+}
+
+}  // namespace
+}  // namespace talvo::listing
