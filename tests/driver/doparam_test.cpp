@@ -1,0 +1,154 @@
+#include "driver/doparam.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+#include "support/memory_file_system.h"
+
+namespace talvo::driver {
+namespace {
+
+using testing::crlf;
+using testing::MemoryConsole;
+using testing::MemoryFileSystem;
+
+struct Fixture {
+  Fixture() { state.outputfilename = "OUT"; state.outputfile = fs.create("OUT", console); }
+  void run(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) doparam(state, line);
+  }
+  MemoryConsole console;
+  MemoryFileSystem fs;
+  RunState state{console, fs};
+};
+
+TEST(Doparam, SettingsAndConsole) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string console;
+    std::function<bool(const RunState&)> check;
+  };
+  const std::vector<Case> cases = {
+      {{"/A"}, "Include all lines: On\n", [](const RunState& s) { return s.allmode; }},
+      {{"/c"}, "Center titles: On\n", [](const RunState& s) { return s.centertitles; }},
+      {{"/Offline please"}, "Include offline files: On\n", [](const RunState& s) { return s.offline; }},
+      {{"/T", "/T"}, "File totals: On\nFile totals: Off\n", [](const RunState& s) { return !s.totals; }},
+      {{"/W 72"}, "File width: 72\n", [](const RunState& s) { return s.width == 72; }},
+      {{"/W64"}, "File width: 64\n", [](const RunState& s) { return s.width == 64; }},
+      {{"/W 254"}, "File width: 254\n", [](const RunState& s) { return s.width == 254; }},
+      {{"/W 100", "/W 63"}, "File width: 100\nWidth parameter not understood\nFile width: 80\n",
+       [](const RunState& s) { return s.width == 80; }},
+      {{"/W 255"}, "Width parameter not understood\nFile width: 80\n", [](const RunState& s) { return s.width == 80; }},
+      {{"/W"}, "Width parameter not understood\nFile width: 80\n", [](const RunState& s) { return s.width == 80; }},
+      {{"/Width is 90 columns"}, "File width: 90\n", [](const RunState& s) { return s.width == 90; }},
+      {{"/D Hyphenated"}, "Descriptions: Hyphenated\n", [](const RunState& s) { return s.desc == 1; }},
+      {{"/D w"}, "Descriptions: Wrapped\n", [](const RunState& s) { return s.desc == 3; }},
+      {{"/D T", "/D L"}, "Descriptions: Truncated\nDescriptions: Long\n", [](const RunState& s) { return s.desc == 0; }},
+      {{"/D Wrapped", "/D Xyz", "/T"}, "Descriptions: Wrapped\nDescriptions: File totals: On\n",
+       [](const RunState& s) { return s.desc == 3 && s.totals; }},
+      {{"/DWrapped"}, "Descriptions: ", [](const RunState& s) { return s.desc == 0; }},
+      {{"/D"}, "Descriptions: ", [](const RunState& s) { return s.desc == 0; }},
+      {{"/F UNIX 40"}, "Filename Styles: UNIX 40 Character\n",
+       [](const RunState& s) { return s.filestyle == 1 && s.namesize == 40; }},
+      {{"/F u"}, "Filename Styles: UNIX 12 Character\n", [](const RunState& s) { return s.namesize == 12; }},
+      {{"/F U 4"}, "Filename Styles: UNIX 12 Character\n", [](const RunState& s) { return s.namesize == 12; }},
+      {{"/F U 66"}, "Filename Styles: UNIX 12 Character\n", [](const RunState& s) { return s.namesize == 12; }},
+      {{"/F U 5"}, "Filename Styles: UNIX 5 Character\n", [](const RunState& s) { return s.namesize == 5; }},
+      {{"/F U 65"}, "Filename Styles: UNIX 65 Character\n", [](const RunState& s) { return s.namesize == 65; }},
+      {{"/F U 30", "/F DOS"}, "Filename Styles: UNIX 30 Character\nFilename Styles: DOS 12 Character\n",
+       [](const RunState& s) { return s.filestyle == 0 && s.namesize == 12; }},
+      {{"/F U 30", "/F Mac"}, "Filename Styles: UNIX 30 Character\nFilename Styles: ",
+       [](const RunState& s) { return s.filestyle == 1 && s.namesize == 30; }},
+      {{"/Quiet please"}, "Parameter Quiet not understood\n", [](const RunState&) { return true; }},
+      {{"/"}, "Parameter  not understood\n", [](const RunState&) { return true; }},
+      {{"/Z;x"}, "Parameter Z not understood\n", [](const RunState&) { return true; }},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.run(c.lines);
+    EXPECT_EQ(f.console.text(), c.console) << c.lines.front();
+    EXPECT_TRUE(c.check(f.state)) << c.lines.front();
+    EXPECT_EQ(f.fs.written("OUT"), "") << c.lines.front();
+  }
+}
+
+TEST(Doparam, ExceptionReportStates) {
+  // Each step: the line, then what the console says, except, exceptopen.
+  struct Step {
+    std::string line;
+    std::string console;
+    bool except;
+    bool open;
+  };
+  const std::vector<Step> steps = {
+      {"/E BAD", "Unable to create exception report BAD\n", true, false},
+      {"/E GOOD", "Creating exception report GOOD\n", false, true},
+      {"/E", "Exception report: On\n", true, true},
+      {"/E OTHER", "Exception report: Off\n", false, true},
+      {"/E", "Exception report: On\n", true, true},
+  };
+  Fixture f;
+  f.fs.refuse_create("BAD");
+  for (const Step& step : steps) {
+    f.console.clear();
+    doparam(f.state, step.line);
+    EXPECT_EQ(f.console.text(), step.console) << step.line;
+    EXPECT_EQ(f.state.except, step.except) << step.line;
+    EXPECT_EQ(f.state.exceptopen, step.open) << step.line;
+  }
+  EXPECT_EQ(f.state.exceptfilename, "GOOD");
+  EXPECT_FALSE(f.fs.was_created("OTHER"));
+}
+
+TEST(Doparam, FirstEWithoutNameMakesStandardOutputTheReport) {
+  Fixture f;
+  f.run({"/E", "/\"into both\""});
+  EXPECT_EQ(f.console.text(), "Creating exception report \n");
+  EXPECT_EQ(f.fs.written(""), crlf("into both\n"));
+}
+
+TEST(Doparam, LiteralLines) {
+  Fixture f;
+  f.run({"/\"Hello world\" ignored", "/\"\"", "/\"no closing quote  ", "/E EXC", "/\"both\"", "/E", "/\"listing only\""});
+  EXPECT_EQ(f.fs.written("OUT"), crlf("Hello world\n\nno closing quote  \nboth\nlisting only\n"));
+  EXPECT_EQ(f.fs.written("EXC"), crlf("both\n"));
+}
+
+TEST(Doparam, Includes) {
+  Fixture f;
+  f.fs.add("HEAD.TXT", "/T not a keyword\r\n; nor a comment\r\n\r\ntrailing   \r\n" + std::string(300, 'x') + "\r\nend");
+  f.fs.add("", "from stdin\n");
+  f.run({"/I HEAD.TXT", "//HEAD.TXT", "// HEAD.TXT", "/Include MISSING.TXT"});
+  const std::string head = "/T not a keyword\n; nor a comment\n\ntrailing   \n" + std::string(255, 'x') + "\nend\n";
+  EXPECT_EQ(f.fs.written("OUT"), crlf(head + head + "from stdin\n"));
+  EXPECT_EQ(f.console.text(),
+            "Including HEAD.TXT\nIncluding HEAD.TXT\nIncluding \nUnable to include MISSING.TXT\n");
+  EXPECT_FALSE(f.state.totals);
+}
+
+TEST(Doparam, GrandTotalOnDemand) {
+  Fixture f;
+  f.state.totalfiles = 2;
+  f.state.totalsize = 10;
+  f.run({"/S", "/S"});
+  EXPECT_TRUE(f.state.summedup);
+  EXPECT_EQ(f.fs.written("OUT"), crlf("\nGrand total of 2 files in 10 bytes\n\n\nGrand total of 2 files in 10 bytes\n\n"));
+  EXPECT_EQ(f.console.text(), "");
+}
+
+TEST(Doparam, WritingKeywordsDoNothingBeforeTheListingIsNamed) {
+  Fixture f;
+  f.state.outputfilename.clear();
+  f.fs.add("HEAD.TXT", "x\r\n");
+  f.run({"/\"literal\"", "/I HEAD.TXT", "//HEAD.TXT", "/S", "/B AREA.DAT"});
+  EXPECT_EQ(f.fs.written("OUT"), "");
+  EXPECT_EQ(f.console.text(), "");
+  EXPECT_FALSE(f.state.summedup);
+}
+
+}  // namespace
+}  // namespace talvo::driver
