@@ -1,0 +1,44 @@
+#include "host/dir_index.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/e2e.h"
+
+namespace talvo::host {
+namespace {
+
+TEST(DirIndex, ExactFirstThenFirstFoldedInByteOrder) {
+  auto index = DirIndex::from_names({"readme.txt", "README.TXT", "ReadMe.txt", "tools.zip", "\xe4x.zip", "Z"});
+  EXPECT_EQ(index->find("ReadMe.txt"), "ReadMe.txt");
+  EXPECT_EQ(index->find("README.txt"), "README.TXT");  // 'E' < 'e': first in byte order
+  EXPECT_EQ(index->find("TOOLS.ZIP"), "tools.zip");
+  EXPECT_EQ(index->find("\xe4X.ZIP"), "\xe4x.zip");
+  EXPECT_EQ(index->find("\xc4x.zip"), "");  // code-page letters do not fold
+  EXPECT_EQ(index->find("z"), "Z");
+  EXPECT_EQ(index->find("tools.zi"), "");
+  EXPECT_EQ(index->find(""), "");
+}
+
+TEST(DirIndexCache, ReadsADirectoryOnceAndStaysWithinItsBudget) {
+  testing::TempDir dir;
+  dir.write("a/One.txt", "");
+  dir.write("b/Two.txt", "");
+  int a = open((dir / "a").c_str(), O_RDONLY | O_DIRECTORY);
+  int b = open((dir / "b").c_str(), O_RDONLY | O_DIRECTORY);
+  DirIndexCache cache(1);  // room for the newest index only
+  const DirIndex* first = cache.load("a", a);
+  EXPECT_EQ(first->find("ONE.TXT"), "One.txt");
+  EXPECT_EQ(cache.load("a", a), first);
+  EXPECT_EQ(cache.find("a"), first);
+  cache.load("b", b);
+  EXPECT_EQ(cache.find("a"), nullptr);
+  EXPECT_NE(cache.find("b"), nullptr);
+  close(a);
+  close(b);
+}
+
+}  // namespace
+}  // namespace talvo::host
