@@ -1,0 +1,183 @@
+// Runs the built talvo binary on small trees made in a temporary directory.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/e2e.h"
+
+namespace talvo::testing {
+namespace {
+
+const std::string kUsage =
+    "\nTALVO - Create BBS File Listing from FILES.BBS\n\nUSAGE:   TALVO {config filespec}\n\n"
+    "WHERE:   {filespec} name of configuration file\n\n";
+
+// The worked example's tree under C:\FILES\UTIL, with C: mapped into dir.
+void make_util_area(const TempDir& dir) {
+  dir.write("FILES/UTIL/FILES.BBS",
+            crlf("TOOLS.ZIP  Disk tools: copy, compare and verify floppy disks in a single pass with a log\n"
+                 "LONGFILENAME.TXT Notes on the tools\n"
+                 "GONE.ARJ   Old archive, no longer on the disk\n"));
+  dir.make_file("FILES/UTIL/TOOLS.ZIP", 123456, "1994-03-07 12:00");
+  dir.make_file("FILES/UTIL/LONGFILE.TXT", 2048, "1993-12-25 12:00");
+}
+
+TEST(Spine, WorkedExampleByteForByte) {
+  TempDir dir;
+  make_util_area(dir);
+  dir.write("talvo.cfg", crlf("; the worked example\n/D Wrapped\n/O\n/E C:\\LISTS\\MISSING.TXT\n"
+                              "C:\\LISTS\\ALLFILES.TXT\n/T\nC:\\FILES\\UTIL\\FILES.BBS \"Utilities\"\n/T\n"));
+  dir.mkdir("LISTS");
+  RunResult r = run_talvo({"--drive", "C=" + dir.path(), "talvo.cfg"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string header = "\n\n---------------\n   Utilities\n---------------\n\n";
+  EXPECT_EQ(dir.read("LISTS/ALLFILES.TXT"),
+            crlf(header +
+                 "TOOLS.ZIP      123456 07-03-94  Disk tools: copy, compare and verify floppy \n"
+                 "                                disks in a single pass with a log\n"
+                 "LONGFILE.TXT     2048 25-12-93  Notes on the tools\n"
+                 "GONE.ARJ               Offline  Old archive, no longer on the disk\n"
+                 "\nTotal of 2 files in 125504 bytes\n\n"
+                 "\n\n"));
+  EXPECT_EQ(dir.read("LISTS/MISSING.TXT"),
+            crlf(header + "GONE.ARJ               Offline  Old archive, no longer on the disk\n\n\n"));
+  EXPECT_EQ(r.err.substr(0, r.err.find("\nTALVO ")),
+            "\nDescriptions: Wrapped\nInclude offline files: On\nCreating exception report C:\\LISTS\\MISSING.TXT\n"
+            "Creating file list C:\\LISTS\\ALLFILES.TXT\nFile totals: On\nProcessing " +
+                dir.path() + "/FILES/UTIL/FILES.BBS\nFile totals: Off\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Spine, StartFailuresAndOptions) {
+  TempDir dir;
+  dir.write("empty.cfg", "");
+  dir.write("ctrlz.cfg", "\x1a" "OUT.TXT\r\n");
+  dir.write("nolist.cfg", crlf("NODIR/OUT.TXT\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+    std::string out_start;
+  };
+  const std::vector<Case> cases = {
+      {{}, 1, kUsage, ""},
+      {{"missing.cfg"}, 1, "\n\nConfiguration file missing.cfg not available\n\n", ""},
+      {{"empty.cfg"}, 1, "\n\nConfiguration file empty.cfg not available\n\n", ""},
+      {{"ctrlz.cfg"}, 1, "\n\nConfiguration file ctrlz.cfg not available\n\n", ""},
+      {{"."}, 1, "\n\nConfiguration file . not available\n\n", ""},
+      {{"nolist.cfg"}, 1, "\n\nUnable to create output file NODIR/OUT.TXT\n\n", ""},
+      {{"--unknown-word"}, 1, "\n\nConfiguration file --unknown-word not available\n\n", ""},
+      {{"--help"}, 0, "", kUsage + "OPTIONS:"},
+      {{"-h"}, 0, "", kUsage + "OPTIONS:"},
+      {{"--version"}, 0, "", "talvo "},
+      {{"--", "--help"}, 1, "\n\nConfiguration file --help not available\n\n", ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_talvo(c.args, dir.path());
+    std::string name = c.args.empty() ? "(none)" : c.args.front();
+    EXPECT_EQ(r.exit_code, c.code) << name;
+    EXPECT_EQ(r.err, c.err) << name;
+    EXPECT_EQ(r.out.substr(0, c.out_start.size()), c.out_start) << name;
+  }
+}
+
+TEST(Spine, WrappedExampleAndStandardOutputListing) {
+  TempDir dir;
+  dir.write("A/FILES.BBS",
+            crlf("TOOLS.ZIP  Disk tools: copy, compare and verify floppy disks in a single pass with a log\n"));
+  dir.make_file("A/TOOLS.ZIP", 1, "2001-01-05 00:00");
+  // "C:" with no --drive mapping for it would be "/": map it to the tree, and
+  // make the listing the standard output through its device name.
+  dir.write("cfg", crlf("/D W\nC:\\dev\\stdout\nA/FILES.BBS\n"));
+  RunResult r = run_talvo({"--drive", "C=/", "cfg"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, crlf("TOOLS.ZIP           1 05-01-01  Disk tools: copy, compare and verify floppy \n"
+                        "                                disks in a single pass with a log\n\n\n"));
+}
+
+TEST(Spine, NamesMatchWithoutRegardToCase) {
+  TempDir dir;
+  dir.write("Bbs/Util/files.bbs", crlf("TOOLS.ZIP tools\nreadme.TXT read me\nNone.zip missing\n"));
+  dir.make_file("Bbs/Util/tools.zip", 10, "2020-02-02 10:00");
+  dir.make_file("Bbs/Util/ReadMe.txt", 20, "2020-02-03 10:00");
+  dir.write("cfg", crlf("/O\nOUT.TXT\nC:\\BBS\\UTIL\\FILES.BBS \"Util\"\n"));
+  RunResult r = run_talvo({"--drive", "c=" + dir.path(), "cfg"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The listing shows the names as the FILES.BBS wrote them.
+  EXPECT_EQ(dir.read("OUT.TXT"), crlf("\n\n----------\n   Util\n----------\n\n"
+                                      "TOOLS.ZIP          10 02-02-20  tools\n"
+                                      "readme.TXT         20 03-02-20  read me\n"
+                                      "None.zip               Offline  missing\n\n\n"));
+  EXPECT_NE(r.err.find("Processing " + dir.path() + "/BBS/UTIL/FILES.BBS\n"), std::string::npos) << r.err;
+}
+
+TEST(Spine, OnlyReadableRegularFilesAreFound) {
+  TempDir dir;
+  dir.write("A/FILES.BBS", crlf("FIFO.DAT a fifo\nSUBDIR.D a directory\nLINK.ZIP a link\nDANGLE.ZIP dangling\n"
+                                "LOOP.ZIP loop\nREAL.ZIP real\n"));
+  ASSERT_EQ(mkfifo((dir / "A/FIFO.DAT").c_str(), 0644), 0);
+  dir.mkdir("A/SUBDIR.D");
+  dir.make_file("A/REAL.ZIP", 3, "2010-10-10 10:00");
+  ASSERT_EQ(symlink("REAL.ZIP", (dir / "A/LINK.ZIP").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE", (dir / "A/DANGLE.ZIP").c_str()), 0);
+  ASSERT_EQ(symlink("LOOP.ZIP", (dir / "A/LOOP.ZIP").c_str()), 0);
+  dir.write("cfg", "/O\nOUT.TXT\nA/FILES.BBS\n");  // LF-only configuration file
+  RunResult r = run_talvo({"cfg"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("OUT.TXT"), crlf("FIFO.DAT               Offline  a fifo\n"
+                                      "SUBDIR.D               Offline  a directory\n"
+                                      "LINK.ZIP            3 10-10-10  a link\n"
+                                      "DANGLE.ZIP             Offline  dangling\n"
+                                      "LOOP.ZIP               Offline  loop\n"
+                                      "REAL.ZIP            3 10-10-10  real\n\n\n"));
+}
+
+TEST(Spine, FilesBbsThatIsADirectoryIsUnreadable) {
+  TempDir dir;
+  dir.mkdir("A/FILES.BBS");
+  dir.write("cfg", "OUT.TXT\nA/FILES.BBS \"A\"\n");
+  RunResult r = run_talvo({"cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.err.find("Unable to read " + dir.path() + "/A/FILES.BBS\n"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("OUT.TXT"), crlf("\n\n"));
+}
+
+TEST(Spine, FailedWritesAreToldAndGiveExitCodeTwo) {
+  TempDir dir;
+  dir.write("A/FILES.BBS", crlf("X.ZIP x\n"));
+  struct Case {
+    std::string config;
+    std::string told;
+  };
+  for (const Case& c : std::vector<Case>{{"\\dev\\full\nA/FILES.BBS \"A\"\n", "Unable to write \\dev\\full\n"},
+                                         {"/O\n/E \\dev\\full\nOUT.TXT\nA/FILES.BBS \"A\"\n",
+                                          "Unable to write \\dev\\full\n"}}) {
+    dir.write("cfg", c.config);
+    RunResult r = run_talvo({"cfg"}, dir.path());
+    EXPECT_EQ(r.exit_code, 2) << c.config;
+    std::size_t at = r.err.find(c.told);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(c.told, at + 1), std::string::npos) << "told once: " << r.err;
+    EXPECT_NE(r.err.find("\nTALVO "), std::string::npos) << "the run goes on to its end";
+  }
+}
+
+TEST(Spine, DatesFollowTheLocalTimeZone) {
+  TempDir dir;
+  dir.write("A/FILES.BBS", crlf("X.ZIP x\nOLD.ZIP y\nFAR.ZIP z\n"));
+  dir.make_file("A/X.ZIP", 1, "1999-12-31 23:30");
+  dir.make_file("A/OLD.ZIP", 1, "1970-01-01 00:00");
+  dir.make_file("A/FAR.ZIP", 1, "2150-06-15 12:00");
+  dir.write("cfg", "OUT.TXT\nA/FILES.BBS\n");
+  ASSERT_EQ(run_talvo({"cfg"}, dir.path(), "UTC").exit_code, 0);
+  EXPECT_EQ(dir.read("OUT.TXT"), crlf("X.ZIP               1 31-12-99  x\nOLD.ZIP             1 01-01-70  y\n"
+                                      "FAR.ZIP             1 15-06-50  z\n\n\n"));
+  ASSERT_EQ(run_talvo({"cfg"}, dir.path(), "CET-1").exit_code, 0);
+  EXPECT_EQ(dir.read("OUT.TXT").substr(0, 35), "X.ZIP               1 01-01-00  x\r\n");
+}
+
+}  // namespace
+}  // namespace talvo::testing
