@@ -1,0 +1,26 @@
+#!/bin/sh
+# Lays out the demo BBS in a fresh directory, with its files sized and dated
+# (git keeps no file dates), runs TALVO on it and prints the listing.
+# Usage: run-demo.sh TALVO_BINARY WORK_DIR
+set -eu
+talvo=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+rm -rf "$work"
+mkdir -p "$work"
+cp -R "$here/." "$work/"
+cd "$work"
+
+# size, date and name of every file that the demo BBS has on its disk
+while read -r size date name; do
+  case "$size" in ''|'#'*) continue ;; esac
+  truncate -s "$size" "$name"
+  touch -d "$date 12:00" "$name"
+done < files.txt
+
+"$talvo" talvo.cfg
+echo "----- ALLFILES.TXT -----"
+cat ALLFILES.TXT
+echo "----- MISSING.TXT -----"
+cat MISSING.TXT
