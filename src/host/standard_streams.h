@@ -1,0 +1,11 @@
+#pragma once
+
+namespace talvo::host {
+
+// Makes sure descriptors 0, 1 and 2 are open. A closed one gets /dev/null,
+// opened for reading only: so no file the run opens later takes its number
+// (and receives, say, the console), and a write to a closed standard output
+// still fails and is told as a failed write.
+void guard_standard_streams();
+
+}  // namespace talvo::host
