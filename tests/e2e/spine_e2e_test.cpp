@@ -181,3 +181,33 @@ TEST(Spine, DatesFollowTheLocalTimeZone) {
 
 }  // namespace
 }  // namespace talvo::testing
+
+namespace talvo::testing {
+namespace {
+
+// Memory does not grow with the length of a FILES.BBS: one line is held at a
+// time. Lists of 10 and of 300,000 lines are listed in about the same memory.
+TEST(Spine, MemoryDoesNotGrowWithTheList) {
+  TempDir dir;
+  auto list_of = [](int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+      text += "FILE" + std::to_string(i) + ".ZIP  A description of a file that is not on the disk at all, number " +
+              std::to_string(i) + "\r\n";
+    }
+    return text;
+  };
+  dir.write("small/FILES.BBS", list_of(10));
+  dir.write("large/FILES.BBS", list_of(300000));
+  dir.write("small.cfg", "/O\n/D W\nOUT.TXT\nsmall/FILES.BBS\n");
+  dir.write("large.cfg", "/O\n/D W\nOUT.TXT\nlarge/FILES.BBS\n");
+  RunResult small = run_talvo({"small.cfg"}, dir.path());
+  RunResult large = run_talvo({"large.cfg"}, dir.path());
+  ASSERT_EQ(small.exit_code, 0);
+  ASSERT_EQ(large.exit_code, 0);
+  EXPECT_GT(dir.read("OUT.TXT").size(), 30u << 20);
+  EXPECT_LT(large.max_rss_kb, small.max_rss_kb + 2048) << small.max_rss_kb << " KiB for 10 lines";
+}
+
+}  // namespace
+}  // namespace talvo::testing

@@ -36,6 +36,7 @@ struct RunResult {
   int exit_code = -1;  // 128 + signal when killed
   std::string out;     // standard output
   std::string err;     // standard error (the console)
+  long max_rss_kb = 0;  // peak resident memory of the child
 };
 
 // Runs the talvo binary with args in dir, the environment's TZ set to tz
