@@ -2,7 +2,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "host/byte_source.h"
 #include "host/file_system.h"
@@ -15,6 +17,12 @@ inline constexpr std::size_t kRecordBytes = 1120;
 
 // One record as read from the file.
 using areabuftype = std::array<unsigned char, kRecordBytes>;
+
+// A 32-bit key mask as it stands in the record: key i is bit i, little-endian.
+using keymask = std::span<const unsigned char, 4>;
+
+// The letter of each key, key 0 first.
+inline constexpr std::string_view keyletters = "12345678ABCDEFGHIJKLMNOPQRSTUVWX";
 
 struct areaoverride {
   std::uint16_t priv = 0;
@@ -54,19 +62,47 @@ struct areatype {
   std::array<std::uint16_t, 12> attrib{};
   std::array<areaoverride, 16> movr{};
   std::array<areaoverride, 16> fovr{};
-  std::string msgkeys;
-  std::string filekeys;
+  std::string msgkeys;   // 32 characters: a key's letter where the key is set, else a blank
+  std::string filekeys;  // the same for the file side
   std::uint16_t killbyage = 0;
   std::uint16_t killbynum = 0;
 };
 
 // The reader's state for one run: the area file's name, the open file and the
-// distance between records.
+// distance between records. The file is open only while a scan is running.
 struct maxarea {
   std::string areafilename = "AREA.DAT";
   std::unique_ptr<host::RecordFile> areafile;
   std::uint16_t arearecsize = 0;
-  std::uint16_t numareas = 0;
+  std::uint16_t numareas = 0;  // records read by the current scan; kept by the caller
 };
+
+// Opens areafilename anew (an empty name is the standard input) and starts a
+// scan: the distance between records goes back to 1120. False when the file
+// cannot be opened; no file is open then.
+bool openmaxareas(maxarea& reader, host::FileSystem& fs);
+
+// Reads the first 1120 bytes of record n (counted from 1) into buffer, from
+// (n - 1) * arearecsize. True when all of them were there; arearecsize then
+// becomes the record's structlen. False at the end of the file, on a failed
+// read, without an open file, and for n = 0; arearecsize is kept and the
+// buffer is undefined then. The file is closed as soon as the scan is known
+// to be over: at the first false, and right after a record whose structlen is
+// 0, which would otherwise have every later read fetch the same bytes.
+bool getmaxarea(maxarea& reader, std::uint16_t n, areabuftype& buffer);
+
+// Fills every field of area from the record in buffer; accepts any bytes.
+void convertmaxarea(const areabuftype& buffer, areatype& area);
+
+// The text held by a character array: its bytes up to the first zero byte, or
+// all of them when there is none.
+std::string fromasciiz(std::span<const unsigned char> chars);
+
+// True when key i (0 to 31) is set: bit i mod 8 of byte i div 8.
+bool testbit(keymask mask, unsigned i);
+
+// The 32 keys of a mask spelled out: the letter of each key that is set, a
+// blank for each that is not.
+std::string spellkeys(keymask mask);
 
 }  // namespace talvo::areas

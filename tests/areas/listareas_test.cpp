@@ -1,0 +1,237 @@
+#include "areas/listareas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/area_dat_writer.h"
+#include "support/memory_file_system.h"
+
+namespace talvo::areas {
+namespace {
+
+using testing::AreaFields;
+using testing::area_fields;
+
+constexpr std::uint32_t kKeyA = 1u << 8;
+constexpr std::uint32_t kKeyB = 1u << 9;
+constexpr std::uint32_t kKeyC = 1u << 10;
+
+AreaFields area(std::string name, std::string title, std::uint32_t keys, std::uint16_t priv) {
+  AreaFields a = area_fields(name, "/bbs/" + name + "/", std::move(title));
+  a.filekeys = keys;
+  a.filepriv = priv;
+  return a;
+}
+
+// A BBS in memory: an area file whose areas each have a FILES.BBS naming one
+// file that is there, and a listing to write into.
+struct Bbs {
+  testing::MemoryConsole console;
+  testing::MemoryFileSystem fs;
+  driver::RunState state{console, fs};
+
+  explicit Bbs(const std::vector<AreaFields>& areas) {
+    fs.add("AREA.DAT", testing::area_dat(areas));
+    for (const AreaFields& a : areas) {
+      if (!a.filepath.ends_with('/')) continue;
+      fs.add(a.filepath + "files.bbs", "ONE.ZIP The one file\r\n");
+      fs.add_sized(a.filepath + "ONE.ZIP", 100, 0);
+    }
+    state.outputfilename = "OUT";
+    state.outputfile = fs.create("OUT", console);
+  }
+
+  // The FILES.BBS lists handed to the area listing, in order.
+  std::vector<std::string> processed() const {
+    std::vector<std::string> paths;
+    std::istringstream lines(console.text());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("Processing ")) paths.push_back(line.substr(std::strlen("Processing ")));
+    }
+    return paths;
+  }
+};
+
+std::string list(const std::string& name) { return "/bbs/" + name + "/files.bbs"; }
+
+const std::vector<AreaFields>& sample_areas() {
+  static const std::vector<AreaFields> areas = {
+      area("UTIL", "Utilities", 0, 0),
+      area("GAMES", "Games", kKeyA, 2),
+      area("Gadgets", "Gadgets", 0, 0),
+      area("SECRET", "Secret", kKeyC, 0),
+      area("SYSOP", "Sysop only", 0, 10),
+      area("NOTITLE", "", 0, 0),
+      area("HIGH", "Too high for anyone", 0, 12),
+      area("AB", "Keys A and B", kKeyA | kKeyB, 0),
+  };
+  return areas;
+}
+
+TEST(AreaSelection, ListsTheAreasThatPassTitleKeyPrivilegeAndNameTests) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases = {
+      // Path alone: no keys, any name, level 11.
+      {"B AREA.DAT", {list("UTIL"), list("Gadgets"), list("SYSOP")}},
+      {"B AREA.DAT * * SYSOP",
+       {list("UTIL"), list("GAMES"), list("Gadgets"), list("SECRET"), list("SYSOP"), list("AB")}},
+      // Keys: any order, any case; every key the area needs must be given.
+      {"B AREA.DAT ab", {list("UTIL"), list("GAMES"), list("Gadgets"), list("SYSOP"), list("AB")}},
+      {"B AREA.DAT BAB", {list("UTIL"), list("GAMES"), list("Gadgets"), list("SYSOP"), list("AB")}},
+      {"B AREA.DAT a", {list("UTIL"), list("GAMES"), list("Gadgets"), list("SYSOP")}},
+      // "*" with other characters is no wildcard.
+      {"B AREA.DAT *A", {list("UTIL"), list("GAMES"), list("Gadgets"), list("SYSOP")}},
+      // The prefix is upper-cased, the names are not.
+      {"B AREA.DAT * ga", {list("GAMES")}},
+      {"B AREA.DAT * G", {list("GAMES"), list("Gadgets")}},
+      {"B AREA.DAT * UTILS", {}},
+      // Privilege: filepriv at most the level.
+      {"B AREA.DAT * * lim", {list("UTIL"), list("Gadgets"), list("SECRET"), list("AB")}},
+      {"B AREA.DAT * * n", {list("UTIL"), list("GAMES"), list("Gadgets"), list("SECRET"), list("AB")}},
+      {"B AREA.DAT * * hidden",
+       {list("UTIL"), list("GAMES"), list("Gadgets"), list("SECRET"), list("SYSOP"), list("AB")}},
+      // A semicolon ends the words: the "d" behind it would be refused.
+      {"B AREA.DAT ;* * d", {list("UTIL"), list("Gadgets"), list("SYSOP")}},
+      {"B AREA.DAT * ; d", {list("UTIL"), list("GAMES"), list("Gadgets"), list("SECRET"), list("SYSOP"),
+                            list("AB")}},
+      // Blanks between the words do not matter; the keyword's own word may be longer.
+      {"Bareas   AREA.DAT   *   GA   SYSOP", {list("GAMES")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Bbs bbs(sample_areas());
+    listareas(bbs.state, c.line);
+    EXPECT_EQ(bbs.processed(), c.listed);
+    EXPECT_EQ(static_cast<std::size_t>(bbs.state.areafile.numareas), sample_areas().size());
+  }
+}
+
+TEST(AreaSelection, ConsoleLines) {
+  struct Case {
+    std::string line;
+    std::string console;
+  };
+  const std::vector<Case> cases = {
+      {"B AREA.DAT ab ga sysop",
+       "BBS Area File: AREA.DAT with keys: AB names starting:GA\nProcessing /bbs/GAMES/files.bbs\n"},
+      {"B AREA.DAT", "BBS Area File: AREA.DAT with keys:  names starting:\n"
+                     "Processing /bbs/UTIL/files.bbs\n"},
+      {"B AREA.DAT * * d", "Priviledge level D not recognized\n"},
+      {"B AREA.DAT * * twit", "Priviledge level TWIT not recognized\n"},
+      {"B AREA.DAT * * Guest", "Priviledge level GUEST not recognized\n"},
+      {"B missing.dat * x", "BBS Area File: missing.dat with keys: * names starting:X\nUnable to open missing.dat\n"},
+      // Joined to the keyword, the path belongs to the keyword's word: every
+      // word is empty, and the empty name is the standard input.
+      {"BAREA.DAT", "BBS Area File:  with keys:  names starting:\nUnable to open \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Bbs bbs({area("UTIL", "Utilities", 0, 0), area("GAMES", "Games", kKeyA, 2)});
+    listareas(bbs.state, c.line);
+    EXPECT_EQ(bbs.console.text(), c.console);
+  }
+}
+
+TEST(AreaSelection, ListsEachAreaFromItsOwnListDirectoryAndTitle) {
+  AreaFields docs = area("DOCS", "Documents", 0, 0);
+  docs.filesbbs = "/lists/docs.bbs";
+  AreaFields joined = area("JOINED", "Joined", 0, 0);
+  joined.filepath = "/bbs/joined";  // no trailing separator
+  Bbs bbs({docs, joined, area("UTIL", "Utilities", 0, 0)});
+  bbs.fs.add("/lists/docs.bbs", "README.TXT Read me first\r\n");
+  bbs.fs.add_sized("/bbs/DOCS/README.TXT", 4321, 0);
+
+  listareas(bbs.state, "B AREA.DAT");
+
+  // "files.bbs" follows the directory name directly; that list cannot be read
+  // and the scan goes on with the next area.
+  EXPECT_EQ(bbs.console.text(),
+            "BBS Area File: AREA.DAT with keys:  names starting:\n"
+            "Processing /lists/docs.bbs\n"
+            "Unable to read /bbs/joinedfiles.bbs\n"
+            "Processing /bbs/UTIL/files.bbs\n");
+  const std::string& listing = bbs.fs.written("OUT");
+  EXPECT_NE(listing.find("   Documents\r\n"), std::string::npos);
+  EXPECT_NE(listing.find("README.TXT       4321 "), std::string::npos);
+  EXPECT_NE(listing.find("   Utilities\r\n"), std::string::npos);
+  EXPECT_EQ(listing.find("Joined"), std::string::npos);
+  EXPECT_EQ(bbs.state.totalfiles, 2u);
+  EXPECT_EQ(bbs.state.totalsize, 4321 + 100);
+}
+
+TEST(AreaSelection, EveryLineScansAnewAndClosesTheFileAtTheEnd) {
+  Bbs bbs({area("UTIL", "Utilities", 0, 0), area("GAMES", "Games", kKeyA, 0)});
+  listareas(bbs.state, "B AREA.DAT * UTIL");
+  EXPECT_EQ(bbs.state.areafile.areafile, nullptr);
+  listareas(bbs.state, "B AREA.DAT *");
+  EXPECT_EQ(bbs.state.areafile.areafile, nullptr);
+  EXPECT_EQ(bbs.processed(), (std::vector<std::string>{list("UTIL"), list("UTIL"), list("GAMES")}));
+  EXPECT_EQ(bbs.state.areacount, 3u);
+  EXPECT_EQ(bbs.state.totalfiles, 3u);
+  EXPECT_EQ(bbs.state.areafile.areafilename, "AREA.DAT");
+  EXPECT_EQ(bbs.state.areafile.numareas, 2);
+}
+
+// An area file that never ends: every read succeeds with a record of 1120
+// bytes whose area has no title. Counts reads and whether it is still open.
+class EndlessAreaFile : public host::RecordFile {
+ public:
+  EndlessAreaFile(long& reads, bool& open) : reads_(reads), open_(open) { open_ = true; }
+  ~EndlessAreaFile() override { open_ = false; }
+  bool read_at(std::uint64_t, char* buffer, std::size_t n) override {
+    ++reads_;
+    std::memset(buffer, 0, n);
+    buffer[4] = static_cast<char>(1120 & 0xFF);
+    buffer[5] = static_cast<char>(1120 >> 8);
+    return true;
+  }
+
+ private:
+  long& reads_;
+  bool& open_;
+};
+
+class EndlessFileSystem : public testing::MemoryFileSystem {
+ public:
+  std::unique_ptr<host::RecordFile> open_binary(const std::string& name) override {
+    ++opens;
+    if (name != "ENDLESS.DAT") return MemoryFileSystem::open_binary(name);
+    return std::make_unique<EndlessAreaFile>(reads, open);
+  }
+  int opens = 0;
+  long reads = 0;
+  bool open = false;
+};
+
+TEST(AreaSelection, AScanEndsAfterTheLastRecordThatASixteenBitCountHolds) {
+  testing::MemoryConsole console;
+  EndlessFileSystem fs;
+  driver::RunState state(console, fs);
+  state.outputfilename = "OUT";
+  state.outputfile = fs.create("OUT", console);
+  listareas(state, "B ENDLESS.DAT");
+  EXPECT_EQ(state.areafile.numareas, 65535);
+  EXPECT_EQ(fs.reads, 65535);
+  EXPECT_FALSE(fs.open);
+}
+
+TEST(AreaSelection, ARefusedPrivilegeOpensNoAreaFile) {
+  testing::MemoryConsole console;
+  EndlessFileSystem fs;
+  driver::RunState state(console, fs);
+  state.outputfilename = "OUT";
+  state.outputfile = fs.create("OUT", console);
+  listareas(state, "B ENDLESS.DAT * * disgrace");
+  EXPECT_EQ(fs.opens, 0);
+  EXPECT_EQ(console.text(), "Priviledge level DISGRACE not recognized\n");
+}
+
+}  // namespace
+}  // namespace talvo::areas
