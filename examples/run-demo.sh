@@ -24,3 +24,8 @@ echo "----- ALLFILES.TXT -----"
 cat ALLFILES.TXT
 echo "----- MISSING.TXT -----"
 cat MISSING.TXT
+
+# The same areas again, taken from the BBS's area file.
+"$talvo" --drive C="$work" areas.cfg
+echo "----- AREAS.TXT -----"
+cat AREAS.TXT
