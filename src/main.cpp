@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     return driver::kExitOk;
   }
 
-  host::PosixFileSystem fs(options.drives);
+  host::PosixFileSystem fs(options.drives, options.utf8);
   driver::RunState state(console, fs);
   return driver::run(state, options.config);
 }

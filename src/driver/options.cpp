@@ -7,7 +7,9 @@ const char* const kOptionsHelp =
     "  -h, --help         show this text and exit\n"
     "      --version      show the program's name and version and exit\n"
     "      --drive X=DIR  drive letter X stands for the host directory DIR\n"
-    "                     (repeatable; without it every drive is /)\n";
+    "                     (repeatable; without it every drive is /)\n"
+    "      --utf8         write the listing and the exception report in UTF-8\n"
+    "                     instead of code page 437\n";
 
 namespace {
 
@@ -36,6 +38,8 @@ Options parse_options(const std::vector<std::string>& args) {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--utf8") {
+      options.utf8 = true;
     } else if (arg == "--drive") {
       if (i + 1 >= args.size()) {
         options.error = "Option --drive needs X=DIR";

@@ -11,6 +11,7 @@ namespace talvo::driver {
 struct Options {
   bool help = false;
   bool version = false;
+  bool utf8 = false;  // listing and exception report in UTF-8, not code page 437
   host::DriveMap drives;
   std::optional<std::string> config;  // the first argument that is no option
   std::string error;                  // set when an option is malformed

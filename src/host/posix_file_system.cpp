@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/console.h"
+#include "host/utf8_output.h"
 
 namespace talvo::host {
 
@@ -162,7 +163,7 @@ class PosixAreaDirectory : public AreaDirectory {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(DriveMap drives) : drives_(std::move(drives)) {
+PosixFileSystem::PosixFileSystem(DriveMap drives, bool utf8) : drives_(std::move(drives)), utf8_(utf8) {
   std::vector<char> buf(PATH_MAX);
   while (getcwd(buf.data(), buf.size()) == nullptr && errno == ERANGE) buf.resize(buf.size() * 2);
   cwd_ = buf.data();
@@ -243,6 +244,12 @@ std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name
 }
 
 std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, Console& console) {
+  std::unique_ptr<Output> file = create_file(name, console);
+  if (utf8_ && file) return std::make_unique<Utf8Output>(std::move(file));
+  return file;
+}
+
+std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Console& console) {
   if (name.empty()) {
     if (!stdout_writer_) stdout_writer_ = std::make_shared<FdWriter>(STDOUT_FILENO, name, console);
     return std::make_unique<FdOutput>(stdout_writer_, false);

@@ -14,7 +14,8 @@ namespace talvo::host {
 // regard to case, reading each directory's entries once while it is cached.
 class PosixFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(DriveMap drives);
+  // With utf8 on, every output it creates is written in UTF-8 (Utf8Output).
+  explicit PosixFileSystem(DriveMap drives, bool utf8 = false);
   ~PosixFileSystem() override;
 
   std::unique_ptr<ByteSource> open_text(const std::string& name) override;
@@ -33,7 +34,11 @@ class PosixFileSystem : public FileSystem {
   const DirIndex* index_of_cached(const std::string& dir_path);
 
  private:
+  // create() without the UTF-8 conversion: the file's own bytes.
+  std::unique_ptr<Output> create_file(const std::string& name, Console& console);
+
   DriveMap drives_;
+  bool utf8_;
   std::string cwd_;
   DirIndexCache cache_;
   std::shared_ptr<FdWriter> stdout_writer_;

@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/output.h"
+
+namespace talvo::host {
+
+// Code page 437 text in UTF-8: each byte from 0x80 up becomes the UTF-8 form
+// of its code page 437 character; bytes below 0x80 (CR and LF among them)
+// stay as they are.
+std::string cp437_to_utf8(std::string_view bytes);
+
+// Forwards everything written to another output, converted to UTF-8. The
+// listing is laid out on single-byte characters before it gets here, so its
+// columns stay aligned when counted in characters.
+class Utf8Output : public Output {
+ public:
+  explicit Utf8Output(std::unique_ptr<Output> target);
+  void write(std::string_view bytes) override;
+  bool close() override;
+
+ private:
+  std::unique_ptr<Output> target_;
+  std::string converted_;  // reused between writes
+};
+
+}  // namespace talvo::host
