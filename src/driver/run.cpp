@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include "driver/doparam.h"
+#include "host/replacing_output.h"
 #include "listing/process.h"
 #include "listing/totals.h"
 #include "text/helpers.h"
@@ -108,6 +109,9 @@ int run(RunState& state, const std::optional<std::string>& config) {
   }
   bool written = state.outputfile->close();
   if (state.exceptopen && state.exceptfile && !state.exceptfile->close()) written = false;
+  // Only a run whose every write succeeded puts its files in place of the old
+  // ones; otherwise they are dropped with their outputs and the old stay.
+  if (written) written = host::commit_replacements();
 
   state.console.write("\n");
   state.console.write(banner(state));

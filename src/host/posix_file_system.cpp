@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/console.h"
+#include "host/replacing_output.h"
 #include "host/utf8_output.h"
 
 namespace talvo::host {
@@ -259,8 +260,17 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Co
   // The directory is matched like any path; an entry that matches the new
   // name without regard to case is the one replaced.
   std::string target = resolve(path);
-  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  // A regular file, or none yet, is replaced only by a run that succeeds.
+  // Devices and FIFOs are written directly, and so is a file beside which no
+  // temporary file can be made (a directory that may not be written).
+  std::string real;
+  if (replaceable(target, real)) {
+    if (std::unique_ptr<Output> replacement = start_replacement(real, name, console)) return replacement;
+  }
+  // Non-blocking, so that a FIFO without a reader fails instead of hanging.
+  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return nullptr;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, console), true);
 }
 

@@ -1,0 +1,85 @@
+// The description layout at any width, name size and style: it always ends
+// the entry with one line end, loses no character of the description but in
+// the truncated style, and cuts no line past the room it has.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/run_state.h"
+#include "listing/displaydesc.h"
+#include "support/memory_file_system.h"
+#include "support/string_output.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::int16_t take16(const std::uint8_t*& bytes, std::size_t& size) {
+  std::uint16_t v = 0;
+  if (size >= 2) {
+    v = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    bytes += 2;
+    size -= 2;
+  }
+  return static_cast<std::int16_t>(v);
+}
+
+std::string without(std::string_view s, std::string_view drop) {
+  std::string out;
+  for (char c : s) {
+    if (drop.find(c) == std::string_view::npos) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  talvo::testing::MemoryConsole console;
+  talvo::testing::MemoryFileSystem fs;
+  talvo::driver::RunState state(console, fs);
+  state.width = take16(bytes, size);
+  state.namesize = take16(bytes, size);
+  state.desc = static_cast<std::int16_t>(take16(bytes, size) & 0x7);  // 4 to 7: no style, written long
+  // CR and LF would blur the line ends this checks; the layout treats them
+  // like any other byte, so nothing is lost by leaving them out.
+  std::string description(reinterpret_cast<const char*>(bytes), size);
+  for (char& c : description) {
+    if (c == '\r' || c == '\n') c = '|';
+  }
+
+  talvo::testing::StringOutput out;
+  talvo::listing::displaydesc(state, out, description);
+  const std::string& text = out.text;
+  check(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+
+  const int room = state.width - state.namesize - 20;
+  const bool cut = (state.desc == 1 && room > 1) || (state.desc == 3 && room > 0);
+  if (cut) {
+    const std::size_t indent = std::min(std::max(state.namesize + 20, 0), 80);
+    std::size_t start = 0;
+    for (bool first = true; start < text.size(); first = false) {
+      std::size_t end = text.find("\r\n", start);
+      check(end - start <= static_cast<std::size_t>(room) + (first ? 0 : indent));
+      start = end + 2;
+    }
+  }
+
+  const std::string kept = without(description, " ");
+  const std::string shown = without(text, " \r\n");
+  switch (state.desc) {
+    case 1:
+      check(without(shown, "-") == without(kept, "-"));
+      break;
+    case 2:
+      check(description.compare(0, text.size() - 2, text, 0, text.size() - 2) == 0);
+      break;
+    default:
+      check(shown == kept);
+  }
+  return 0;
+}

@@ -1,0 +1,76 @@
+// The line reader against a plain model of the text-file rules, on any bytes,
+// read back in chunks of any size. The first input byte picks the chunk size
+// and how many 4 KiB blocks of filler come first, so that inputs also reach
+// past the first 64 KiB, where the line-end rule is already decided.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/byte_source.h"
+#include "text/helpers.h"
+#include "text/line_reader.h"
+
+namespace {
+
+class ChunkedSource : public talvo::host::ByteSource {
+ public:
+  ChunkedSource(const std::string& data, std::size_t chunk) : data_(data), chunk_(chunk) {}
+  long read(char* buffer, std::size_t n) override {
+    std::size_t take = std::min({n, chunk_, data_.size() - pos_});
+    std::memcpy(buffer, data_.data() + pos_, take);
+    pos_ += take;
+    return static_cast<long>(take);
+  }
+
+ private:
+  const std::string& data_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+// The rules written out plainly, on the whole file at once.
+std::vector<std::string> model_lines(std::string data) {
+  std::size_t z = data.find('\x1a');
+  if (z != std::string::npos) data.resize(z);
+  std::string head = data.substr(0, 64 * 1024);
+  bool lf_mode = head.find('\r') == std::string::npos && head.find('\n') != std::string::npos;
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    std::size_t end = data.find(lf_mode ? '\n' : '\r', i);
+    bool ended = end != std::string::npos;
+    std::string line = data.substr(i, ended ? end - i : std::string::npos);
+    if (lf_mode && ended && !line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > talvo::text::kMaxText) line.resize(talvo::text::kMaxText);
+    lines.push_back(line);
+    if (!ended) break;
+    i = end + 1;
+    if (!lf_mode && i < data.size() && data[i] == '\n') ++i;
+  }
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t chunk = 1 + (bytes[0] & 0x0F) * 37;
+  const std::size_t filler_blocks = bytes[0] >> 4;  // 0 to 15: up to 60 KiB of filler
+  std::string data(filler_blocks * 4096, 'x');
+  if (filler_blocks > 0) data[100] = (bytes[0] & 1) ? '\r' : '\n';
+  data.append(reinterpret_cast<const char*>(bytes + 1), size - 1);
+
+  ChunkedSource source(data, chunk);
+  talvo::text::LineReader reader(source);
+  std::vector<std::string> got;
+  std::string line;
+  while (reader.next(line)) {
+    got.push_back(line);
+    if (got.size() > data.size() + 1) std::abort();  // a reader that never ends
+  }
+  if (got != model_lines(data)) std::abort();
+  return 0;
+}

@@ -1,0 +1,197 @@
+#include "host/replacing_output.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+#include "support/memory_file_system.h"
+
+namespace talvo::testing {
+namespace {
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST(ReplacingOutput, CommitReplacesAndKeepsPermissionBits) {
+  TempDir dir;
+  dir.write("OUT.TXT", "old listing");
+  ASSERT_EQ(chmod((dir / "OUT.TXT").c_str(), 0640), 0);
+  MemoryConsole console;
+  std::unique_ptr<host::Output> out = host::start_replacement(dir / "OUT.TXT", "OUT.TXT", console);
+  ASSERT_TRUE(out);
+  out->line("new listing");
+  EXPECT_EQ(dir.read("OUT.TXT"), "old listing") << "nothing shows before the commit";
+  ASSERT_TRUE(out->close());
+  EXPECT_EQ(dir.read("OUT.TXT"), "old listing") << "closing alone does not replace";
+  EXPECT_EQ(host::pending_replacements(), 1u);
+  ASSERT_TRUE(host::commit_replacements());
+  EXPECT_EQ(dir.read("OUT.TXT"), "new listing\r\n");
+  EXPECT_EQ(mode_of(dir / "OUT.TXT"), 0640u);
+  out.reset();
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"OUT.TXT"});
+  EXPECT_EQ(host::pending_replacements(), 0u);
+  EXPECT_EQ(console.text(), "");
+}
+
+TEST(ReplacingOutput, NewFileGetsTheModeTheUmaskAllows) {
+  TempDir dir;
+  mode_t old_mask = umask(027);
+  MemoryConsole console;
+  std::unique_ptr<host::Output> out = host::start_replacement(dir / "NEW.TXT", "NEW.TXT", console);
+  umask(old_mask);
+  ASSERT_TRUE(out);
+  out->write("x");
+  ASSERT_TRUE(out->close());
+  ASSERT_TRUE(host::commit_replacements());
+  EXPECT_EQ(dir.read("NEW.TXT"), "x");
+  EXPECT_EQ(mode_of(dir / "NEW.TXT"), 0640u);
+}
+
+TEST(ReplacingOutput, WithoutCommitTheOldFileStaysAndNoTemporaryFileIsLeft) {
+  struct Case {
+    const char* what;
+    bool close_first;
+    bool old_exists;
+  };
+  for (const Case& c : std::vector<Case>{{"destroyed while open", false, true},
+                                         {"closed, never committed", true, true},
+                                         {"new file, destroyed while open", false, false}}) {
+    TempDir dir;
+    if (c.old_exists) dir.write("OUT.TXT", "old listing");
+    MemoryConsole console;
+    {
+      std::unique_ptr<host::Output> out = host::start_replacement(dir / "OUT.TXT", "OUT.TXT", console);
+      ASSERT_TRUE(out) << c.what;
+      out->line("half a listing");
+      if (c.close_first) {
+        EXPECT_TRUE(out->close()) << c.what;
+      }
+    }
+    EXPECT_EQ(entries(dir.path()), c.old_exists ? std::vector<std::string>{"OUT.TXT"} : std::vector<std::string>{})
+        << c.what;
+    if (c.old_exists) {
+      EXPECT_EQ(dir.read("OUT.TXT"), "old listing") << c.what;
+    }
+    EXPECT_EQ(host::pending_replacements(), 0u) << c.what;
+    EXPECT_TRUE(host::commit_replacements()) << c.what << ": nothing left to commit";
+  }
+}
+
+TEST(ReplacingOutput, WhatIsReplacedAndWhatIsWrittenInPlace) {
+  TempDir dir;
+  dir.write("REAL.TXT", "real");
+  ASSERT_EQ(symlink("REAL.TXT", (dir / "LINK.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE", (dir / "DANGLING.TXT").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0644), 0);
+  dir.mkdir("SUB");
+  struct Case {
+    std::string target;
+    bool replaced;
+    std::string real;
+  };
+  const std::vector<Case> cases = {
+      {dir / "REAL.TXT", true, dir / "REAL.TXT"},
+      {dir / "NEW.TXT", true, dir / "NEW.TXT"},
+      {dir / "LINK.TXT", true, dir / "REAL.TXT"},  // the symlink stays a symlink
+      {dir / "DANGLING.TXT", false, ""},
+      {dir / "FIFO", false, ""},
+      {dir / "SUB", false, ""},
+      {"/dev/null", false, ""},
+      {"/dev/full", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string real;
+    EXPECT_EQ(host::replaceable(c.target, real), c.replaced) << c.target;
+    if (c.replaced) {
+      // realpath may spell the temporary directory differently (a symlinked /tmp).
+      char* canonical = realpath(c.real == dir / "NEW.TXT" ? dir.path().c_str() : c.real.c_str(), nullptr);
+      std::string expected = c.real == dir / "NEW.TXT" ? c.real : canonical;
+      free(canonical);
+      EXPECT_EQ(real, expected) << c.target;
+    }
+  }
+}
+
+TEST(ReplacingOutput, NoReplacementWhereNoTemporaryFileCanBeMade) {
+  TempDir dir;
+  dir.write("PLAIN.TXT", "plain");
+  dir.write("RO/OUT.TXT", "old");
+  dir.write("LOCKED.TXT", "locked");
+  ASSERT_EQ(chmod((dir / "LOCKED.TXT").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((dir / "RO").c_str(), 0555), 0);
+  struct Case {
+    std::string target;
+    bool needs_non_root;  // root writes anywhere
+  };
+  const std::vector<Case> cases = {
+      {dir / "PLAIN.TXT/OUT.TXT", false},
+      {dir / "NODIR/OUT.TXT", false},
+      {dir / "RO/OUT.TXT", true},
+      {dir / "LOCKED.TXT", true},
+  };
+  MemoryConsole console;
+  for (const Case& c : cases) {
+    if (c.needs_non_root && geteuid() == 0) continue;
+    EXPECT_FALSE(host::start_replacement(c.target, "OUT.TXT", console)) << c.target;
+  }
+  EXPECT_EQ(host::pending_replacements(), 0u);
+  EXPECT_EQ(dir.read("PLAIN.TXT"), "plain");
+  EXPECT_EQ(dir.read("LOCKED.TXT"), "locked");
+}
+
+// A signal while the file is pending removes it and still ends the process
+// by that signal; the old file is untouched.
+TEST(ReplacingOutput, SignalRemovesThePendingFile) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    struct sigaction now;
+    ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
+    if (now.sa_handler == SIG_IGN) continue;  // started ignored: it stays ignored
+    TempDir dir;
+    dir.write("OUT.TXT", "old listing");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      MemoryConsole console;
+      std::unique_ptr<host::Output> out = host::start_replacement(dir / "OUT.TXT", "OUT.TXT", console);
+      if (!out) _exit(3);
+      out->line("half a listing");
+      out->close();
+      raise(sig);
+      _exit(4);  // not reached: the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"OUT.TXT"});
+    EXPECT_EQ(dir.read("OUT.TXT"), "old listing");
+  }
+}
+
+}  // namespace
+}  // namespace talvo::testing
