@@ -6,10 +6,12 @@
 #include "driver/run.h"
 #include "driver/run_state.h"
 #include "host/posix_file_system.h"
+#include "host/standard_streams.h"
 #include "host/stream_console.h"
 
 int main(int argc, char** argv) {
   using namespace talvo;
+  host::guard_standard_streams();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   driver::Options options = driver::parse_options(args);
 
