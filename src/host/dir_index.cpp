@@ -4,23 +4,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include "host/dos_names.h"
 
 namespace talvo::host {
 
 namespace {
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
-// Orders by folded bytes; 0 when equal without regard to case.
-int compare_folded(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(fold(a[i]));
-    unsigned char y = static_cast<unsigned char>(fold(b[i]));
-    if (x != y) return x < y ? -1 : 1;
+// FNV-1a over the folded bytes: names that match without regard to case hash
+// alike.
+std::uint32_t folded_hash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(fold(c));
+    h *= 16777619u;
   }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  return h;
 }
 }  // namespace
 
@@ -39,43 +38,59 @@ std::unique_ptr<DirIndex> DirIndex::read(int dirfd) {
       close(fd);
     }
   }
-  index->sort();
+  index->build_table();
   return index;
 }
 
 std::unique_ptr<DirIndex> DirIndex::from_names(const std::vector<std::string>& names) {
   auto index = std::make_unique<DirIndex>();
   for (const std::string& name : names) index->add(name);
-  index->sort();
+  index->build_table();
   return index;
 }
 
 void DirIndex::add(std::string_view name) {
-  slots_.push_back(Slot{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(name.size())});
+  slots_.push_back(Slot{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(name.size()),
+                        folded_hash(name), kNone});
   text_.append(name);
 }
 
-void DirIndex::sort() {
-  std::sort(slots_.begin(), slots_.end(), [this](const Slot& a, const Slot& b) {
-    int c = compare_folded(at(a), at(b));
-    return c != 0 ? c < 0 : at(a) < at(b);
-  });
+void DirIndex::build_table() {
   text_.shrink_to_fit();
   slots_.shrink_to_fit();
+  // At most half full, so that probe runs stay short.
+  std::size_t size = 8;
+  while (size < slots_.size() * 2) size *= 2;
+  table_.assign(size, kNone);
+  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    std::uint32_t& head = table_[probe(at(slots_[i]), slots_[i].hash)];
+    slots_[i].next_alike = head;
+    head = i;
+  }
+}
+
+std::size_t DirIndex::probe(std::string_view name, std::uint32_t hash) const {
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+    std::uint32_t s = table_[pos];
+    if (s == kNone || (slots_[s].hash == hash && equal_folded(at(slots_[s]), name))) return pos;
+  }
 }
 
 std::string_view DirIndex::find(std::string_view name) const {
-  auto first = std::lower_bound(slots_.begin(), slots_.end(), name,
-                                [this](const Slot& s, std::string_view n) { return compare_folded(at(s), n) < 0; });
-  std::string_view match;
-  for (auto it = first; it != slots_.end() && compare_folded(at(*it), name) == 0; ++it) {
-    if (match.empty()) match = at(*it);
-    if (at(*it) == name) return at(*it);
+  if (table_.empty()) return {};
+  const Slot* first = nullptr;
+  for (std::uint32_t s = table_[probe(name, folded_hash(name))]; s != kNone; s = slots_[s].next_alike) {
+    std::string_view entry = at(slots_[s]);
+    if (entry == name) return entry;
+    if (!first || entry < at(*first)) first = &slots_[s];
   }
-  return match;
+  return first ? at(*first) : std::string_view();
 }
 
 const DirIndex* DirIndexCache::find(const std::string& path) {
+  // An area asks for its own directory again and again: no hashing for that.
+  if (!lru_.empty() && lru_.front().first == path) return lru_.front().second.get();
   auto it = by_path_.find(path);
   if (it == by_path_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second);

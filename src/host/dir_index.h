@@ -11,8 +11,9 @@ namespace talvo::host {
 
 // The entries of one directory, for matching names without regard to case
 // (a to z and A to Z alike, no other byte folds). Names are kept in one block
-// of text; the index is sorted by folded name, then by the name's own bytes,
-// so the first entry of a folded run is the first in byte order.
+// of text and found through a hash table on their folded bytes, so a lookup
+// costs one hash and, nearly always, one comparison, whatever the size of the
+// directory. Entries that fold to the same name are chained together.
 class DirIndex {
  public:
   // Reads the entries of the open directory fd (the fd stays open and owned by
@@ -24,19 +25,26 @@ class DirIndex {
   // The entry named exactly so when there is one, else the first in byte order
   // of those that match without regard to case; empty when none matches.
   std::string_view find(std::string_view name) const;
-  std::size_t bytes() const { return text_.size() + slots_.size() * sizeof(Slot); }
+  std::size_t bytes() const { return text_.size() + slots_.size() * sizeof(Slot) + table_.size() * sizeof(std::uint32_t); }
 
  private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
   struct Slot {
     std::uint32_t offset;
     std::uint32_t length;
+    std::uint32_t hash;        // of the folded name
+    std::uint32_t next_alike;  // the next entry of the same folded name, or kNone
   };
   void add(std::string_view name);
-  void sort();
+  void build_table();
+  // The table position that holds the first entry folding like name, or the
+  // empty position where such an entry would go.
+  std::size_t probe(std::string_view name, std::uint32_t hash) const;
   std::string_view at(const Slot& s) const { return std::string_view(text_).substr(s.offset, s.length); }
 
   std::string text_;
   std::vector<Slot> slots_;
+  std::vector<std::uint32_t> table_;  // slot numbers, kNone where empty; a power of two long
 };
 
 // The indexes of recently matched directories, by host path. Bounded in bytes

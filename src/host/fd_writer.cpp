@@ -12,25 +12,24 @@ constexpr std::size_t kBufferSize = 256 * 1024;
 }
 
 FdWriter::FdWriter(int fd, std::string name, Console& console)
-    : fd_(fd), name_(std::move(name)), console_(console) {
-  buffer_.reserve(kBufferSize);
-}
+    : fd_(fd), name_(std::move(name)), console_(console), buffer_(new char[kBufferSize]), room_(kBufferSize) {}
 
-void FdWriter::write(std::string_view bytes) {
+// A piece that does not fit: the buffer goes out first, and a piece as large
+// as the buffer goes straight after it.
+void FdWriter::write_through(std::string_view bytes) {
   if (failed_) return;
-  if (buffer_.size() + bytes.size() > kBufferSize) {
-    if (!flush()) return;
-    if (bytes.size() >= kBufferSize) {
-      if (!emit(bytes.data(), bytes.size())) fail();
-      return;
-    }
+  if (!flush()) return;
+  if (bytes.size() >= kBufferSize) {
+    if (!emit(bytes.data(), bytes.size())) fail();
+    return;
   }
-  buffer_.append(bytes);
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
 }
 
 bool FdWriter::flush() {
-  if (!failed_ && !buffer_.empty() && !emit(buffer_.data(), buffer_.size())) fail();
-  buffer_.clear();
+  if (!failed_ && used_ > 0 && !emit(buffer_.get(), used_)) fail();
+  used_ = 0;
   return !failed_;
 }
 
@@ -48,7 +47,8 @@ bool FdWriter::emit(const char* data, std::size_t size) {
 void FdWriter::fail() {
   if (failed_) return;
   failed_ = true;
-  buffer_.clear();
+  used_ = 0;
+  room_ = 0;
   console_.write("Unable to write ");
   console_.write(name_);
   console_.write("\n");

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,7 +13,16 @@ class Console;
 class FdWriter {
  public:
   FdWriter(int fd, std::string name, Console& console);
-  void write(std::string_view bytes);
+  // The common case, a piece that fits in the buffer, is a copy and nothing
+  // more: the listing is written in many small pieces.
+  void write(std::string_view bytes) {
+    if (bytes.size() <= room_ - used_) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    write_through(bytes);
+  }
   // Writes out the buffer; false when any write so far failed.
   bool flush();
   bool failed() const { return failed_; }
@@ -20,12 +31,15 @@ class FdWriter {
   int fd() const { return fd_; }
 
  private:
+  void write_through(std::string_view bytes);
   bool emit(const char* data, std::size_t size);
 
   int fd_;
   std::string name_;
   Console& console_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  std::size_t room_;  // the buffer's size; 0 once failed, so that writes come to write_through
   bool failed_ = false;
 };
 

@@ -1,0 +1,56 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/dir_index.h"
+
+namespace talvo::host {
+namespace {
+
+std::string other_case(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  }
+  return s;
+}
+
+// A directory of the size large areas have: every entry is found in the other
+// case, names that share a prefix or a hash bucket do not stand in for one
+// another, and a name one letter off is not found.
+TEST(DirIndexTable, FindsEveryEntryOfALargeDirectoryInEitherCase) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, i % 2 ? "File%04d.Zip" : "file%04d.ZIP", i);
+    names.push_back(name);
+  }
+  names.push_back("file0000.ZIPX");
+  auto index = DirIndex::from_names(names);
+  for (const std::string& name : names) {
+    ASSERT_EQ(index->find(name), name);
+    ASSERT_EQ(index->find(other_case(name)), name);
+  }
+  EXPECT_EQ(index->find("FILE5000.ZIP"), "");
+  EXPECT_EQ(index->find("FILE0000.ZI"), "");
+  EXPECT_EQ(index->find("GILE0000.ZIP"), "");
+}
+
+// Several entries that fold alike, added in any order: the exact one wins,
+// else the first in byte order.
+TEST(DirIndexTable, AlikeEntriesInAnyOrder) {
+  const std::vector<std::vector<std::string>> orders = {
+      {"abc.txt", "ABC.TXT", "Abc.Txt"}, {"Abc.Txt", "abc.txt", "ABC.TXT"}, {"ABC.TXT", "Abc.Txt", "abc.txt"}};
+  for (const auto& order : orders) {
+    auto index = DirIndex::from_names(order);
+    EXPECT_EQ(index->find("abc.txt"), "abc.txt");
+    EXPECT_EQ(index->find("Abc.Txt"), "Abc.Txt");
+    EXPECT_EQ(index->find("aBC.txt"), "ABC.TXT");
+  }
+  EXPECT_EQ(DirIndex::from_names({})->find("a"), "");
+}
+
+}  // namespace
+}  // namespace talvo::host
