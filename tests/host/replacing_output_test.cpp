@@ -72,6 +72,21 @@ TEST(ReplacingOutput, NewFileGetsTheModeTheUmaskAllows) {
   EXPECT_EQ(mode_of(dir / "NEW.TXT"), 0640u);
 }
 
+// The listing writes empty pieces that carry no data pointer at all (an
+// empty indent, say); the sanitizer build checks that none reaches memcpy.
+TEST(ReplacingOutput, EmptyPiecesWithoutDataAddNothing) {
+  TempDir dir;
+  MemoryConsole console;
+  std::unique_ptr<host::Output> out = host::start_replacement(dir / "OUT.TXT", "OUT.TXT", console);
+  ASSERT_TRUE(out);
+  out->write(std::string_view());
+  out->line(std::string_view());
+  out->write(std::string_view());
+  ASSERT_TRUE(out->close());
+  ASSERT_TRUE(host::commit_replacements());
+  EXPECT_EQ(dir.read("OUT.TXT"), "\r\n");
+}
+
 TEST(ReplacingOutput, WithoutCommitTheOldFileStaysAndNoTemporaryFileIsLeft) {
   struct Case {
     const char* what;
