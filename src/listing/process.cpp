@@ -1,7 +1,8 @@
 #include "listing/process.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
+#include <iterator>
 
 #include "host/local_date.h"
 #include "listing/displaydesc.h"
@@ -48,6 +49,30 @@ void write_name_column(const driver::RunState& state, host::Output& out) {
   }
 }
 
+// The block between a found file's name and its description: the size
+// right-aligned in 9 columns (wider when it has more digits), a blank, the
+// date as DD-MM-YY and two blanks. Built in place, as it is written for every
+// file: no formatting engine and nothing on the heap.
+void write_size_and_date(host::Output& out, std::int64_t size, const host::DateTime& date) {
+  char digits[24];
+  std::size_t n = static_cast<std::size_t>(std::to_chars(digits, std::end(digits), size).ptr - digits);
+  std::size_t pad = n < 9 ? 9 - n : 0;
+  char block[48];
+  std::memset(block, ' ', pad);
+  std::memcpy(block + pad, digits, n);
+  char* p = block + pad + n;
+  *p++ = ' ';
+  for (std::int64_t field : {std::int64_t{date.Day}, std::int64_t{date.Month}, date.Year}) {
+    std::string two = nicedate(field);
+    *p++ = two[0];
+    *p++ = two[1];
+    *p++ = '-';
+  }
+  p[-1] = ' ';  // the date ends with two blanks, not a hyphen
+  *p++ = ' ';
+  out.write(std::string_view(block, static_cast<std::size_t>(p - block)));
+}
+
 // The name a FILES.BBS wrote, in the form it is shown and looked up in.
 void format_name(driver::RunState& state, std::string_view word) {
   if (state.filestyle != 0) {
@@ -85,12 +110,8 @@ void file_entry(driver::RunState& state, host::AreaDirectory& dir) {
     ++state.areafiles;
     ++state.totalfiles;
     state.filedate = host::local_date(facts.mtime);
-    char block[64];
-    int n = std::snprintf(block, sizeof block, "%9" PRId64 " %s-%s-%s  ", state.tempsize,
-                          nicedate(state.filedate.Day).c_str(), nicedate(state.filedate.Month).c_str(),
-                          nicedate(state.filedate.Year).c_str());
     write_name_column(state, out);
-    out.write(std::string_view(block, static_cast<std::size_t>(n)));
+    write_size_and_date(out, state.tempsize, state.filedate);
     displaydesc(state, out, description);
     return;
   }
