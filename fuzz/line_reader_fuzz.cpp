@@ -57,8 +57,13 @@ std::vector<std::string> model_lines(std::string data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t chunk = 1 + (bytes[0] & 0x0F) * 37;
+  // Reads of one byte, of sizes around the line limit and the buffer size,
+  // and of everything at once.
+  static constexpr std::size_t kChunks[16] = {1,   2,    3,    7,     64,    254,   255,   256,
+                                              257, 1000, 4096, 65535, 65536, 65537, 99999, 1 << 20};
   const std::size_t filler_blocks = bytes[0] >> 4;  // 0 to 15: up to 60 KiB of filler
+  // Tiny reads through 60 KiB of filler would only slow the search down.
+  const std::size_t chunk = std::max<std::size_t>(kChunks[bytes[0] & 0x0F], filler_blocks > 0 ? 255 : 1);
   std::string data(filler_blocks * 4096, 'x');
   if (filler_blocks > 0) data[100] = (bytes[0] & 1) ? '\r' : '\n';
   data.append(reinterpret_cast<const char*>(bytes + 1), size - 1);

@@ -238,6 +238,13 @@ std::vector<BadInput> cases() {
        },
        "RO/OUT.TXT\r\n", 1, {"\nUnable to create output file RO/OUT.TXT\n\n"}, {}, {}, true,
        "timeout 20 \"$TALVO\" cfg", true},
+      {"listing and report that are FIFOs without a reader",
+       [](const TempDir& d) {
+         ASSERT_EQ(mkfifo((d / "PIPE.TXT").c_str(), 0644), 0);
+         ASSERT_EQ(mkfifo((d / "PIPE2.TXT").c_str(), 0644), 0);
+       },
+       "/E PIPE2.TXT\r\nPIPE.TXT\r\n", 1,
+       {"Unable to create exception report PIPE2.TXT\n", "\nUnable to create output file PIPE.TXT\n\n"}, {}, {}, true},
       {"listing on /dev/full", no_setup, "\\dev\\full\r\nA/FILES.BBS \"First\"\r\n", 2,
        {"Processing {dir}/A/FILES.BBS\n", "Unable to write \\dev\\full\n"}, {}, {}, true},
       {"report on /dev/full", no_setup, "/O\r\n/E /dev/full\r\nOUT.TXT\r\nA/FILES.BBS \"First\"\r\n", 2,
