@@ -17,7 +17,8 @@ class FdWriter {
   // more: the listing is written in many small pieces.
   void write(std::string_view bytes) {
     if (bytes.size() <= room_ - used_) {
-      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      // An empty piece may carry no data pointer, which memcpy must not get.
+      if (!bytes.empty()) std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       return;
     }
