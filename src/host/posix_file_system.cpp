@@ -215,32 +215,35 @@ std::string PosixFileSystem::resolve(const std::string& path) {
   return done;
 }
 
-std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) {
-  if (name.empty()) return std::make_unique<FdSource>(STDIN_FILENO, false);
-  std::string path = host_name(name);
-  if (has_nul(path)) return nullptr;
-  // Non-blocking, so that a FIFO with no writer reads as empty instead of hanging.
+int PosixFileSystem::open_for_reading(const std::string& path) {
+  if (has_nul(path)) return -1;
+  // Opened non-blocking, so that a FIFO with no writer does not hang the open;
+  // then blocking again, so that a slow writer is waited for rather than
+  // taken as the end of the file (with no writer at all, a read gives the end).
   int fd = open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
-    return nullptr;
+    return -1;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) {
+  if (name.empty()) return std::make_unique<FdSource>(STDIN_FILENO, false);
+  std::string path = host_name(name);
+  int fd = open_for_reading(path);
+  if (fd < 0) return nullptr;
   return std::make_unique<FdSource>(fd, true);
 }
 
 std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name) {
   if (name.empty()) return std::make_unique<FdRecordFile>(STDIN_FILENO, false);
   std::string path = host_name(name);
-  if (has_nul(path)) return nullptr;
-  int fd = open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  int fd = open_for_reading(path);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
   return std::make_unique<FdRecordFile>(fd, true);
 }
 

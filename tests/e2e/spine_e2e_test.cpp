@@ -211,3 +211,29 @@ TEST(Spine, MemoryDoesNotGrowWithTheList) {
 
 }  // namespace
 }  // namespace talvo::testing
+
+namespace talvo::testing {
+namespace {
+
+// A FILES.BBS that is a FIFO is read to its writer's end, however slow the
+// writer, and one with no writer reads as an empty list.
+TEST(Spine, FifoListsAreReadToTheEnd) {
+  TempDir dir;
+  dir.mkdir("A");
+  dir.mkdir("B");
+  ASSERT_EQ(mkfifo((dir / "A/FILES.BBS").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir / "B/FILES.BBS").c_str(), 0644), 0);
+  dir.write("cfg", "/O\nOUT.TXT\nA/FILES.BBS \"A\"\nB/FILES.BBS \"B\"\n");
+  RunResult r = run_shell(
+      "(printf 'ONE.ZIP first\\r\\n'; sleep 1; printf 'TWO.ZIP second\\r\\n') > A/FILES.BBS & "
+      "timeout 20 \"$TALVO\" cfg; code=$?; wait; exit $code",
+      dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("OUT.TXT"), crlf("\n\n-------\n   A\n-------\n\n"
+                                      "ONE.ZIP                Offline  first\n"
+                                      "TWO.ZIP                Offline  second\n"
+                                      "\n\n-------\n   B\n-------\n\n\n\n"));
+}
+
+}  // namespace
+}  // namespace talvo::testing
