@@ -9,27 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/byte_source.h"
+#include "support/string_source.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
 
 namespace {
-
-class ChunkedSource : public talvo::host::ByteSource {
- public:
-  ChunkedSource(const std::string& data, std::size_t chunk) : data_(data), chunk_(chunk) {}
-  long read(char* buffer, std::size_t n) override {
-    std::size_t take = std::min({n, chunk_, data_.size() - pos_});
-    std::memcpy(buffer, data_.data() + pos_, take);
-    pos_ += take;
-    return static_cast<long>(take);
-  }
-
- private:
-  const std::string& data_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-};
 
 // The rules written out plainly, on the whole file at once.
 std::vector<std::string> model_lines(std::string data) {
@@ -68,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (filler_blocks > 0) data[100] = (bytes[0] & 1) ? '\r' : '\n';
   data.append(reinterpret_cast<const char*>(bytes + 1), size - 1);
 
-  ChunkedSource source(data, chunk);
+  talvo::testing::StringSource source(data, chunk);
   talvo::text::LineReader reader(source);
   std::vector<std::string> got;
   std::string line;

@@ -4,24 +4,11 @@
 #include <string>
 
 #include "micro_support.h"
+#include "support/string_source.h"
 #include "text/line_reader.h"
 
 namespace {
 
-class MemorySource : public talvo::host::ByteSource {
- public:
-  explicit MemorySource(const std::string& data) : data_(data) {}
-  long read(char* buffer, std::size_t n) override {
-    std::size_t take = std::min(n, data_.size() - pos_);
-    std::memcpy(buffer, data_.data() + pos_, take);
-    pos_ += take;
-    return static_cast<long>(take);
-  }
-
- private:
-  const std::string& data_;
-  std::size_t pos_ = 0;
-};
 
 // A FILES.BBS of 10,000 entries, read line by line.
 void BM_LineReader(benchmark::State& state, bool lf_ends) {
@@ -35,7 +22,7 @@ void BM_LineReader(benchmark::State& state, bool lf_ends) {
   std::string line;
   std::int64_t lines = 0;
   for (auto _ : state) {
-    MemorySource source(data);
+    talvo::testing::StringSource source(data);
     talvo::text::LineReader reader(source);
     while (reader.next(line)) ++lines;
     benchmark::DoNotOptimize(line.data());

@@ -1,5 +1,6 @@
 #include "support/e2e.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -169,6 +171,24 @@ RunResult run_talvo(const std::vector<std::string>& args, const std::string& dir
 
 RunResult run_shell(const std::string& script, const std::string& dir, const std::string& tz) {
   return run_child({"/bin/sh", "-c", script}, dir, tz, "");
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 std::string crlf(const std::string& text) {

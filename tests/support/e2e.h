@@ -47,6 +47,12 @@ RunResult run_talvo(const std::vector<std::string>& args, const std::string& dir
 // Runs /bin/sh -c script in dir with TALVO set to the binary's path.
 RunResult run_shell(const std::string& script, const std::string& dir, const std::string& tz = "UTC");
 
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> entries(const std::string& dir);
+
+// A file's permission bits (07777), or 0 when it cannot be looked at.
+unsigned mode_of(const std::string& path);
+
 // DOS text: each "\n" of text becomes CR LF.
 std::string crlf(const std::string& text);
 

@@ -1,25 +1,12 @@
 #include "support/memory_file_system.h"
 
+#include "support/string_source.h"
+
 #include <cstring>
 
 namespace talvo::testing {
 
 namespace {
-
-class StringSource : public host::ByteSource {
- public:
-  explicit StringSource(std::string data) : data_(std::move(data)) {}
-  long read(char* buffer, std::size_t n) override {
-    std::size_t take = std::min(n, data_.size() - pos_);
-    std::memcpy(buffer, data_.data() + pos_, take);
-    pos_ += take;
-    return static_cast<long>(take);
-  }
-
- private:
-  std::string data_;
-  std::size_t pos_ = 0;
-};
 
 class StringRecordFile : public host::RecordFile {
  public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/string_source.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,25 +12,8 @@
 namespace talvo::text {
 namespace {
 
-// Hands out its bytes a few at a time, so line ends fall across reads.
-class ChunkedSource : public host::ByteSource {
- public:
-  ChunkedSource(std::string data, std::size_t chunk) : data_(std::move(data)), chunk_(chunk) {}
-  long read(char* buffer, std::size_t n) override {
-    std::size_t take = std::min({n, chunk_, data_.size() - pos_});
-    std::memcpy(buffer, data_.data() + pos_, take);
-    pos_ += take;
-    return static_cast<long>(take);
-  }
-
- private:
-  std::string data_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-};
-
 std::vector<std::string> lines_of(const std::string& data, std::size_t chunk = 1 << 20) {
-  ChunkedSource source(data, chunk);
+  testing::StringSource source(data, chunk);
   LineReader reader(source);
   std::vector<std::string> lines;
   std::string line;
