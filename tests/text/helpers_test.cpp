@@ -14,7 +14,7 @@ struct Case {
 };
 
 const std::string k255(255, 'x');
-const std::string kLetterThenBlanks = "W" + std::string(254, ' ');
+const std::string kLetterThenBlanks = std::string(1, 'W').append(254, ' ');
 
 TEST(Delspace, RemovesOnlyLeadingBlanks) {
   for (const Case& c : std::vector<Case>{
