@@ -52,7 +52,7 @@ class DirIndex {
 // least recently used first, and read again only if it is needed again.
 class DirIndexCache {
  public:
-  explicit DirIndexCache(std::size_t budget_bytes = 8u << 20) : budget_(budget_bytes) {}
+  explicit DirIndexCache(std::size_t budget_bytes = 2u << 20) : budget_(budget_bytes) {}
   // The index of the directory at path, if it is cached.
   const DirIndex* find(const std::string& path);
   // Caches the index of path, read from dirfd, and returns it.
