@@ -31,7 +31,7 @@ struct PendingSlot {
 // A run has a listing and at most one report; the spare slots are for safety.
 std::array<PendingSlot, 8> g_slots;
 
-constexpr std::array<int, 4> kCleanupSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr std::array<int, 3> kCleanupSignals = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void remove_pending_and_reraise(int sig) {
   for (PendingSlot& slot : g_slots) {

@@ -1,11 +1,13 @@
 #include "host/standard_streams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace talvo::host {
 
 void guard_standard_streams() {
+  signal(SIGPIPE, SIG_IGN);
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1) continue;
     int null = open("/dev/null", O_RDONLY);

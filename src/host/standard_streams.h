@@ -6,6 +6,9 @@ namespace talvo::host {
 // opened for reading only: so no file the run opens later takes its number
 // (and receives, say, the console), and a write to a closed standard output
 // still fails and is told as a failed write.
+// SIGPIPE is ignored, so that a pipe whose reader has gone is one more failed
+// write (told, exit code 2) rather than the end of the run; a console nobody
+// reads any more does not stop the run either.
 void guard_standard_streams();
 
 }  // namespace talvo::host

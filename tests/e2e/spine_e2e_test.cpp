@@ -237,3 +237,31 @@ TEST(Spine, FifoListsAreReadToTheEnd) {
 
 }  // namespace
 }  // namespace talvo::testing
+
+namespace talvo::testing {
+namespace {
+
+// A pipe whose reader has gone is a failed write like any other: told once,
+// the run goes on to its end, exit code 2. A console nobody reads any more
+// does not stop the run.
+TEST(Spine, ClosedPipesDoNotEndTheRun) {
+  TempDir dir;
+  dir.write("big.txt", std::string(300000, 'x') + "\r\n");
+  dir.write("A/FILES.BBS", crlf("X.ZIP x\n"));
+  dir.write("stdout.cfg", crlf("C:\\dev\\stdout\n/I big.txt\n"));
+  RunResult listing = run_shell(
+      "( \"$TALVO\" --drive C=/ stdout.cfg 2>err.txt; echo $? > code.txt ) | true; cat err.txt", dir.path());
+  EXPECT_EQ(dir.read("code.txt"), "2\n");
+  EXPECT_NE(listing.out.find("Unable to write C:\\dev\\stdout\n"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("\nTALVO "), std::string::npos) << "the run goes on to its end";
+
+  std::string many_lines;
+  for (int i = 0; i < 20000; ++i) many_lines += "/T\r\n";
+  dir.write("console.cfg", "OUT.TXT\r\n" + many_lines + "A/FILES.BBS \"A\"\r\n");
+  run_shell("( \"$TALVO\" console.cfg 2>&1 >/dev/null; echo $? > code.txt ) | true", dir.path());
+  EXPECT_EQ(dir.read("code.txt"), "0\n");
+  EXPECT_NE(dir.read("OUT.TXT").find("   A\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talvo::testing
