@@ -123,7 +123,7 @@ class PosixAreaDirectory : public AreaDirectory {
     if (name.empty() || has_nul(name)) return false;
     if (dirfd_ < 0 || name.find('/') != std::string::npos) {
       // A name with a directory part of its own: resolve it as a whole path.
-      std::string full = name.front() == '/' ? name : path_ + name;
+      std::string full = path_ + name;
       return facts_of(AT_FDCWD, fs_.resolve(full).c_str(), facts);
     }
     // A known index answers without a failing lookup; otherwise try the name

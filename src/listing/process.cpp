@@ -1,5 +1,6 @@
 #include "listing/process.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -96,11 +97,18 @@ void file_entry(driver::RunState& state, host::AreaDirectory& dir) {
   format_name(state, text::strip(line));
   std::string_view description = text::secondparam(line);
 
-  // DOS names may carry backslashes or a drive; plain names need no mapping.
-  const std::string& name = state.tempname;
-  bool plain = name.find('\\') == std::string::npos && !(name.size() >= 2 && name[1] == ':');
+  // The name is looked up inside the area's directory, whatever it holds: a
+  // backslash in it is a DOS separator, and a "C:" is just two characters of
+  // the joined path, not a drive of its own.
   host::FileFacts facts;
-  bool found = dir.lookup(plain ? name : state.fs.host_name(name), facts);
+  bool found;
+  if (state.tempname.find('\\') == std::string::npos) {
+    found = dir.lookup(state.tempname, facts);
+  } else {
+    std::string name = state.tempname;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    found = dir.lookup(name, facts);
+  }
 
   host::Output& out = *state.outputfile;
   if (found) {

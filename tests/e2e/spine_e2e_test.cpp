@@ -265,3 +265,25 @@ TEST(Spine, ClosedPipesDoNotEndTheRun) {
 
 }  // namespace
 }  // namespace talvo::testing
+
+namespace talvo::testing {
+namespace {
+
+// A listed name is looked up inside the area's directory: its backslashes are
+// separators there, and a drive prefix is no more than part of the name.
+TEST(Spine, ListedNamesStayInsideTheAreaDirectory) {
+  TempDir dir;
+  dir.write("A/FILES.BBS", crlf("SUB\\INNER.ZIP inner\nC:OUTER.ZIP drive\nC:\\ROOT.ZIP rooted\n"));
+  dir.make_file("A/SUB/INNER.ZIP", 4, "2011-11-11 11:00");
+  dir.make_file("A/C:OUTER.ZIP", 5, "2012-12-12 12:00");
+  dir.make_file("ROOT.ZIP", 6, "2013-01-13 13:00");  // what C:\ROOT.ZIP would be on its own
+  dir.write("cfg", crlf("/F UNIX 20\n/O\nOUT.TXT\nA/FILES.BBS\n"));
+  RunResult r = run_talvo({"--drive", "C=" + dir.path(), "cfg"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("OUT.TXT"), crlf("SUB\\INNER.ZIP               4 11-11-11  inner\n"
+                                      "C:OUTER.ZIP                 5 12-12-12  drive\n"
+                                      "C:\\ROOT.ZIP                    Offline  rooted\n\n\n"));
+}
+
+}  // namespace
+}  // namespace talvo::testing
