@@ -4,12 +4,43 @@
 
 namespace talvo::host {
 
+namespace {
+
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian), for
+// any count: the days-to-date algorithm on 400-year eras.
+void civil_from_days(std::int64_t z, DateTime& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  d.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  d.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  d.Year = yoe + era * 400 + (d.Month <= 2 ? 1 : 0);
+}
+
+}  // namespace
+
 DateTime local_date(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
   DateTime d;
   if (localtime_r(&t, &tm) == nullptr) {
-    return d;  // beyond what the C library can represent: an all-zero date
+    // Beyond the years the C library can count (a file system with 64-bit
+    // times can hold them): the true date in UTC, since no zone rule reaches
+    // that far.
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+      rest += 86400;
+      --days;
+    }
+    civil_from_days(days, d);
+    d.Hour = static_cast<int>(rest / 3600);
+    d.Min = static_cast<int>(rest / 60 % 60);
+    d.Sec = static_cast<int>(rest % 60);
+    return d;
   }
   d.Year = static_cast<std::int64_t>(tm.tm_year) + 1900;
   d.Month = tm.tm_mon + 1;
