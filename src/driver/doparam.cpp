@@ -11,6 +11,9 @@ namespace talvo::driver {
 
 namespace {
 
+// The first character upper-cased; '\0', which names nothing, for an empty word.
+char first_letter(std::string_view word) { return word.empty() ? '\0' : text::uppers(word.substr(0, 1))[0]; }
+
 void say(RunState& state, std::string_view text) { state.console.write(text); }
 void say_line(RunState& state, std::string_view text) {
   state.console.write(text);
@@ -48,8 +51,7 @@ void include(RunState& state, std::string_view ptext) {
 
 void description_style(RunState& state, std::string_view ptext) {
   say(state, "Descriptions: ");
-  std::string_view arg = text::secondparam(ptext);
-  char style = arg.empty() ? '\0' : text::uppers(arg.substr(0, 1))[0];
+  char style = first_letter(text::secondparam(ptext));
   // A word that names no style leaves the console line open for the next message.
   switch (style) {
     case 'H': state.desc = 1; return say_line(state, "Hyphenated");
@@ -81,8 +83,7 @@ void exception_report(RunState& state, std::string_view ptext) {
 
 void filename_style(RunState& state, std::string_view ptext) {
   say(state, "Filename Styles: ");
-  std::string_view arg = text::secondparam(ptext);
-  char style = arg.empty() ? '\0' : text::uppers(arg.substr(0, 1))[0];
+  char style = first_letter(text::secondparam(ptext));
   if (style == 'D') {
     state.filestyle = 0;
     state.namesize = 12;
@@ -116,7 +117,7 @@ void doparam(RunState& state, std::string_view line) {
   std::string_view ptext = line.substr(line.empty() ? 0 : 1);
   // A line of the slash alone has no keyword: it is told like any word that
   // names none ("Parameter  not understood") and changes nothing.
-  char keyword = ptext.empty() ? '\0' : text::uppers(ptext.substr(0, 1))[0];
+  char keyword = first_letter(ptext);
   const bool listing_open = !state.outputfilename.empty();
   switch (keyword) {
     case '"':

@@ -25,6 +25,13 @@ std::string directory_part(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Reads the next configuration line into sline, without its leading blanks.
+bool next_line(text::LineReader& reader, RunState& state) {
+  if (!reader.next(state.sline)) return false;
+  state.sline.erase(0, state.sline.size() - text::delspace(state.sline).size());
+  return true;
+}
+
 void area_line(RunState& state) {
   state.stitle.assign(text::quoted(state.sline));
   state.sfile = state.fs.full_path(std::string(text::strip(state.sline)));
@@ -62,23 +69,22 @@ int run(RunState& state, const std::optional<std::string>& config) {
   std::unique_ptr<host::ByteSource> configfile = state.fs.open_text(state.configfilename);
   std::optional<text::LineReader> reader;
   if (configfile) reader.emplace(*configfile);
-  bool have_line = reader && reader->next(state.sline);
+  bool have_line = reader && next_line(*reader, state);
   if (!have_line) {
     start_failure(state.console, "Configuration file ", state.configfilename, " not available");
     return kExitStartFailure;
   }
 
-  // First pass: parameter lines up to the line that names the listing.
-  for (; have_line && state.outputfilename.empty(); have_line = reader->next(state.sline)) {
-    std::string_view line = text::delspace(state.sline);
+  // First pass: parameter lines up to the line that names the listing; the
+  // second pass goes on with the line after it.
+  for (; have_line; have_line = next_line(*reader, state)) {
+    const std::string& line = state.sline;
     if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '/') {
-      doparam(state, std::string(line));
-    } else {
+    if (line.front() != '/') {
       state.outputfilename.assign(text::strip(line));
-      have_line = false;  // the next read starts the second pass
       break;
     }
+    doparam(state, line);
   }
 
   state.outputfile = state.fs.create(state.outputfilename, state.console);
@@ -91,9 +97,8 @@ int run(RunState& state, const std::optional<std::string>& config) {
   state.console.write("\n");
 
   // Second pass: area lines and parameter lines, in the order they stand.
-  while (reader->next(state.sline)) {
-    std::string line(text::delspace(state.sline));
-    state.sline = line;
+  while (next_line(*reader, state)) {
+    const std::string& line = state.sline;
     if (line.empty()) continue;
     if (text::is_legalfilechar(line.front())) {
       area_line(state);

@@ -9,8 +9,6 @@
 namespace talvo::host {
 
 namespace {
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
 // FNV-1a over the folded bytes: names that match without regard to case hash
 // alike.
 std::uint32_t folded_hash(std::string_view name) {

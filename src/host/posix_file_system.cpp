@@ -128,20 +128,19 @@ class PosixAreaDirectory : public AreaDirectory {
     }
     // A known index answers without a failing lookup; otherwise try the name
     // as written first and read the directory only when that fails.
-    if (const DirIndex* index = fs_.index_of_cached(path_)) {
-      std::string_view actual = index->find(name);
-      if (actual.empty()) return false;
-      return facts_of(dirfd_, std::string(actual).c_str(), facts);
-    }
+    if (const DirIndex* index = fs_.index_of_cached(path_)) return facts_by_index(*index, name, facts);
     struct stat st;
     if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) return regular_and_readable(dirfd_, name.c_str(), st, facts);
     if (errno != ENOENT) return false;
-    std::string_view actual = fs_.index_of(path_, dirfd_)->find(name);
-    if (actual.empty()) return false;
-    return facts_of(dirfd_, std::string(actual).c_str(), facts);
+    return facts_by_index(*fs_.index_of(path_, dirfd_), name, facts);
   }
 
  private:
+  // The entry that the index matches to name, if any.
+  bool facts_by_index(const DirIndex& index, const std::string& name, FileFacts& facts) const {
+    std::string_view actual = index.find(name);
+    return !actual.empty() && facts_of(dirfd_, std::string(actual).c_str(), facts);
+  }
   static bool facts_of(int dirfd, const char* name, FileFacts& facts) {
     struct stat st;
     if (fstatat(dirfd, name, &st, 0) != 0) return false;
@@ -215,7 +214,8 @@ std::string PosixFileSystem::resolve(const std::string& path) {
   return done;
 }
 
-int PosixFileSystem::open_for_reading(const std::string& path) {
+int PosixFileSystem::open_for_reading(const std::string& name) {
+  std::string path = host_name(name);
   if (has_nul(path)) return -1;
   // Opened non-blocking, so that a FIFO with no writer does not hang the open;
   // then blocking again, so that a slow writer is waited for rather than
@@ -233,16 +233,14 @@ int PosixFileSystem::open_for_reading(const std::string& path) {
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) {
   if (name.empty()) return std::make_unique<FdSource>(STDIN_FILENO, false);
-  std::string path = host_name(name);
-  int fd = open_for_reading(path);
+  int fd = open_for_reading(name);
   if (fd < 0) return nullptr;
   return std::make_unique<FdSource>(fd, true);
 }
 
 std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name) {
   if (name.empty()) return std::make_unique<FdRecordFile>(STDIN_FILENO, false);
-  std::string path = host_name(name);
-  int fd = open_for_reading(path);
+  int fd = open_for_reading(name);
   if (fd < 0) return nullptr;
   return std::make_unique<FdRecordFile>(fd, true);
 }

@@ -34,8 +34,9 @@ class PosixFileSystem : public FileSystem {
   const DirIndex* index_of_cached(const std::string& dir_path);
 
  private:
-  // A descriptor for reading the mapped path, or -1. A directory is refused.
-  int open_for_reading(const std::string& path);
+  // A descriptor for reading the named file (a DOS name, mapped), or -1. A
+  // directory is refused.
+  int open_for_reading(const std::string& name);
   // create() without the UTF-8 conversion: the file's own bytes.
   std::unique_ptr<Output> create_file(const std::string& name, Console& console);
 

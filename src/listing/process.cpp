@@ -74,6 +74,13 @@ void write_size_and_date(host::Output& out, std::int64_t size, const host::DateT
   out.write(std::string_view(block, static_cast<std::size_t>(p - block)));
 }
 
+// A missing file: its name, the offline mark and its own layout of the description.
+void write_offline_entry(const driver::RunState& state, host::Output& out, std::string_view description) {
+  write_name_column(state, out);
+  out.write(kOffline);
+  displaydesc(state, out, description);
+}
+
 // The name a FILES.BBS wrote, in the form it is shown and looked up in.
 void format_name(driver::RunState& state, std::string_view word) {
   if (state.filestyle != 0) {
@@ -124,16 +131,10 @@ void file_entry(driver::RunState& state, host::AreaDirectory& dir) {
     return;
   }
   ++state.missingfiles;
-  if (state.offline) {
-    write_name_column(state, out);
-    out.write(kOffline);
-    displaydesc(state, out, description);
-  }
+  if (state.offline) write_offline_entry(state, out, description);
   if (state.report_active()) {
     state.lastblank = false;
-    write_name_column(state, *state.exceptfile);
-    state.exceptfile->write(kOffline);
-    displaydesc(state, *state.exceptfile, description);
+    write_offline_entry(state, *state.exceptfile, description);
   }
 }
 
