@@ -2,6 +2,7 @@
 
 #include "driver/doparam.h"
 #include "host/replacing_output.h"
+#include "listing/emit.h"
 #include "listing/process.h"
 #include "listing/totals.h"
 #include "text/helpers.h"
@@ -108,12 +109,12 @@ int run(RunState& state, const std::optional<std::string>& config) {
   }
 
   if (state.totals && !state.summedup) listing::sumitup(state);
-  for (int i = 0; i < 2; ++i) {
-    state.outputfile->line("");
-    if (state.report_active()) state.exceptfile->line("");
-  }
+  listing::emit(state, listing::Audience::every, [&](listing::CatalogueWriter& w) { w.run_end(state); });
   bool written = state.outputfile->close();
   if (state.exceptopen && state.exceptfile && !state.exceptfile->close()) written = false;
+  for (const std::unique_ptr<listing::CatalogueWriter>& output : state.outputs) {
+    if (!output->close()) written = false;
+  }
   // Only a run whose every write succeeded puts its files in place of the old
   // ones; otherwise they are dropped with their outputs and the old stay.
   if (written) written = host::commit_replacements();
