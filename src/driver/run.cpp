@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include "driver/doparam.h"
+#include "driver/outputs.h"
 #include "host/replacing_output.h"
 #include "listing/emit.h"
 #include "listing/process.h"
@@ -96,6 +97,7 @@ int run(RunState& state, const std::optional<std::string>& config) {
   state.console.write("Creating file list ");
   state.console.write(state.outputfilename);
   state.console.write("\n");
+  if (!open_outputs(state)) return kExitStartFailure;
 
   // Second pass: area lines and parameter lines, in the order they stand.
   while (next_line(*reader, state)) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,8 @@ struct RunState {
   // Names and the current line.
   std::string configfilename;
   std::string outputfilename;
-  std::string jsonfilename;  // --json: the feed; empty when none
-  std::string htmlfilename;  // --html: the page; empty when none
+  std::optional<std::string> jsonfilename;  // --json: the feed
+  std::optional<std::string> htmlfilename;  // --html: the page
   std::string sline;
   std::string stitle;
   std::string sfile;
