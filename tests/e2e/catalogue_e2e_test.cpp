@@ -146,6 +146,18 @@ TEST(JsonFeed, AFeedThatCannotBeCreatedEndsTheRunAndReplacesNothing) {
   for (const std::string& name : entries(dir.path())) EXPECT_EQ(name.find(".talvo-"), std::string::npos) << name;
 }
 
+TEST(JsonFeed, AFailedWriteIntoTheFeedIsToldAndKeepsTheOldListing) {
+  TempDir dir;
+  make_bbs(dir);
+  dir.write("OUT.TXT", "old listing");
+  RunResult r = run_talvo({"--json", "/dev/full", "cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 2);
+  std::size_t told = r.err.find("Unable to write /dev/full\n");
+  EXPECT_NE(told, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Unable to write /dev/full\n", told + 1), std::string::npos) << "told once: " << r.err;
+  EXPECT_EQ(dir.read("OUT.TXT"), "old listing");
+}
+
 // New files only, in the listing and the feed; the report keeps every
 // missing file; an area with no new file is left out whole.
 TEST(NewFiles, SinceAndDaysListOnlyNewFiles) {
