@@ -1,6 +1,8 @@
 #include "listing/json_writer.h"
 
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 
 #include "driver/run_state.h"
 #include "host/local_date.h"
@@ -33,14 +35,45 @@ std::size_t utf8_length(std::string_view s) {
   return 0;
 }
 
-void append_number(std::string& json, std::int64_t n) { json += std::to_string(n); }
-
-// YYYY-MM-DD; years beyond 9999 take the digits they need.
-void append_date(std::string& json, const host::DateTime& d) {
-  char text[48];
-  int n = std::snprintf(text, sizeof text, "\"%04lld-%02d-%02d\"", static_cast<long long>(d.Year), d.Month, d.Day);
-  json.append(text, static_cast<std::size_t>(n));
+void append_number(std::string& json, std::int64_t n) {
+  char digits[24];
+  json.append(digits, static_cast<std::size_t>(std::to_chars(digits, std::end(digits), n).ptr - digits));
 }
+
+void append_two(std::string& json, int n) {
+  json += static_cast<char>('0' + n / 10);
+  json += static_cast<char>('0' + n % 10);
+}
+
+// "YYYY-MM-DD"; years beyond 9999 take the digits they need. Built by hand:
+// it is written for every file.
+void append_date(std::string& json, const host::DateTime& d) {
+  json += '"';
+  if (d.Year >= 0 && d.Year < 10000) {
+    append_two(json, static_cast<int>(d.Year / 100));
+    append_two(json, static_cast<int>(d.Year % 100));
+  } else {
+    append_number(json, d.Year);
+  }
+  json += '-';
+  append_two(json, d.Month);
+  json += '-';
+  append_two(json, d.Day);
+  json += '"';
+}
+
+// True when every byte is a printable ASCII character: such text reads the
+// same in every DOS code page and in UTF-8, so it needs no conversion (which
+// would cost a string for every name and description).
+bool plain_ascii(std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// A byte that goes into a JSON string as it is.
+bool verbatim(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
 
 void append_time(std::string& json, std::int64_t seconds) {
   host::DateTime d = host::utc_date(seconds);
@@ -134,7 +167,11 @@ class JsonWriter final : public CatalogueWriter {
 
   void area_end(const driver::RunState&, std::uint64_t files, std::int64_t bytes) override {
     end_entry();
-    buffer_ += "\n], \"totals\": {\"files\": " + std::to_string(files) + ", \"bytes\": " + std::to_string(bytes) + "}}";
+    buffer_ += "\n], \"totals\": {\"files\": ";
+    append_number(buffer_, static_cast<std::int64_t>(files));
+    buffer_ += ", \"bytes\": ";
+    append_number(buffer_, bytes);
+    buffer_ += "}}";
     first_ = false;
     flush();
   }
@@ -155,7 +192,13 @@ class JsonWriter final : public CatalogueWriter {
  private:
   enum class Entry { none, open, left_out };
 
-  void append_text(std::string_view text) { append_json_string(buffer_, to_utf8_(text)); }
+  void append_text(std::string_view text) {
+    if (plain_ascii(text)) {
+      append_json_string(buffer_, text);
+    } else {
+      append_json_string(buffer_, to_utf8_(text));
+    }
+  }
 
   // A new item of the open array: the catalogue's, or the area's entries.
   void next_item() {
@@ -186,6 +229,11 @@ void append_json_string(std::string& json, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   json += '"';
   while (!text.empty()) {
+    std::size_t run = 0;
+    while (run < text.size() && verbatim(static_cast<unsigned char>(text[run]))) ++run;
+    json.append(text.substr(0, run));
+    text.remove_prefix(run);
+    if (text.empty()) break;
     unsigned char c = static_cast<unsigned char>(text.front());
     std::size_t n = utf8_length(text);
     if (n == 0) {
