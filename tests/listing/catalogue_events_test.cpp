@@ -146,5 +146,44 @@ TEST_F(EventsTest, NewFilesSelection) {
   EXPECT_EQ(state.missingfiles, 2u);
 }
 
+// Counts the lookups of the directories it opens.
+class CountingFileSystem : public MemoryFileSystem {
+ public:
+  class Directory : public host::AreaDirectory {
+   public:
+    Directory(std::unique_ptr<host::AreaDirectory> inner, int& lookups) : inner_(std::move(inner)), lookups_(lookups) {}
+    bool lookup(const std::string& name, host::FileFacts& facts) override {
+      ++lookups_;
+      return inner_->lookup(name, facts);
+    }
+
+   private:
+    std::unique_ptr<host::AreaDirectory> inner_;
+    int& lookups_;
+  };
+  std::unique_ptr<host::AreaDirectory> open_directory(const std::string& dir) override {
+    return std::make_unique<Directory>(MemoryFileSystem::open_directory(dir), lookups);
+  }
+  int lookups = 0;
+};
+
+TEST(Events, EachFileIsLookedUpOnceWhateverTheWriters) {
+  MemoryConsole console;
+  CountingFileSystem fs;
+  driver::RunState state{console, fs};
+  state.outputfile = fs.create("OUT", console);
+  state.exceptfile = fs.create("EXC", console);
+  state.except = state.exceptopen = state.offline = true;
+  std::vector<std::string> first, second;
+  state.outputs.push_back(std::make_unique<RecordingWriter>(first));
+  state.outputs.push_back(std::make_unique<RecordingWriter>(second));
+  fs.add("/A/FILES.BBS", crlf("A.ZIP a\nGONE.ZIP gone\n"));
+  fs.add_sized("/A/A.ZIP", 1, utc(2020, 1, 1));
+  process(state, "/A/FILES.BBS", "/A/", "T");
+  EXPECT_EQ(fs.lookups, 2);
+  EXPECT_EQ(first.size(), 4u);
+  EXPECT_EQ(first, second);
+}
+
 }  // namespace
 }  // namespace talvo::listing
