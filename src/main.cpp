@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/run_state.h"
+#include "host/local_date.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
 #include "host/stream_console.h"
@@ -34,5 +36,17 @@ int main(int argc, char** argv) {
 
   host::PosixFileSystem fs(options.drives, options.utf8);
   driver::RunState state(console, fs);
+  state.started = static_cast<std::int64_t>(std::time(nullptr));
+  state.jsonfilename = options.json;
+  state.htmlfilename = options.html;
+  if (options.since || options.days) {
+    state.selectnew = true;
+    if (options.since) {
+      state.since = *options.since;
+    } else {
+      host::DateTime today = host::local_date(state.started);
+      state.since = host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - *options.days);
+    }
+  }
   return driver::run(state, options.config);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "areas/listareas.h"
+#include "listing/emit.h"
 #include "listing/totals.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
@@ -20,9 +21,12 @@ void say_line(RunState& state, std::string_view text) {
   state.console.write("\n");
 }
 
-void write_both(RunState& state, std::string_view text) {
-  state.outputfile->line(text);
-  if (state.report_active()) state.exceptfile->line(text);
+// A literal or included line, for every writer.
+void copied_line(RunState& state, listing::LineKind kind, std::string_view text) {
+  listing::CatalogueLine line;
+  line.kind = kind;
+  line.text = text;
+  listing::emit(state, listing::Audience::every, [&](listing::CatalogueWriter& w) { w.line(state, line); });
 }
 
 void toggle(RunState& state, bool& setting, std::string_view label) {
@@ -31,7 +35,9 @@ void toggle(RunState& state, bool& setting, std::string_view label) {
   say_line(state, text::booltext(setting));
 }
 
-void literal(RunState& state, std::string_view ptext) { write_both(state, text::quoted(ptext)); }
+void literal(RunState& state, std::string_view ptext) {
+  copied_line(state, listing::LineKind::literal, text::quoted(ptext));
+}
 
 void include(RunState& state, std::string_view ptext) {
   // "//NAME" names the file right after the slashes; "/I NAME" in its argument.
@@ -46,7 +52,7 @@ void include(RunState& state, std::string_view ptext) {
   say(state, "Including ");
   say_line(state, state.sfile);
   text::LineReader reader(*includefile);
-  while (reader.next(state.s1)) write_both(state, state.s1);
+  while (reader.next(state.s1)) copied_line(state, listing::LineKind::included, state.s1);
 }
 
 void description_style(RunState& state, std::string_view ptext) {

@@ -1,7 +1,9 @@
 #include "driver/run.h"
 
 #include "driver/doparam.h"
+#include "driver/outputs.h"
 #include "host/replacing_output.h"
+#include "listing/emit.h"
 #include "listing/process.h"
 #include "listing/totals.h"
 #include "text/helpers.h"
@@ -95,6 +97,7 @@ int run(RunState& state, const std::optional<std::string>& config) {
   state.console.write("Creating file list ");
   state.console.write(state.outputfilename);
   state.console.write("\n");
+  if (!open_outputs(state)) return kExitStartFailure;
 
   // Second pass: area lines and parameter lines, in the order they stand.
   while (next_line(*reader, state)) {
@@ -108,12 +111,12 @@ int run(RunState& state, const std::optional<std::string>& config) {
   }
 
   if (state.totals && !state.summedup) listing::sumitup(state);
-  for (int i = 0; i < 2; ++i) {
-    state.outputfile->line("");
-    if (state.report_active()) state.exceptfile->line("");
-  }
+  listing::emit(state, listing::Audience::every, [&](listing::CatalogueWriter& w) { w.run_end(state); });
   bool written = state.outputfile->close();
   if (state.exceptopen && state.exceptfile && !state.exceptfile->close()) written = false;
+  for (const std::unique_ptr<listing::CatalogueWriter>& output : state.outputs) {
+    if (!output->close()) written = false;
+  }
   // Only a run whose every write succeeded puts its files in place of the old
   // ones; otherwise they are dropped with their outputs and the old stay.
   if (written) written = host::commit_replacements();

@@ -1,13 +1,17 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "areas/maxarea.h"
 #include "host/console.h"
 #include "host/file_system.h"
 #include "host/local_date.h"
 #include "host/output.h"
+#include "listing/catalogue.h"
+#include "listing/text_writer.h"
 
 namespace talvo::driver {
 
@@ -33,7 +37,6 @@ struct RunState {
   bool except = false;
   bool exceptopen = false;
   std::string exceptfilename;
-  bool lastblank = false;
 
   // Counters. 64-bit, so that no count wraps on a large BBS.
   std::uint64_t totalfiles = 0;
@@ -45,9 +48,19 @@ struct RunState {
   std::uint64_t areacount = 0;
   std::uint64_t missingfiles = 0;
 
+  // New-files selection (--since, --days): when on, only files last written
+  // on or after the local date since are shown, and only the areas that show
+  // one; counters count what is shown.
+  bool selectnew = false;
+  host::DateTime since;  // Year, Month and Day
+  // The run's start, seconds since the epoch.
+  std::int64_t started = 0;
+
   // Names and the current line.
   std::string configfilename;
   std::string outputfilename;
+  std::optional<std::string> jsonfilename;  // --json: the feed
+  std::optional<std::string> htmlfilename;  // --html: the page
   std::string sline;
   std::string stitle;
   std::string sfile;
@@ -63,6 +76,13 @@ struct RunState {
   // The listing and the exception report.
   std::unique_ptr<host::Output> outputfile;
   std::unique_ptr<host::Output> exceptfile;
+
+  // The writers of the run's catalogue events: the text listing and its
+  // exception report, which write into the two files above, then the extra
+  // outputs (the feed, the page), which own their files.
+  listing::ListingWriter listingwriter;
+  listing::ReportWriter reportwriter;
+  std::vector<std::unique_ptr<listing::CatalogueWriter>> outputs;
 
   // The area file reader's state.
   areas::maxarea areafile;

@@ -38,6 +38,12 @@ class FileSystem {
   // A new, empty text file replacing one of that name; null when it cannot be
   // created. Write failures are told on console under the name as given.
   virtual std::unique_ptr<Output> create(const std::string& name, Console& console) = 0;
+  // Like create, but the file takes the bytes written as they are, whatever
+  // the encoding that create gives the listing: for outputs that make their
+  // own encoding (the feed and the page are UTF-8).
+  virtual std::unique_ptr<Output> create_raw(const std::string& name, Console& console) {
+    return create(name, console);
+  }
   // The directory of an area (a host path ending in '/'); never null: a missing
   // directory simply finds no file.
   virtual std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) = 0;

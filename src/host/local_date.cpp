@@ -8,7 +8,7 @@ namespace {
 
 // The civil date of a day counted from 1970-01-01 (proleptic Gregorian), for
 // any count: the days-to-date algorithm on 400-year eras.
-void civil_from_days(std::int64_t z, DateTime& d) {
+void civil_of(std::int64_t z, DateTime& d) {
   z += 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const std::int64_t doe = z - era * 146097;
@@ -22,6 +22,35 @@ void civil_from_days(std::int64_t z, DateTime& d) {
 
 }  // namespace
 
+std::int64_t days_from_civil(std::int64_t year, int month, int day) {
+  const std::int64_t y = year - (month <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+DateTime civil_from_days(std::int64_t days) {
+  DateTime d;
+  civil_of(days, d);
+  return d;
+}
+
+DateTime utc_date(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  DateTime d = civil_from_days(days);
+  d.Hour = static_cast<int>(rest / 3600);
+  d.Min = static_cast<int>(rest / 60 % 60);
+  d.Sec = static_cast<int>(rest % 60);
+  return d;
+}
+
 DateTime local_date(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
@@ -30,17 +59,7 @@ DateTime local_date(std::int64_t seconds) {
     // Beyond the years the C library can count (a file system with 64-bit
     // times can hold them): the true date in UTC, since no zone rule reaches
     // that far.
-    std::int64_t days = seconds / 86400;
-    std::int64_t rest = seconds % 86400;
-    if (rest < 0) {
-      rest += 86400;
-      --days;
-    }
-    civil_from_days(days, d);
-    d.Hour = static_cast<int>(rest / 3600);
-    d.Min = static_cast<int>(rest / 60 % 60);
-    d.Sec = static_cast<int>(rest % 60);
-    return d;
+    return utc_date(seconds);
   }
   d.Year = static_cast<std::int64_t>(tm.tm_year) + 1900;
   d.Month = tm.tm_mon + 1;

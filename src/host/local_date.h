@@ -16,4 +16,12 @@ struct DateTime {
 // epoch, for any year.
 DateTime local_date(std::int64_t seconds);
 
+// The proleptic Gregorian calendar, days counted from 1970-01-01: the count of
+// a date, and the date of a count (at midnight).
+std::int64_t days_from_civil(std::int64_t year, int month, int day);
+DateTime civil_from_days(std::int64_t days);
+
+// The date and time in UTC of a time in seconds since the epoch.
+DateTime utc_date(std::int64_t seconds);
+
 }  // namespace talvo::host

@@ -251,6 +251,10 @@ std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, Console
   return file;
 }
 
+std::unique_ptr<Output> PosixFileSystem::create_raw(const std::string& name, Console& console) {
+  return create_file(name, console);
+}
+
 std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Console& console) {
   if (name.empty()) {
     if (!stdout_writer_) stdout_writer_ = std::make_shared<FdWriter>(STDOUT_FILENO, name, console);

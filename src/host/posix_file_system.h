@@ -21,6 +21,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> open_text(const std::string& name) override;
   std::unique_ptr<RecordFile> open_binary(const std::string& name) override;
   std::unique_ptr<Output> create(const std::string& name, Console& console) override;
+  std::unique_ptr<Output> create_raw(const std::string& name, Console& console) override;
   std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) override;
   std::string host_name(const std::string& name) override;
   std::string full_path(const std::string& name) override;

@@ -1,13 +1,10 @@
 #include "listing/process.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <iterator>
+#include <tuple>
 
 #include "host/local_date.h"
-#include "listing/displaydesc.h"
-#include "listing/totals.h"
+#include "listing/emit.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
 
@@ -15,71 +12,13 @@ namespace talvo::listing {
 
 namespace {
 
-// Offline mark: as wide as the size and date block of a found file.
-constexpr std::string_view kOffline = "           Offline  ";
-
-void write_header(const driver::RunState& state, host::Output& out, std::string_view title) {
-  std::string_view indent;
-  if (state.centertitles) {
-    int c = (state.width - static_cast<int>(title.size()) - 3) / 2;
-    if (c > 0) indent = spaces.substr(0, std::min<std::size_t>(static_cast<std::size_t>(c), spaces.size()));
-  }
-  std::string_view rule = dashes.substr(0, std::min(title.size() + 6, dashes.size()));
-  out.line("");
-  out.line("");
-  out.write(indent);
-  out.line(rule);
-  out.write(indent);
-  out.write("   ");
-  out.line(title);
-  out.write(indent);
-  out.line(rule);
-  out.line(indent);
-}
-
-void write_name_column(const driver::RunState& state, host::Output& out) {
-  std::string_view name = state.tempname;
-  std::size_t size = static_cast<std::size_t>(state.namesize);
-  name = name.substr(0, size);
-  out.write(name);
-  std::size_t pad = size - name.size();
-  while (pad > 0) {
-    std::size_t n = std::min(pad, spaces.size());
-    out.write(spaces.substr(0, n));
-    pad -= n;
-  }
-}
-
-// The block between a found file's name and its description: the size
-// right-aligned in 9 columns (wider when it has more digits), a blank, the
-// date as DD-MM-YY and two blanks. Built in place, as it is written for every
-// file: no formatting engine and nothing on the heap.
-void write_size_and_date(host::Output& out, std::int64_t size, const host::DateTime& date) {
-  char digits[24];
-  std::size_t n = static_cast<std::size_t>(std::to_chars(digits, std::end(digits), size).ptr - digits);
-  std::size_t pad = n < 9 ? 9 - n : 0;
-  char block[48];
-  std::memset(block, ' ', pad);
-  std::memcpy(block + pad, digits, n);
-  char* p = block + pad + n;
-  *p++ = ' ';
-  for (std::int64_t field : {std::int64_t{date.Day}, std::int64_t{date.Month}, date.Year}) {
-    std::string two = nicedate(field);
-    *p++ = two[0];
-    *p++ = two[1];
-    *p++ = '-';
-  }
-  p[-1] = ' ';  // the date ends with two blanks, not a hyphen
-  *p++ = ' ';
-  out.write(std::string_view(block, static_cast<std::size_t>(p - block)));
-}
-
-// A missing file: its name, the offline mark and its own layout of the description.
-void write_offline_entry(const driver::RunState& state, host::Output& out, std::string_view description) {
-  write_name_column(state, out);
-  out.write(kOffline);
-  displaydesc(state, out, description);
-}
+// What an area's listing remembers between two lines of its FILES.BBS.
+struct AreaProgress {
+  bool shown = false;        // the area has been handed to the writers of what is shown
+  bool continuable = false;  // the line before was a file entry or a continuation
+  std::size_t column = 0;    // where the description of that entry began; 0: it had none
+  bool entry_shown = false;  // that entry is shown
+};
 
 // The name a FILES.BBS wrote, in the form it is shown and looked up in.
 void format_name(driver::RunState& state, std::string_view word) {
@@ -99,56 +38,94 @@ bool is_file_entry(std::string_view line) {
          text::strip(line).find('.') != std::string_view::npos;
 }
 
-void file_entry(driver::RunState& state, host::AreaDirectory& dir) {
+// A line that goes on with the description of the entry above, as lists write
+// them: blanks, then a '|' or '+' mark (and one blank after it); or blanks
+// that reach at least the column where the entry's description began, then
+// text. words is set to what the line adds to the description.
+bool is_continuation(std::string_view line, std::size_t column, std::string_view& words) {
+  std::size_t blanks = line.find_first_not_of(' ');
+  if (blanks == 0 || blanks == std::string_view::npos) return false;
+  if (line[blanks] == '|' || line[blanks] == '+') {
+    words = line.substr(blanks + 1);
+    if (!words.empty() && words.front() == ' ') words.remove_prefix(1);
+    return true;
+  }
+  if (column == 0 || blanks < column) return false;
+  words = line.substr(blanks);
+  return true;
+}
+
+bool is_new(const driver::RunState& state, const host::DateTime& date) {
+  return std::tie(date.Year, date.Month, date.Day) >= std::tie(state.since.Year, state.since.Month, state.since.Day);
+}
+
+// Under a new-files selection an area reaches the writers of what is shown
+// with its first shown file; it is counted then.
+void show_area(driver::RunState& state, AreaProgress& area, std::string_view title, std::string_view path) {
+  if (area.shown) return;
+  area.shown = true;
+  ++state.areacount;
+  emit(state, Audience::shown, [&](CatalogueWriter& w) { w.area_begin(state, title, path); });
+}
+
+void file_entry(driver::RunState& state, host::AreaDirectory& dir, AreaProgress& area, std::string_view title,
+                std::string_view path) {
   std::string_view line = state.s1;
   format_name(state, text::strip(line));
-  std::string_view description = text::secondparam(line);
+  FileEntry entry;
+  entry.name = state.tempname;
+  entry.description = text::secondparam(line);
+  area.continuable = true;
+  area.column = entry.description.empty() ? 0 : line.size() - entry.description.size();
 
   // The name is looked up inside the area's directory, whatever it holds: a
   // backslash in it is a DOS separator, and a "C:" is just two characters of
   // the joined path, not a drive of its own.
   host::FileFacts facts;
-  bool found;
   if (state.tempname.find('\\') == std::string::npos) {
-    found = dir.lookup(state.tempname, facts);
+    entry.found = dir.lookup(state.tempname, facts);
   } else {
     std::string name = state.tempname;
     std::replace(name.begin(), name.end(), '\\', '/');
-    found = dir.lookup(name, facts);
+    entry.found = dir.lookup(name, facts);
   }
 
-  host::Output& out = *state.outputfile;
-  if (found) {
-    state.tempsize = facts.size;
-    state.areasize += facts.size;
-    state.totalsize += facts.size;
-    ++state.areafiles;
-    ++state.totalfiles;
-    state.filedate = host::local_date(facts.mtime);
-    write_name_column(state, out);
-    write_size_and_date(out, state.tempsize, state.filedate);
-    displaydesc(state, out, description);
+  if (!entry.found) {
+    ++state.missingfiles;
+    // A new-files listing shows no missing file; the report still takes it.
+    area.entry_shown = !state.selectnew;
+    Audience to = state.selectnew ? Audience::report_only : Audience::every;
+    emit(state, to, [&](CatalogueWriter& w) { w.file_entry(state, entry); });
     return;
   }
-  ++state.missingfiles;
-  if (state.offline) write_offline_entry(state, out, description);
-  if (state.report_active()) {
-    state.lastblank = false;
-    write_offline_entry(state, *state.exceptfile, description);
-  }
+  entry.size = facts.size;
+  entry.mtime = facts.mtime;
+  entry.date = host::local_date(facts.mtime);
+  state.tempsize = entry.size;
+  state.filedate = entry.date;
+  area.entry_shown = !state.selectnew || is_new(state, entry.date);
+  if (!area.entry_shown) return;
+  if (state.selectnew) show_area(state, area, title, path);
+  state.areasize += entry.size;
+  state.totalsize += entry.size;
+  ++state.areafiles;
+  ++state.totalfiles;
+  emit(state, Audience::every, [&](CatalogueWriter& w) { w.file_entry(state, entry); });
 }
 
-void other_line(driver::RunState& state) {
-  if (!state.allmode) return;
-  state.outputfile->line(state.s1);
-  if (!state.report_active()) return;
-  if (!state.s1.empty()) {
-    state.exceptfile->line(state.s1);
-    state.lastblank = false;
-  } else if (!state.lastblank) {
-    state.exceptfile->line(state.s1);
-    state.lastblank = true;
+// Any other line. Under a new-files selection the writers of what is shown
+// take only the continuations of shown entries: the other lines of a list
+// speak of the whole list, not of its new files.
+void other_line(driver::RunState& state, AreaProgress& area) {
+  CatalogueLine line;
+  line.text = state.s1;
+  if (area.continuable && is_continuation(line.text, area.column, line.description)) {
+    line.kind = LineKind::continuation;
+  } else {
+    area.continuable = false;
   }
+  bool shown = !state.selectnew || (line.kind == LineKind::continuation && area.entry_shown);
+  emit(state, shown ? Audience::every : Audience::report_only, [&](CatalogueWriter& w) { w.line(state, line); });
 }
 
 }  // namespace
@@ -171,30 +148,28 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
 
   state.areafiles = 0;
   state.areasize = 0;
-  state.lastblank = false;
-  ++state.areacount;
-
-  if (!title.empty()) {
-    write_header(state, *state.outputfile, title);
-    if (state.report_active()) write_header(state, *state.exceptfile, title);
+  AreaProgress area;
+  if (state.selectnew) {
+    emit(state, Audience::report_only, [&](CatalogueWriter& w) { w.area_begin(state, title, path); });
+  } else {
+    area.shown = true;
+    ++state.areacount;
+    emit(state, Audience::every, [&](CatalogueWriter& w) { w.area_begin(state, title, path); });
   }
 
   std::unique_ptr<host::AreaDirectory> directory = state.fs.open_directory(dir);
   text::LineReader reader(*feedfile);
   while (reader.next(state.s1)) {
     if (is_file_entry(state.s1)) {
-      file_entry(state, *directory);
+      file_entry(state, *directory, area, title, path);
     } else {
-      other_line(state);
+      other_line(state, area);
     }
   }
 
-  if (state.totals) {
-    state.outputfile->line("");
-    state.outputfile->line("Total of " + std::to_string(state.areafiles) + " files in " +
-                           std::to_string(state.areasize) + " bytes");
-    state.outputfile->line("");
-  }
+  // An area that shows no file is left out of every output but the report.
+  Audience to = area.shown ? Audience::every : Audience::report_only;
+  emit(state, to, [&](CatalogueWriter& w) { w.area_end(state, state.areafiles, state.areasize); });
 }
 
 }  // namespace talvo::listing

@@ -1,5 +1,7 @@
 #include "listing/totals.h"
 
+#include "listing/emit.h"
+
 namespace talvo::listing {
 
 std::string nicedate(std::int64_t value) {
@@ -9,11 +11,7 @@ std::string nicedate(std::int64_t value) {
 }
 
 void sumitup(driver::RunState& state) {
-  host::Output& out = *state.outputfile;
-  out.line("");
-  out.line("Grand total of " + std::to_string(state.totalfiles) + " files in " + std::to_string(state.totalsize) +
-           " bytes");
-  out.line("");
+  emit(state, Audience::every, [&](CatalogueWriter& w) { w.grand_total(state, state.totalfiles, state.totalsize); });
   state.summedup = true;
 }
 

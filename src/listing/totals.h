@@ -9,7 +9,7 @@ namespace talvo::listing {
 // The last two decimal digits of a date field, with a leading zero.
 std::string nicedate(std::int64_t value);
 
-// Writes the grand total into the listing and marks it written. It writes one
+// Hands the grand total to the writers and marks it written. It gives one
 // every time it is called; the callers decide when.
 void sumitup(driver::RunState& state);
 

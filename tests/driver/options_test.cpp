@@ -73,8 +73,62 @@ TEST(Options, RefusesMalformedDrives) {
 
 TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
-  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8"}) {
+  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--json FILE", "--since DATE", "--days N"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace talvo::driver
+
+namespace talvo::driver {
+namespace {
+
+TEST(Options, ReadsExtraOutputsAndNewFilesSelections) {
+  Options o = parse_options({"--json", "feed.json", "--html=page.html", "--since=2024-02-29", "x.cfg"});
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.json, "feed.json");
+  EXPECT_EQ(o.html, "page.html");
+  ASSERT_TRUE(o.since);
+  EXPECT_EQ(o.since->Year, 2024);
+  EXPECT_EQ(o.since->Month, 2);
+  EXPECT_EQ(o.since->Day, 29);
+  EXPECT_EQ(o.config, "x.cfg");
+
+  Options d = parse_options({"--days", "0", "--json=", "x.cfg"});
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(d.days, 0);
+  EXPECT_EQ(d.json, "");  // an empty name is the standard output
+  EXPECT_FALSE(d.since);
+  EXPECT_EQ(parse_options({"--days=1000000", "x"}).days, 1000000);
+  EXPECT_EQ(parse_options({"--", "--json", "x"}).json, std::nullopt);
+}
+
+TEST(Options, RefusesMalformedSelectionsAndMissingValues) {
+  struct Bad {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  for (const Bad& c : std::vector<Bad>{
+           {{"x.cfg", "--json"}, "talvo: option '--json' requires an argument"},
+           {{"--since"}, "talvo: option '--since' requires an argument"},
+           {{"--since", "2023-02-29"}, "talvo: --since wants a date as YYYY-MM-DD, not '2023-02-29'"},
+           {{"--since", "2024-13-01"}, "talvo: --since wants a date as YYYY-MM-DD, not '2024-13-01'"},
+           {{"--since", "2024-00-10"}, "talvo: --since wants a date as YYYY-MM-DD, not '2024-00-10'"},
+           {{"--since", "2024-04-31"}, "talvo: --since wants a date as YYYY-MM-DD, not '2024-04-31'"},
+           {{"--since", "2024-1-01"}, "talvo: --since wants a date as YYYY-MM-DD, not '2024-1-01'"},
+           {{"--since=24-01-01"}, "talvo: --since wants a date as YYYY-MM-DD, not '24-01-01'"},
+           {{"--since", "+024-01-01"}, "talvo: --since wants a date as YYYY-MM-DD, not '+024-01-01'"},
+           {{"--since", "2024/01/01"}, "talvo: --since wants a date as YYYY-MM-DD, not '2024/01/01'"},
+           {{"--days", "-1"}, "talvo: --days wants a number of days from 0 to 1000000, not '-1'"},
+           {{"--days", "7d"}, "talvo: --days wants a number of days from 0 to 1000000, not '7d'"},
+           {{"--days="}, "talvo: --days wants a number of days from 0 to 1000000, not ''"},
+           {{"--days", "1000001"}, "talvo: --days wants a number of days from 0 to 1000000, not '1000001'"},
+           {{"--days", "99999999999999999999"},
+            "talvo: --days wants a number of days from 0 to 1000000, not '99999999999999999999'"},
+           {{"--days", "3", "--since", "2024-01-01"}, "talvo: --since and --days cannot be used together"},
+       }) {
+    EXPECT_EQ(parse_options(c.args).error, c.error) << c.args.back();
   }
 }
 

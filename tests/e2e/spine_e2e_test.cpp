@@ -246,7 +246,11 @@ namespace {
 // does not stop the run.
 TEST(Spine, ClosedPipesDoNotEndTheRun) {
   TempDir dir;
-  dir.write("big.txt", std::string(300000, 'x') + "\r\n");
+  // Far more than a pipe holds (lines are cut at 255 characters, so many
+  // lines): the writes fail whenever the reader goes, however fast the run.
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += std::string(200, 'x') + "\r\n";
+  dir.write("big.txt", big);
   dir.write("A/FILES.BBS", crlf("X.ZIP x\n"));
   dir.write("stdout.cfg", crlf("C:\\dev\\stdout\n/I big.txt\n"));
   RunResult listing = run_shell(

@@ -1,0 +1,40 @@
+#include "driver/outputs.h"
+
+#include "host/utf8_output.h"
+#include "listing/json_writer.h"
+
+namespace talvo::driver {
+
+bool add_output(RunState& state, const std::string& name, std::string_view what, const MakeWriter& make) {
+  std::unique_ptr<host::Output> file = state.fs.create_raw(name, state.console);
+  if (!file) {
+    state.console.write("\nUnable to create ");
+    state.console.write(what);
+    state.console.write(" ");
+    state.console.write(name);
+    state.console.write("\n\n");
+    return false;
+  }
+  state.console.write("Creating ");
+  state.console.write(what);
+  state.console.write(" ");
+  state.console.write(name);
+  state.console.write("\n");
+  state.outputs.push_back(make(std::move(file)));
+  return true;
+}
+
+bool open_outputs(RunState& state) {
+  // Text of the lists comes in code page 437.
+  if (state.jsonfilename) {
+    auto json = [&](std::unique_ptr<host::Output> file) {
+      return listing::make_json_writer(std::move(file), host::cp437_to_utf8, state.started);
+    };
+    if (!add_output(state, *state.jsonfilename, "JSON feed", json)) return false;
+  }
+  // The page (state.htmlfilename) is made here the same way, once its writer
+  // is part of TALVO.
+  return true;
+}
+
+}  // namespace talvo::driver

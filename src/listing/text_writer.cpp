@@ -1,0 +1,163 @@
+#include "listing/text_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "driver/run_state.h"
+#include "listing/displaydesc.h"
+#include "listing/totals.h"
+
+namespace talvo::listing {
+
+namespace {
+
+// Offline mark: as wide as the size and date block of a found file.
+constexpr std::string_view kOffline = "           Offline  ";
+
+void write_header(const driver::RunState& state, host::Output& out, std::string_view title) {
+  std::string_view indent;
+  if (state.centertitles) {
+    int c = (state.width - static_cast<int>(title.size()) - 3) / 2;
+    if (c > 0) indent = spaces.substr(0, std::min<std::size_t>(static_cast<std::size_t>(c), spaces.size()));
+  }
+  std::string_view rule = dashes.substr(0, std::min(title.size() + 6, dashes.size()));
+  out.line("");
+  out.line("");
+  out.write(indent);
+  out.line(rule);
+  out.write(indent);
+  out.write("   ");
+  out.line(title);
+  out.write(indent);
+  out.line(rule);
+  out.line(indent);
+}
+
+void write_name_column(const driver::RunState& state, host::Output& out, std::string_view name) {
+  std::size_t size = static_cast<std::size_t>(state.namesize);
+  name = name.substr(0, size);
+  out.write(name);
+  std::size_t pad = size - name.size();
+  while (pad > 0) {
+    std::size_t n = std::min(pad, spaces.size());
+    out.write(spaces.substr(0, n));
+    pad -= n;
+  }
+}
+
+// The block between a found file's name and its description: the size
+// right-aligned in 9 columns (wider when it has more digits), a blank, the
+// date as DD-MM-YY and two blanks. Built in place, as it is written for every
+// file: no formatting engine and nothing on the heap.
+void write_size_and_date(host::Output& out, std::int64_t size, const host::DateTime& date) {
+  char digits[24];
+  std::size_t n = static_cast<std::size_t>(std::to_chars(digits, std::end(digits), size).ptr - digits);
+  std::size_t pad = n < 9 ? 9 - n : 0;
+  char block[48];
+  std::memset(block, ' ', pad);
+  std::memcpy(block + pad, digits, n);
+  char* p = block + pad + n;
+  *p++ = ' ';
+  for (std::int64_t field : {std::int64_t{date.Day}, std::int64_t{date.Month}, date.Year}) {
+    std::string two = nicedate(field);
+    *p++ = two[0];
+    *p++ = two[1];
+    *p++ = '-';
+  }
+  p[-1] = ' ';  // the date ends with two blanks, not a hyphen
+  *p++ = ' ';
+  out.write(std::string_view(block, static_cast<std::size_t>(p - block)));
+}
+
+// A missing file: its name, the offline mark and its own layout of the description.
+void write_offline_entry(const driver::RunState& state, host::Output& out, const FileEntry& entry) {
+  write_name_column(state, out, entry.name);
+  out.write(kOffline);
+  displaydesc(state, out, entry.description);
+}
+
+bool from_files_bbs(LineKind kind) { return kind == LineKind::other || kind == LineKind::continuation; }
+
+}  // namespace
+
+void ListingWriter::area_begin(const driver::RunState& settings, std::string_view title, std::string_view) {
+  if (!title.empty()) write_header(settings, *settings.outputfile, title);
+}
+
+void ListingWriter::file_entry(const driver::RunState& settings, const FileEntry& entry) {
+  host::Output& out = *settings.outputfile;
+  if (entry.found) {
+    write_name_column(settings, out, entry.name);
+    write_size_and_date(out, entry.size, entry.date);
+    displaydesc(settings, out, entry.description);
+  } else if (settings.offline) {
+    write_offline_entry(settings, out, entry);
+  }
+}
+
+// Lines of the FILES.BBS that are no entry, continuations among them, are
+// copied only when all lines are asked for.
+void ListingWriter::line(const driver::RunState& settings, const CatalogueLine& line) {
+  if (from_files_bbs(line.kind) && !settings.allmode) return;
+  settings.outputfile->line(line.text);
+}
+
+void ListingWriter::area_end(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) {
+  if (!settings.totals) return;
+  host::Output& out = *settings.outputfile;
+  out.line("");
+  out.line("Total of " + std::to_string(files) + " files in " + std::to_string(bytes) + " bytes");
+  out.line("");
+}
+
+void ListingWriter::grand_total(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) {
+  host::Output& out = *settings.outputfile;
+  out.line("");
+  out.line("Grand total of " + std::to_string(files) + " files in " + std::to_string(bytes) + " bytes");
+  out.line("");
+}
+
+void ListingWriter::run_end(const driver::RunState& settings) {
+  settings.outputfile->line("");
+  settings.outputfile->line("");
+}
+
+void ReportWriter::area_begin(const driver::RunState& settings, std::string_view title, std::string_view) {
+  lastblank_ = false;
+  if (!title.empty() && settings.report_active()) write_header(settings, *settings.exceptfile, title);
+}
+
+void ReportWriter::file_entry(const driver::RunState& settings, const FileEntry& entry) {
+  if (entry.found || !settings.report_active()) return;
+  lastblank_ = false;
+  write_offline_entry(settings, *settings.exceptfile, entry);
+}
+
+// Copied FILES.BBS lines: a run of empty lines shrinks to one.
+void ReportWriter::line(const driver::RunState& settings, const CatalogueLine& line) {
+  if (!settings.report_active()) return;
+  host::Output& out = *settings.exceptfile;
+  if (!from_files_bbs(line.kind)) {
+    out.line(line.text);
+    return;
+  }
+  if (!settings.allmode) return;
+  if (!line.text.empty()) {
+    out.line(line.text);
+    lastblank_ = false;
+  } else if (!lastblank_) {
+    out.line(line.text);
+    lastblank_ = true;
+  }
+}
+
+void ReportWriter::run_end(const driver::RunState& settings) {
+  if (!settings.report_active()) return;
+  settings.exceptfile->line("");
+  settings.exceptfile->line("");
+}
+
+}  // namespace talvo::listing

@@ -1,0 +1,91 @@
+#include "listing/json_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "driver/doparam.h"
+#include "host/utf8_output.h"
+#include "listing/emit.h"
+#include "listing/process.h"
+#include "support/e2e.h"
+#include "support/memory_file_system.h"
+
+namespace talvo::listing {
+namespace {
+
+using testing::crlf;
+using testing::MemoryConsole;
+using testing::MemoryFileSystem;
+
+TEST(JsonString, EscapesWhatJsonMustAndKeepsUtf8Whole) {
+  struct Case {
+    std::string text;
+    std::string json;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"plain", "\"plain\""},
+           {"a \"b\" c:\\d\\", "\"a \\\"b\\\" c:\\\\d\\\\\""},
+           {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+           {"\x01\x08\t\n\x0c\r\x1b\x1f\x7f", "\"\\u0001\\u0008\\t\\n\\u000c\\r\\u001b\\u001f\\u007f\""},
+           {"caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x98\x80\""},
+           // Bytes that are no UTF-8: a lone high byte, a cut sequence, an
+           // overlong form, a surrogate, beyond U+10FFFF.
+           {"\x82x", "\"\xEF\xBF\xBDx\""},
+           {"\xE2\x96", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+           {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+           {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+           {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+       }) {
+    std::string json;
+    append_json_string(json, c.text);
+    EXPECT_EQ(json, c.json) << c.text;
+  }
+}
+
+// The whole document for a small run: literal and included lines between
+// areas, entries with continuations, a missing file, copied other lines and
+// the totals, in the order they came.
+TEST(JsonWriter, WritesTheCatalogueInOrder) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  MemoryConsole console;
+  MemoryFileSystem fs;
+  driver::RunState state{console, fs};
+  state.outputfilename = "OUT";
+  state.outputfile = fs.create("OUT", console);
+  state.outputs.push_back(make_json_writer(fs.create("FEED", console), host::cp437_to_utf8, 86400 * 365 + 3661));
+  fs.add("/A/FILES.BBS", crlf("-- \x82t\xE1 --\nA.ZIP  first \"line\"\n       | second\nGONE.ARJ gone\n  + more\n"));
+  fs.add_sized("/A/A.ZIP", 123, 86400 * 30);
+  fs.add("INC", crlf("inc\\luded\n"));
+  state.offline = state.allmode = true;
+
+  driver::doparam(state, "/\"Top\"");
+  process(state, "/A/FILES.BBS", "/A/", "T\x94tel");
+  driver::doparam(state, "/I INC");
+  state.allmode = state.offline = false;
+  process(state, "/A/FILES.BBS", "/A/", "");
+  emit(state, Audience::every, [&](CatalogueWriter& w) { w.run_end(state); });
+  ASSERT_TRUE(state.outputs.front()->close());
+
+  EXPECT_EQ(fs.written("FEED"),
+            "{\"generator\": \"TALVO " TALVO_VERSION "\", \"made\": \"1971-01-01T01:01:01Z\", \"catalogue\": [\n"
+            "{\"kind\": \"literal\", \"text\": \"Top\"},\n"
+            "{\"kind\": \"area\", \"title\": \"T\xC3\xB6tel\", \"filesbbs\": \"/A/FILES.BBS\", \"entries\": [\n"
+            "{\"kind\": \"other\", \"text\": \"-- \xC3\xA9t\xC3\x9F --\"},\n"
+            "{\"kind\": \"file\", \"name\": \"A.ZIP\", \"size\": 123, \"date\": \"1970-01-31\", \"missing\": false, "
+            "\"description\": [\"first \\\"line\\\"\", \"second\"]},\n"
+            "{\"kind\": \"file\", \"name\": \"GONE.ARJ\", \"missing\": true, \"description\": [\"gone\", \"more\"]}\n"
+            "], \"totals\": {\"files\": 1, \"bytes\": 123}},\n"
+            "{\"kind\": \"included\", \"text\": \"inc\\\\luded\"},\n"
+            "{\"kind\": \"area\", \"title\": \"\", \"filesbbs\": \"/A/FILES.BBS\", \"entries\": [\n"
+            "{\"kind\": \"file\", \"name\": \"A.ZIP\", \"size\": 123, \"date\": \"1970-01-31\", \"missing\": false, "
+            "\"description\": [\"first \\\"line\\\"\", \"second\"]}\n"
+            "], \"totals\": {\"files\": 1, \"bytes\": 123}}\n"
+            "], \"totals\": {\"areas\": 2, \"files\": 2, \"bytes\": 246, \"missing\": 2}}\n");
+}
+
+}  // namespace
+}  // namespace talvo::listing
