@@ -22,26 +22,29 @@ void civil_from_days(std::int64_t z, DateTime& d) {
 
 }  // namespace
 
+DateTime utc_date(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  DateTime d;
+  civil_from_days(days, d);
+  d.Hour = static_cast<int>(rest / 3600);
+  d.Min = static_cast<int>(rest / 60 % 60);
+  d.Sec = static_cast<int>(rest % 60);
+  return d;
+}
+
 DateTime local_date(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
+  // Beyond the years the C library can count (a file system with 64-bit
+  // times can hold them): the true date in UTC, since no zone rule reaches
+  // that far.
+  if (localtime_r(&t, &tm) == nullptr) return utc_date(seconds);
   DateTime d;
-  if (localtime_r(&t, &tm) == nullptr) {
-    // Beyond the years the C library can count (a file system with 64-bit
-    // times can hold them): the true date in UTC, since no zone rule reaches
-    // that far.
-    std::int64_t days = seconds / 86400;
-    std::int64_t rest = seconds % 86400;
-    if (rest < 0) {
-      rest += 86400;
-      --days;
-    }
-    civil_from_days(days, d);
-    d.Hour = static_cast<int>(rest / 3600);
-    d.Min = static_cast<int>(rest / 60 % 60);
-    d.Sec = static_cast<int>(rest % 60);
-    return d;
-  }
   d.Year = static_cast<std::int64_t>(tm.tm_year) + 1900;
   d.Month = tm.tm_mon + 1;
   d.Day = tm.tm_mday;

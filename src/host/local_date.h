@@ -16,4 +16,7 @@ struct DateTime {
 // epoch, for any year.
 DateTime local_date(std::int64_t seconds);
 
+// The date and time in UTC of a time in seconds since the epoch, for any year.
+DateTime utc_date(std::int64_t seconds);
+
 }  // namespace talvo::host

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "host/local_date.h"
+
+namespace talvo::driver {
+struct RunState;
+}
+
+// The catalogue that a run produces, as a stream of events in the order of the
+// configuration. Every output of the run (the text listing with its exception
+// report, the web page, the JSON feed) is a writer of these events; each file
+// is looked up once, whatever the number of writers. Nothing here holds more
+// than the event at hand: events flow through.
+namespace talvo::listing {
+
+// One file entry of a FILES.BBS: the result of the one lookup of the file.
+struct FileEntry {
+  std::string_view name;         // as shown and looked up (after the name style)
+  std::string_view description;  // the text after the name, as the list wrote it
+  bool found = false;            // false: missing, and size, mtime and date mean nothing
+  std::int64_t size = 0;
+  std::int64_t mtime = 0;  // last write, seconds since the epoch
+  host::DateTime date;     // mtime as a local date
+};
+
+// Where a line that is no file entry comes from.
+enum class LineKind {
+  other,         // a FILES.BBS line that names no file
+  continuation,  // a FILES.BBS line that continues the description of the entry above
+  literal,       // a /" line of the configuration
+  included,      // a line of an included file
+};
+
+struct CatalogueLine {
+  LineKind kind = LineKind::other;
+  std::string_view text;  // the line as read: what the text listing copies
+  // For a continuation: the words it adds to the entry's description, without
+  // the leading blanks and a leading '|' or '+' mark (and one blank after it).
+  std::string_view description;
+};
+
+// A consumer of the run's events. settings are the run settings and counters
+// in force when the event happens (layout, offline, totals, report state).
+class CatalogueWriter {
+ public:
+  virtual ~CatalogueWriter() = default;
+  // An area whose FILES.BBS opened: its title (may be empty) and the FILES.BBS
+  // host path.
+  virtual void area_begin(const driver::RunState& settings, std::string_view title, std::string_view filesbbs) = 0;
+  virtual void file_entry(const driver::RunState& settings, const FileEntry& entry) = 0;
+  virtual void line(const driver::RunState& settings, const CatalogueLine& line) = 0;
+  // The area is done: the files and bytes it counted.
+  virtual void area_end(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) = 0;
+  // A grand total, at a /S line or at the end of the run.
+  virtual void grand_total(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) = 0;
+  // The run is over: areas, files, bytes and missing files of the whole run are
+  // in settings. Nothing follows but close().
+  virtual void run_end(const driver::RunState& settings) = 0;
+  // Writes out and ends the writer's file(s); false when any write failed.
+  virtual bool close() = 0;
+};
+
+}  // namespace talvo::listing
