@@ -1,5 +1,6 @@
 #include "listing/html_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -59,8 +60,8 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
 }
 
 // The length of the http(s) URL at the start of s, or 0. Punctuation that
-// ends a sentence, and a closing bracket with no opening one in the URL, are
-// left out, as readers expect.
+// ends a sentence, and closing brackets that no opening one in the URL
+// matches, are left out, as readers expect.
 std::size_t url_length(std::string_view s) {
   std::size_t scheme;
   if (starts_with_nocase(s, "http://")) {
@@ -72,12 +73,14 @@ std::size_t url_length(std::string_view s) {
   }
   std::size_t n = scheme;
   while (n < s.size() && is_url_byte(s[n])) ++n;
+  auto unbalanced = [&](char open, char close) {
+    std::string_view url = s.substr(0, n);
+    return std::count(url.begin(), url.end(), close) > std::count(url.begin(), url.end(), open);
+  };
   while (n > scheme) {
     char c = s[n - 1];
-    std::string_view url = s.substr(0, n - 1);
-    if (std::string_view(".,;:!?").find(c) != std::string_view::npos ||
-        (c == ')' && url.find('(') == std::string_view::npos) ||
-        (c == ']' && url.find('[') == std::string_view::npos)) {
+    if (std::string_view(".,;:!?").find(c) != std::string_view::npos || (c == ')' && unbalanced('(', ')')) ||
+        (c == ']' && unbalanced('[', ']'))) {
       --n;
     } else {
       break;
