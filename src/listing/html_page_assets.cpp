@@ -20,13 +20,18 @@ nav h2{margin-top:1.5rem}
 nav ol{columns:17rem auto;column-gap:2rem;margin:.3rem 0;padding-left:2rem}
 nav li{break-inside:avoid;padding:.1rem 0}
 .count{color:var(--muted);font-size:.85em;white-space:nowrap}
-table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
+.rows{content-visibility:auto;contain-intrinsic-size:auto 6000px}
+.rows+.rows thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}
+table{border-collapse:collapse;width:100%;table-layout:fixed;font-variant-numeric:tabular-nums}
+col.name{width:9.5rem}
+col.size{width:6.5rem}
+col.date{width:7rem}
 th,td{padding:.35rem .7rem;text-align:left;vertical-align:top;border-bottom:1px solid var(--line)}
 th{background:var(--head);font-size:.78rem;font-weight:600;text-transform:uppercase;letter-spacing:.05em;color:var(--muted)}
-td.name{font-family:ui-monospace,"Cascadia Mono","DejaVu Sans Mono",Menlo,Consolas,monospace;font-size:.93em;white-space:nowrap}
+td.name{font-family:ui-monospace,"Cascadia Mono","DejaVu Sans Mono",Menlo,Consolas,monospace;font-size:.93em;overflow-wrap:anywhere}
 th.size,td.size{text-align:right;white-space:nowrap}
 td.date{white-space:nowrap}
-td.desc{width:100%;overflow-wrap:anywhere}
+td.desc{overflow-wrap:anywhere}
 tr.entry:hover td{background:var(--head)}
 tr.missing td{background:var(--missbg)}
 td.offline{color:var(--miss);font-weight:600;text-align:center;white-space:nowrap}
@@ -45,16 +50,18 @@ footer{margin-top:3rem;padding-top:.6rem;border-top:1px solid var(--line);color:
 h1{font-size:1.4rem}
 thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}
 table,tbody,tr,td{display:block}
+colgroup{display:none}
 tr.entry{display:grid;grid-template-columns:1fr auto auto;column-gap:.7rem;padding:.5rem .2rem;border-bottom:1px solid var(--line)}
 tr.entry td{padding:0;border:0;background:none}
 tr.missing{background:var(--missbg)}
-td.name{white-space:normal;overflow-wrap:anywhere;font-weight:600}
+td.name{font-weight:600}
 td.offline{grid-column:span 2}
 td.desc{grid-column:1/-1;width:auto;margin-top:.15rem}
 .area-total,.grand-total{margin-left:0}
 }
 @media print{
 .filter{display:none}
+.rows{content-visibility:visible}
 body{max-width:none;padding:0;font-size:9.5pt;color:#000;background:#fff}
 a{color:inherit;text-decoration:none}
 h2{break-after:avoid}
@@ -72,6 +79,7 @@ constexpr std::string_view kScript = R"JS(
   if (rows.length === 0) return;
   var notes = main.querySelectorAll(".note, .area-total, .grand-total");
   var sections = main.querySelectorAll("section");
+  var tables = main.querySelectorAll(".rows");
   var texts = null;
   var box = document.createElement("div");
   box.className = "filter";
@@ -103,6 +111,9 @@ constexpr std::string_view kScript = R"JS(
       if (hit) shown += 1;
     });
     Array.prototype.forEach.call(notes, function (note) { note.hidden = query !== ""; });
+    Array.prototype.forEach.call(tables, function (table) {
+      table.hidden = query !== "" && table.querySelector("tr.entry:not([hidden])") === null;
+    });
     Array.prototype.forEach.call(sections, function (section) {
       section.hidden = query !== "" && section.querySelector("tr.entry:not([hidden])") === null;
     });

@@ -57,7 +57,7 @@ document.addEventListener('securitypolicyviolation', function (e) {
 ALLOWED_TAGS = {
     "html", "head", "meta", "title", "style", "body", "header", "h1", "h2", "p", "strong", "span", "time",
     "nav", "ol", "li", "a", "main", "section", "table", "thead", "tbody", "tr", "th", "td", "pre", "br",
-    "footer", "script", "div", "label", "input",
+    "footer", "script", "div", "label", "input", "colgroup", "col",
 }
 
 failures = []
@@ -174,8 +174,9 @@ def check_structure(facts, areas, entries, texts, count):
     for title in areas:
         if title not in titles:
             fail("area missing: " + repr(title))
+    names = set(facts["names"])
     for name in entries:
-        if name not in facts["names"]:
+        if name not in names:
             fail("entry missing: " + repr(name))
     for text in texts:
         if text not in facts["shown"]:

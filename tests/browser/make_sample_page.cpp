@@ -1,10 +1,12 @@
 // Writes a sample web page from catalogue events, and the list of what it must
 // show, for the checks in a real browser and in a validator:
-//   make_sample_page PAGE EXPECT
+//   make_sample_page PAGE EXPECT [ENTRIES]
 // Three areas as a BBS would list them, then one of hostile text: markup and
 // script in names, titles, descriptions and included lines, javascript: and
-// data: URLs, NULs, control bytes and code page 437 high bytes.
+// data: URLs, NULs, control bytes and code page 437 high bytes. With ENTRIES,
+// a last area of that many made-up entries, to measure a large page.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -89,8 +91,8 @@ struct Sample {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_sample_page PAGE EXPECT\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: make_sample_page PAGE EXPECT [ENTRIES]\n");
     return 2;
   }
   talvo::testing::MemoryConsole console;
@@ -175,6 +177,19 @@ int main(int argc, char** argv) {
   s.line(LineKind::literal, "<script>alert('literal')</script> &copy; \"quoted\"");
   s.shows("<script>alert('literal')</script> &copy; \"quoted\"");
 
+  if (argc == 4) {
+    long entries = std::atol(argv[3]);
+    s.area("Many files", "Many files");
+    for (long i = 0; i < entries; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "F%07ld.ZIP", i);
+      std::string description = "Made-up file number " + std::to_string(i) +
+                                ": a description of a realistic length, with a few more words to filter on";
+      s.file(name, name, 1000 + i * 37 % 5000000, 1990 + static_cast<int>(i % 30), 1 + static_cast<int>(i % 12),
+             1 + static_cast<int>(i % 28), description);
+    }
+    s.area_end();
+  }
   s.grand_total();
   writer->run_end(state);
   expect << "count\t" << s.areas << "\t" << s.rows << "\n";

@@ -237,7 +237,7 @@ TEST_F(HtmlWriterTest, AreasEntriesContentsAndTotals) {
             std::string::npos);
   EXPECT_EQ(count(main, "<tr class=\"entry\">"), 3u);
   EXPECT_EQ(count(page, "<table>"), 2u);
-  EXPECT_EQ(count(page, "</table>"), 2u);
+  EXPECT_EQ(count(page, "</table></div>"), 2u);
 }
 
 TEST_F(HtmlWriterTest, AreaTotalsOnlyWhenTotalsAreOn) {
@@ -350,7 +350,7 @@ TEST_F(HtmlWriterTest, HostileTextStaysText) {
       "!DOCTYPE", "html", "/html", "head", "/head", "meta", "title", "/title", "style", "/style", "body", "/body",
       "header", "/header", "h1", "/h1", "h2", "/h2", "p", "/p", "strong", "/strong", "span", "/span", "time", "/time",
       "nav", "/nav", "ol", "/ol", "li", "/li", "a", "/a", "main", "/main", "section", "/section", "table", "/table",
-      "thead", "/thead", "tbody", "/tbody", "tr", "/tr", "th", "/th", "td", "/td", "pre", "/pre", "br", "footer",
+      "thead", "/thead", "tbody", "/tbody", "tr", "/tr", "th", "/th", "td", "/td", "pre", "/pre", "br", "div", "/div", "colgroup", "/colgroup", "col", "footer",
       "/footer", "script", "/script"};
   const std::set<std::string> attributes = {"html", "lang", "charset", "name", "content", "http-equiv", "class", "title",
                                             "datetime", "id", "href", "rel", "aria-labelledby", "scope", "colspan"};
@@ -378,6 +378,26 @@ TEST_F(HtmlWriterTest, TextThatIsNotUtf8BecomesReplacementCharacters) {
   expect_clean_utf8(page);
 }
 
+TEST_F(HtmlWriterTest, LongAreasAreSplitIntoTablesOf200Rows) {
+  state.allmode = true;
+  area("Many");
+  for (int i = 0; i < 450; ++i) {
+    if (i == 200) line(LineKind::other, "a copied line stays with the rows above");
+    found("F" + std::to_string(i) + ".ZIP", i, "file " + std::to_string(i));
+  }
+  area_end(450, 0);
+  finish();
+  std::string main = main_part();
+  EXPECT_EQ(count(main, "<div class=\"rows\"><table>\n<colgroup>"), 3u);
+  EXPECT_EQ(count(main, "<thead>"), 3u);
+  EXPECT_EQ(count(main, "</tbody>\n</table></div>\n"), 3u);
+  EXPECT_NE(main.find("file 199</td></tr>\n<tr class=\"note\"><td colspan=\"4\"><pre>\na copied line stays with the "
+                      "rows above\n</pre></td></tr>\n</tbody>\n</table></div>\n<div class=\"rows\">"),
+            std::string::npos);
+  EXPECT_NE(main.find("file 399</td></tr>\n</tbody>\n</table></div>\n<div class=\"rows\">"), std::string::npos);
+  EXPECT_EQ(count(main, "<tr class=\"entry\">"), 450u);
+}
+
 TEST_F(HtmlWriterTest, DatesOutsideTheUsualYears) {
   area("Old and new");
   found("FAR.ZIP", 1, "", 12345, 1, 2);
@@ -394,7 +414,7 @@ TEST_F(HtmlWriterTest, AnAreaLeftOpenIsClosedAtTheEnd) {
   found("A.ZIP", 1, "a");
   more("b");
   finish();
-  EXPECT_NE(page.find("<td class=\"desc\">a<br>b</td></tr>\n</tbody>\n</table>\n</section>\n</main>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"desc\">a<br>b</td></tr>\n</tbody>\n</table></div>\n</section>\n</main>"), std::string::npos);
   EXPECT_NE(page.find("<li><a href=\"#area-1-cut-short\">Cut short</a></li>"), std::string::npos);
 }
 
