@@ -188,13 +188,13 @@ def check_structure(facts, areas, entries, texts, count):
 def rows_state(driver):
     return driver.execute_script("""
       return Array.from(document.querySelectorAll('main tr.entry'), r =>
-          [r.cells[0].textContent + '\\n' + r.cells[r.cells.length - 1].textContent, r.getClientRects().length > 0]);
+          [r.cells[0].textContent + '\\n' + r.cells[r.cells.length - 1].textContent, r.checkVisibility()]);
     """)
 
 
 def sections_shown(driver):
     return driver.execute_script(
-        "return Array.from(document.querySelectorAll('main section'), s => s.getClientRects().length > 0);")
+        "return Array.from(document.querySelectorAll('main section'), s => s.checkVisibility());")
 
 
 def type_filter(driver, box, text):
@@ -298,6 +298,7 @@ def main():
     driver = None
     try:
         driver = start_browser(profile)
+        driver.set_script_timeout(600)  # pages of 100,000 rows are checked too
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_SCRIPT})
         page_url = page.as_uri()
         driver.get_log("browser")  # what the start page logged is not the page's

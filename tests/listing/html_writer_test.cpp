@@ -44,10 +44,10 @@ std::size_t count(std::string_view text, std::string_view what) {
 // The text between the first from and the next to after it.
 std::string between(const std::string& text, std::string_view from, std::string_view to) {
   std::size_t start = text.find(from);
-  if (start == std::string::npos) return "(" + std::string(from) + " not found)";
+  if (start == std::string::npos) return std::string("(").append(from).append(" not found)");
   start += from.size();
   std::size_t end = text.find(to, start);
-  if (end == std::string::npos) return "(" + std::string(to) + " not found)";
+  if (end == std::string::npos) return std::string("(").append(to).append(" not found)");
   return text.substr(start, end - start);
 }
 
@@ -383,7 +383,8 @@ TEST_F(HtmlWriterTest, LongAreasAreSplitIntoTablesOf200Rows) {
   area("Many");
   for (int i = 0; i < 450; ++i) {
     if (i == 200) line(LineKind::other, "a copied line stays with the rows above");
-    found("F" + std::to_string(i) + ".ZIP", i, "file " + std::to_string(i));
+    std::string number = std::to_string(i);
+    found(std::string("F").append(number).append(".ZIP"), i, std::string("file ").append(number));
   }
   area_end(450, 0);
   finish();
