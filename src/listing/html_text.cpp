@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 namespace talvo::listing::html {
 
@@ -91,10 +91,19 @@ std::size_t url_length(std::string_view s) {
   return n;
 }
 
-void append_number(std::string& out, std::int64_t value, int width) {
-  char buffer[32];
-  int n = std::snprintf(buffer, sizeof buffer, "%0*lld", width, static_cast<long long>(value));
-  out.append(buffer, static_cast<std::size_t>(n));
+// A number of at least width digits, zeros in front; values are never negative.
+void append_number(std::string& out, std::int64_t value, std::size_t width) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  auto n = static_cast<std::size_t>(end - digits);
+  if (n < width) out.append(width - n, '0');
+  out.append(digits, n);
+}
+
+// Printable ASCII that needs no reference: most of any text.
+bool is_plain(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x7F && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
 }
 
 }  // namespace
@@ -102,6 +111,13 @@ void append_number(std::string& out, std::int64_t value, int width) {
 void append_text(std::string& out, std::string_view utf8) {
   std::size_t i = 0;
   while (i < utf8.size()) {
+    std::size_t plain = i;
+    while (plain < utf8.size() && is_plain(utf8[plain])) ++plain;
+    if (plain > i) {
+      out.append(utf8.substr(i, plain - i));
+      i = plain;
+      if (i == utf8.size()) break;
+    }
     char c = utf8[i];
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
@@ -176,9 +192,13 @@ std::string area_anchor(std::uint64_t position, std::string_view title_utf8) {
   return anchor;
 }
 
-std::string human_bytes(std::int64_t bytes) {
-  static constexpr std::array<const char*, 5> kUnits = {"B", "KiB", "MiB", "GiB", "TiB"};
-  if (bytes < 1024) return std::to_string(bytes) + " B";
+void append_human_bytes(std::string& out, std::int64_t bytes) {
+  static constexpr std::array<std::string_view, 5> kUnits = {" B", " KiB", " MiB", " GiB", " TiB"};
+  if (bytes < 1024) {
+    append_number(out, bytes, 1);
+    out.append(kUnits[0]);
+    return;
+  }
   double value = static_cast<double>(bytes);
   std::size_t unit = 0;
   // A value that would round up to 1024.0 shows in the next unit.
@@ -186,20 +206,32 @@ std::string human_bytes(std::int64_t bytes) {
     value /= 1024;
     ++unit;
   }
-  char buffer[48];
-  int n = std::snprintf(buffer, sizeof buffer, "%.1f %s", value, kUnits[unit]);
-  return std::string(buffer, static_cast<std::size_t>(n));
+  auto tenths = static_cast<std::int64_t>(value * 10 + 0.5);
+  append_number(out, tenths / 10, 1);
+  out.push_back('.');
+  out.push_back(static_cast<char>('0' + tenths % 10));
+  out.append(kUnits[unit]);
+}
+
+std::string human_bytes(std::int64_t bytes) {
+  std::string out;
+  append_human_bytes(out, bytes);
+  return out;
 }
 
 std::string iso_date(const host::DateTime& date) {
   std::string out;
+  append_iso_date(out, date);
+  return out;
+}
+
+void append_iso_date(std::string& out, const host::DateTime& date) {
   if (date.Year < 0) out.push_back('-');
   append_number(out, date.Year < 0 ? -date.Year : date.Year, 4);
   out.push_back('-');
   append_number(out, date.Month, 2);
   out.push_back('-');
   append_number(out, date.Day, 2);
-  return out;
 }
 
 std::string iso_utc(std::int64_t seconds) {

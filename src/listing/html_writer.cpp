@@ -1,5 +1,8 @@
 #include "listing/html_writer.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "driver/run_state.h"
 #include "host/spool_file.h"
 #include "listing/csp_hash.h"
@@ -49,7 +52,7 @@ class HtmlWriter final : public CatalogueWriter {
     ++areas_;
     in_area_ = true;
     table_open_ = false;
-    std::string utf8_title = to_utf8_(title);
+    std::string utf8_title(utf8(title));
     anchor_ = html::area_anchor(areas_, utf8_title);
     heading_.clear();
     if (title.empty()) {
@@ -78,28 +81,32 @@ class HtmlWriter final : public CatalogueWriter {
     }
     ++table_rows_;
     piece_.assign(entry.found ? "<tr class=\"entry\"><td class=\"name\">" : "<tr class=\"entry missing\"><td class=\"name\">");
-    append_text(piece_, to_utf8_(entry.name));
+    append_text(piece_, utf8(entry.name));
     if (entry.found) {
       ++files_;
       bytes_ += entry.size;
       piece_.append("</td><td class=\"size\" title=\"");
-      piece_.append(std::to_string(entry.size));
+      char digits[24];
+      piece_.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, entry.size).ptr - digits));
       piece_.append(" bytes\">");
-      piece_.append(html::human_bytes(entry.size));
+      html::append_human_bytes(piece_, entry.size);
       piece_.append("</td><td class=\"date\">");
-      std::string date = html::iso_date(entry.date);
       // A valid date string has a year of four or more digits above 0.
       if (entry.date.Year > 0) {
-        piece_.append("<time datetime=\"" + date + "\">" + date + "</time>");
+        piece_.append("<time datetime=\"");
+        html::append_iso_date(piece_, entry.date);
+        piece_.append("\">");
+        html::append_iso_date(piece_, entry.date);
+        piece_.append("</time>");
       } else {
-        piece_.append(date);
+        html::append_iso_date(piece_, entry.date);
       }
       piece_.append("</td><td class=\"desc\">");
     } else {
       ++missing_;
       piece_.append("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">");
     }
-    append_linked_text(piece_, to_utf8_(entry.description));
+    append_linked_text(piece_, utf8(entry.description));
     body(settings);
     row_open_ = true;
   }
@@ -109,7 +116,7 @@ class HtmlWriter final : public CatalogueWriter {
     if (kind == LineKind::continuation) {
       if (row_open_) {
         piece_.assign("<br>");
-        append_linked_text(piece_, to_utf8_(line.description));
+        append_linked_text(piece_, utf8(line.description));
         body(settings);
         return;
       }
@@ -132,7 +139,7 @@ class HtmlWriter final : public CatalogueWriter {
       note_open_ = true;
     }
     piece_.clear();
-    append_text(piece_, to_utf8_(line.text));
+    append_text(piece_, utf8(line.text));
     piece_.push_back('\n');
     body(settings);
   }
@@ -179,6 +186,16 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
  private:
+  // Text of the input code page in UTF-8. Every code page agrees with ASCII
+  // below 0x80, so ASCII text, most of any list, is taken as it is.
+  std::string_view utf8(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      return text;
+    }
+    converted_ = to_utf8_(text);
+    return converted_;
+  }
+
   // Writes piece_ into the body, making the spools at the first write.
   void body(const driver::RunState& settings) {
     if (!body_ && !failed_) open_spools(settings.console);
@@ -302,6 +319,7 @@ class HtmlWriter final : public CatalogueWriter {
   std::unique_ptr<host::SpoolFile> body_;      // the areas, in order
   std::unique_ptr<host::SpoolFile> contents_;  // the table of contents' items
   std::string piece_;                          // the markup being made, reused
+  std::string converted_;                      // the last text converted to UTF-8
 
   // The page's own totals: what it shows.
   std::uint64_t areas_ = 0;
