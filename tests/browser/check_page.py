@@ -203,7 +203,18 @@ def type_filter(driver, box, text):
     box.send_keys(Keys.DELETE)
     if text:
         box.send_keys(text)
-    time.sleep(0.4)  # the filter waits for typing to pause
+
+
+def settled_rows(driver, query):
+    """The rows once the filter has acted on query (it waits for typing to
+    pause), and what they should be; gives up after 30 s."""
+    deadline = time.monotonic() + 30
+    while True:
+        time.sleep(0.2)
+        state = rows_state(driver)
+        expected = [query.strip().lower() in row_text.lower() for row_text, _ in state]
+        if [s for _, s in state] == expected or time.monotonic() > deadline:
+            return state, expected
 
 
 def check_filter(driver, shots):
@@ -226,8 +237,7 @@ def check_filter(driver, shots):
     queries = [words[-1].swapcase(), text.split("\n")[0].lower(), "no file holds this text \u2603"]
     for query in queries:
         type_filter(driver, box, query)
-        state = rows_state(driver)
-        expected = [query.strip().lower() in row_text.lower() for row_text, _ in state]
+        state, expected = settled_rows(driver, query)
         shown = [s for _, s in state]
         if shown != expected:
             wrong = [t.split("\n")[0] for (t, s), e in zip(state, expected) if s != e]
@@ -237,7 +247,7 @@ def check_filter(driver, shots):
         if query == queries[0]:
             driver.save_screenshot(str(shots / "filtered.png"))
     type_filter(driver, box, "")
-    if not all(s for _, s in rows_state(driver)) or not all(sections_shown(driver)):
+    if not all(s for _, s in settled_rows(driver, "")[0]) or not all(sections_shown(driver)):
         fail("clearing the filter does not show every row and area again")
 
 
