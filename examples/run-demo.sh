@@ -1,6 +1,7 @@
 #!/bin/sh
 # Lays out the demo BBS in a fresh directory, with its files sized and dated
-# (git keeps no file dates), runs TALVO on it and prints the listing.
+# (git keeps no file dates), runs TALVO on it and prints the listing; the
+# same run writes the catalogue as a web page and a JSON feed.
 # Usage: run-demo.sh TALVO_BINARY WORK_DIR
 set -eu
 talvo=$1
@@ -19,7 +20,7 @@ while read -r size date name; do
   touch -d "$date 12:00" "$name"
 done < files.txt
 
-"$talvo" talvo.cfg
+"$talvo" --html ALLFILES.HTML --json ALLFILES.JSON talvo.cfg
 echo "----- ALLFILES.TXT -----"
 cat ALLFILES.TXT
 echo "----- MISSING.TXT -----"
@@ -29,3 +30,6 @@ cat MISSING.TXT
 "$talvo" --drive C="$work" areas.cfg
 echo "----- AREAS.TXT -----"
 cat AREAS.TXT
+echo "----- the same catalogue as a web page and a JSON feed -----"
+echo "$work/ALLFILES.HTML"
+echo "$work/ALLFILES.JSON"

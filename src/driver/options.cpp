@@ -12,6 +12,7 @@ const char* const kOptionsHelp =
     "                     (repeatable; without it every drive is /)\n"
     "      --utf8         write the listing and the exception report in UTF-8\n"
     "                     instead of code page 437\n"
+    "      --html FILE    also write the catalogue as a web page into FILE\n"
     "      --json FILE    also write the catalogue as a JSON feed into FILE\n"
     "      --since DATE   list only files last written on or after DATE (YYYY-MM-DD)\n"
     "      --days N       list only files last written in the last N days\n"

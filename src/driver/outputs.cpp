@@ -1,6 +1,7 @@
 #include "driver/outputs.h"
 
 #include "host/utf8_output.h"
+#include "listing/html_writer.h"
 #include "listing/json_writer.h"
 
 namespace talvo::driver {
@@ -32,8 +33,12 @@ bool open_outputs(RunState& state) {
     };
     if (!add_output(state, *state.jsonfilename, "JSON feed", json)) return false;
   }
-  // The page (state.htmlfilename) is made here the same way, once its writer
-  // is part of TALVO.
+  if (state.htmlfilename) {
+    auto html = [&](std::unique_ptr<host::Output> file) {
+      return listing::make_html_writer(std::move(file), host::cp437_to_utf8, state.started);
+    };
+    if (!add_output(state, *state.htmlfilename, "HTML page", html)) return false;
+  }
   return true;
 }
 

@@ -17,7 +17,7 @@ using MakeWriter = std::function<std::unique_ptr<listing::CatalogueWriter>(std::
 // like a listing that cannot be, and gives false.
 bool add_output(RunState& state, const std::string& name, std::string_view what, const MakeWriter& make);
 
-// The extra outputs that the run asks for (the JSON feed); false when one
+// The extra outputs that the run asks for (the JSON feed, the web page); false when one
 // cannot be created, which ends the run.
 bool open_outputs(RunState& state);
 

@@ -54,13 +54,11 @@ DateTime utc_date(std::int64_t seconds) {
 DateTime local_date(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
+  // Beyond the years the C library can count (a file system with 64-bit
+  // times can hold them): the true date in UTC, since no zone rule reaches
+  // that far.
+  if (localtime_r(&t, &tm) == nullptr) return utc_date(seconds);
   DateTime d;
-  if (localtime_r(&t, &tm) == nullptr) {
-    // Beyond the years the C library can count (a file system with 64-bit
-    // times can hold them): the true date in UTC, since no zone rule reaches
-    // that far.
-    return utc_date(seconds);
-  }
   d.Year = static_cast<std::int64_t>(tm.tm_year) + 1900;
   d.Month = tm.tm_mon + 1;
   d.Day = tm.tm_mday;

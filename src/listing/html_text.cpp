@@ -1,0 +1,250 @@
+#include "listing/html_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace talvo::listing::html {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The length of the valid UTF-8 sequence at the start of s and its code
+// point, or 0 when it is not one (overlong, surrogate, beyond U+10FFFF, cut).
+std::size_t utf8_sequence(std::string_view s, char32_t& cp) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char b0 = byte(0);
+  std::size_t n;
+  char32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (byte(i) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Characters that a page must not carry raw, though they are valid UTF-8.
+bool is_unwanted(char32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+}
+
+// Whether a byte may be part of a linked URL: printable ASCII but blanks,
+// quotes and the characters that delimit URLs in text.
+bool is_url_byte(char c) {
+  if (c <= 0x20 || c >= 0x7F) return false;
+  return std::string_view("\"'<>\\^`{|}").find(c) == std::string_view::npos;
+}
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (lower(s[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The length of the http(s) URL at the start of s, or 0. Punctuation that
+// ends a sentence, and closing brackets that no opening one in the URL
+// matches, are left out, as readers expect.
+std::size_t url_length(std::string_view s) {
+  std::size_t scheme;
+  if (starts_with_nocase(s, "http://")) {
+    scheme = 7;
+  } else if (starts_with_nocase(s, "https://")) {
+    scheme = 8;
+  } else {
+    return 0;
+  }
+  std::size_t n = scheme;
+  while (n < s.size() && is_url_byte(s[n])) ++n;
+  auto unbalanced = [&](char open, char close) {
+    std::string_view url = s.substr(0, n);
+    return std::count(url.begin(), url.end(), close) > std::count(url.begin(), url.end(), open);
+  };
+  while (n > scheme) {
+    char c = s[n - 1];
+    if (std::string_view(".,;:!?").find(c) != std::string_view::npos || (c == ')' && unbalanced('(', ')')) ||
+        (c == ']' && unbalanced('[', ']'))) {
+      --n;
+    } else {
+      break;
+    }
+  }
+  // A host must follow the scheme.
+  if (n == scheme || !is_ascii_alnum(s[scheme])) return 0;
+  return n;
+}
+
+// A number of at least width digits, zeros in front; values are never negative.
+void append_number(std::string& out, std::int64_t value, std::size_t width) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  auto n = static_cast<std::size_t>(end - digits);
+  if (n < width) out.append(width - n, '0');
+  out.append(digits, n);
+}
+
+// Printable ASCII that needs no reference: most of any text.
+bool is_plain(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x7F && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
+}
+
+}  // namespace
+
+void append_text(std::string& out, std::string_view utf8) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t plain = i;
+    while (plain < utf8.size() && is_plain(utf8[plain])) ++plain;
+    if (plain > i) {
+      out.append(utf8.substr(i, plain - i));
+      i = plain;
+      if (i == utf8.size()) break;
+    }
+    char c = utf8[i];
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      switch (c) {
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        case '&': out.append("&amp;"); break;
+        case '"': out.append("&quot;"); break;
+        case '\'': out.append("&#39;"); break;
+        case '\t': out.push_back(c); break;
+        default:
+          if (byte < 0x20 || byte == 0x7F) {
+            out.append(kReplacement);
+          } else {
+            out.push_back(c);
+          }
+      }
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    std::size_t n = utf8_sequence(utf8.substr(i), cp);
+    if (n == 0) {
+      out.append(kReplacement);
+      ++i;
+      continue;
+    }
+    if (is_unwanted(cp)) {
+      out.append(kReplacement);
+    } else {
+      out.append(utf8.substr(i, n));
+    }
+    i += n;
+  }
+}
+
+void append_linked_text(std::string& out, std::string_view utf8) {
+  std::size_t plain = 0;  // start of the text not yet written
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (lower(utf8[i]) != 'h' || (i > 0 && is_ascii_alnum(utf8[i - 1]))) continue;
+    std::size_t n = url_length(utf8.substr(i));
+    if (n == 0) continue;
+    append_text(out, utf8.substr(plain, i - plain));
+    std::string_view url = utf8.substr(i, n);
+    out.append("<a href=\"");
+    append_text(out, url);
+    out.append("\" rel=\"nofollow noopener\">");
+    append_text(out, url);
+    out.append("</a>");
+    i += n - 1;
+    plain = i + 1;
+  }
+  append_text(out, utf8.substr(plain));
+}
+
+std::string area_anchor(std::uint64_t position, std::string_view title_utf8) {
+  constexpr std::size_t kMaxWords = 48;  // keeps links short for long titles
+  std::string anchor = "area-" + std::to_string(position);
+  std::string words;
+  bool gap = true;
+  for (char c : title_utf8) {
+    if (words.size() >= kMaxWords) break;
+    if (is_ascii_alnum(c)) {
+      if (gap && !words.empty()) words.push_back('-');
+      words.push_back(lower(c));
+      gap = false;
+    } else {
+      gap = true;
+    }
+  }
+  if (!words.empty()) anchor += "-" + words;
+  return anchor;
+}
+
+void append_human_bytes(std::string& out, std::int64_t bytes) {
+  static constexpr std::array<std::string_view, 5> kUnits = {" B", " KiB", " MiB", " GiB", " TiB"};
+  if (bytes < 1024) {
+    append_number(out, bytes, 1);
+    out.append(kUnits[0]);
+    return;
+  }
+  double value = static_cast<double>(bytes);
+  std::size_t unit = 0;
+  // A value that would round up to 1024.0 shows in the next unit.
+  while (unit + 1 < kUnits.size() && value >= 1023.95) {
+    value /= 1024;
+    ++unit;
+  }
+  auto tenths = static_cast<std::int64_t>(value * 10 + 0.5);
+  append_number(out, tenths / 10, 1);
+  out.push_back('.');
+  out.push_back(static_cast<char>('0' + tenths % 10));
+  out.append(kUnits[unit]);
+}
+
+std::string human_bytes(std::int64_t bytes) {
+  std::string out;
+  append_human_bytes(out, bytes);
+  return out;
+}
+
+std::string iso_date(const host::DateTime& date) {
+  std::string out;
+  append_iso_date(out, date);
+  return out;
+}
+
+void append_iso_date(std::string& out, const host::DateTime& date) {
+  if (date.Year < 0) out.push_back('-');
+  append_number(out, date.Year < 0 ? -date.Year : date.Year, 4);
+  out.push_back('-');
+  append_number(out, date.Month, 2);
+  out.push_back('-');
+  append_number(out, date.Day, 2);
+}
+
+std::string iso_utc(std::int64_t seconds) {
+  host::DateTime d = host::utc_date(seconds);
+  std::string out = iso_date(d);
+  out.push_back('T');
+  append_number(out, d.Hour, 2);
+  out.push_back(':');
+  append_number(out, d.Min, 2);
+  out.push_back(':');
+  append_number(out, d.Sec, 2);
+  out.push_back('Z');
+  return out;
+}
+
+}  // namespace talvo::listing::html

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/local_date.h"
+
+// Text that goes into the web page. Everything in it comes from uploaders and
+// operators, so it is only ever written as character data: escaped, valid
+// UTF-8, with no raw control character.
+namespace talvo::listing::html {
+
+// Appends UTF-8 text as HTML character data, fit for element content and for
+// quoted attribute values: < > & " ' become references; control characters
+// (C0 but the tab, DEL, C1), noncharacters and bytes that are not valid UTF-8
+// each become U+FFFD.
+void append_text(std::string& out, std::string_view utf8);
+
+// Like append_text, and every http:// or https:// URL in the text becomes a
+// link (rel="nofollow noopener"). No other scheme is ever linked.
+void append_linked_text(std::string& out, std::string_view utf8);
+
+// The anchor of an area: its position (from 1) and the letters and digits of
+// its title in lower case, runs of anything else as one '-':
+// "area-3-games-and-fun". Stable for the same title at the same place.
+std::string area_anchor(std::uint64_t position, std::string_view title_utf8);
+
+// A byte count as people read it: "512 B", "197.8 KiB", "1.8 MiB", "4.0 GiB".
+std::string human_bytes(std::int64_t bytes);
+void append_human_bytes(std::string& out, std::int64_t bytes);
+
+// A date as YYYY-MM-DD (the year at least four digits, a '-' before a year
+// below 1).
+std::string iso_date(const host::DateTime& date);
+void append_iso_date(std::string& out, const host::DateTime& date);
+
+// A time in seconds since the epoch as UTC: "2026-12-16T19:05:18Z".
+std::string iso_utc(std::int64_t seconds);
+
+}  // namespace talvo::listing::html

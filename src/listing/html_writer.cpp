@@ -1,0 +1,353 @@
+#include "listing/html_writer.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "driver/run_state.h"
+#include "host/spool_file.h"
+#include "listing/csp_hash.h"
+#include "listing/html_page_assets.h"
+#include "listing/html_text.h"
+
+#ifndef TALVO_VERSION
+#define TALVO_VERSION ""
+#endif
+
+namespace talvo::listing {
+
+namespace {
+
+using html::append_linked_text;
+using html::append_text;
+
+constexpr std::uint64_t kRowsPerTable = 200;
+
+std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// "<strong>3</strong> areas"
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  return "<strong>" + std::to_string(n) + "</strong> " + std::string(n == 1 ? one : many);
+}
+
+// "1.8 MiB" with the exact count in its title.
+void append_bytes(std::string& out, std::int64_t bytes) {
+  out.append("<span title=\"");
+  out.append(std::to_string(bytes));
+  out.append(" bytes\">");
+  out.append(html::human_bytes(bytes));
+  out.append("</span>");
+}
+
+class HtmlWriter final : public CatalogueWriter {
+ public:
+  HtmlWriter(std::unique_ptr<host::Output> out, std::function<std::string(std::string_view)> to_utf8,
+             std::int64_t made_at)
+      : out_(std::move(out)), to_utf8_(std::move(to_utf8)), made_at_(made_at) {}
+
+  void area_begin(const driver::RunState& settings, std::string_view title, std::string_view) override {
+    if (in_area_) end_area(nullptr);
+    end_pieces();
+    ++areas_;
+    in_area_ = true;
+    table_open_ = false;
+    std::string utf8_title(utf8(title));
+    anchor_ = html::area_anchor(areas_, utf8_title);
+    heading_.clear();
+    if (title.empty()) {
+      heading_ = "Area " + std::to_string(areas_);
+    } else {
+      append_text(heading_, utf8_title);
+    }
+    piece_.assign("<section id=\"");
+    piece_.append(anchor_);
+    piece_.append("\">\n<h2>");
+    piece_.append(heading_);
+    piece_.append("</h2>\n");
+    body(settings);
+  }
+
+  void file_entry(const driver::RunState& settings, const FileEntry& entry) override {
+    end_pieces();
+    if (!entry.found && !settings.offline) {
+      hidden_entry_ = true;
+      return;
+    }
+    open_table(settings);
+    if (table_rows_ == kRowsPerTable) {
+      close_table();
+      open_table(settings);
+    }
+    ++table_rows_;
+    piece_.assign(entry.found ? "<tr class=\"entry\"><td class=\"name\">" : "<tr class=\"entry missing\"><td class=\"name\">");
+    append_text(piece_, utf8(entry.name));
+    if (entry.found) {
+      ++files_;
+      bytes_ += entry.size;
+      piece_.append("</td><td class=\"size\" title=\"");
+      char digits[24];
+      piece_.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, entry.size).ptr - digits));
+      piece_.append(" bytes\">");
+      html::append_human_bytes(piece_, entry.size);
+      piece_.append("</td><td class=\"date\">");
+      // A valid date string has a year of four or more digits above 0.
+      if (entry.date.Year > 0) {
+        piece_.append("<time datetime=\"");
+        html::append_iso_date(piece_, entry.date);
+        piece_.append("\">");
+        html::append_iso_date(piece_, entry.date);
+        piece_.append("</time>");
+      } else {
+        html::append_iso_date(piece_, entry.date);
+      }
+      piece_.append("</td><td class=\"desc\">");
+    } else {
+      ++missing_;
+      piece_.append("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">");
+    }
+    append_linked_text(piece_, utf8(entry.description));
+    body(settings);
+    row_open_ = true;
+  }
+
+  void line(const driver::RunState& settings, const CatalogueLine& line) override {
+    LineKind kind = line.kind;
+    if (kind == LineKind::continuation) {
+      if (row_open_) {
+        piece_.assign("<br>");
+        append_linked_text(piece_, utf8(line.description));
+        body(settings);
+        return;
+      }
+      // It continues an entry that is not shown.
+      if (hidden_entry_) return;
+      // With no entry above it, it is a line of the list like any other.
+      kind = LineKind::other;
+    }
+    end_row();
+    hidden_entry_ = false;
+    if (kind == LineKind::other && !settings.allmode) return;
+    if (!note_open_) {
+      if (in_area_) {
+        open_table(settings);
+        piece_.assign("<tr class=\"note\"><td colspan=\"4\"><pre>\n");
+      } else {
+        piece_.assign("<pre class=\"note\">\n");
+      }
+      body(settings);
+      note_open_ = true;
+    }
+    piece_.clear();
+    append_text(piece_, utf8(line.text));
+    piece_.push_back('\n');
+    body(settings);
+  }
+
+  void area_end(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) override {
+    if (!in_area_) return;
+    end_pieces();
+    if (table_open_) {
+      close_table();
+      piece_.clear();
+    } else {
+      piece_.assign("<p class=\"empty\">No files listed.</p>\n");
+    }
+    if (settings.totals) {
+      piece_.append("<p class=\"area-total\">Total of " + plural(files, "file", "files") + " in ");
+      append_bytes(piece_, bytes);
+      piece_.append("</p>\n");
+    }
+    body(settings);
+    end_area(&files);
+  }
+
+  void grand_total(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) override {
+    end_pieces();
+    piece_.assign("<p class=\"grand-total\">Grand total of " + plural(files, "file", "files") + " in ");
+    append_bytes(piece_, bytes);
+    piece_.append("</p>\n");
+    body(settings);
+  }
+
+  void run_end(const driver::RunState&) override { finish(); }
+
+  bool close() override {
+    if (closed_) return !failed_;
+    closed_ = true;
+    finish();
+    if (failed_) {
+      out_->close();
+      return false;
+    }
+    write_page();
+    bool copied = out_->close();
+    return copied && !failed_;
+  }
+
+ private:
+  // Text of the input code page in UTF-8. Every code page agrees with ASCII
+  // below 0x80, so ASCII text, most of any list, is taken as it is.
+  std::string_view utf8(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      return text;
+    }
+    converted_ = to_utf8_(text);
+    return converted_;
+  }
+
+  // Writes piece_ into the body, making the spools at the first write.
+  void body(const driver::RunState& settings) {
+    if (!body_ && !failed_) open_spools(settings.console);
+    if (body_) body_->write(piece_);
+  }
+
+  void open_spools(host::Console& console) {
+    body_ = host::SpoolFile::create(console);
+    if (body_) contents_ = host::SpoolFile::create(console);
+    if (!contents_) {
+      body_.reset();
+      failed_ = true;
+    }
+  }
+
+  // An area's rows go into tables of at most kRowsPerTable rows, all laid out
+  // alike, so that a browser lays out and paints only the tables in view: a
+  // page of 100,000 files opens in a second instead of a minute.
+  void open_table(const driver::RunState& settings) {
+    if (table_open_) return;
+    table_open_ = true;
+    table_rows_ = 0;
+    piece_.assign(
+        "<div class=\"rows\"><table>\n<colgroup><col class=\"name\"><col class=\"size\"><col class=\"date\"><col>"
+        "</colgroup>\n<thead><tr><th scope=\"col\">Name</th><th scope=\"col\" class=\"size\">Size</th>"
+        "<th scope=\"col\">Date</th><th scope=\"col\">Description</th></tr></thead>\n<tbody>\n");
+    body(settings);
+  }
+
+  void close_table() {
+    if (!table_open_) return;
+    table_open_ = false;
+    if (body_) body_->write("</tbody>\n</table></div>\n");
+  }
+
+  // Ends what is open: nothing more comes.
+  void finish() {
+    if (in_area_) end_area(nullptr);
+    end_pieces();
+  }
+
+  // Ends the entry row whose description is still open for continuations.
+  void end_row() {
+    if (!row_open_) return;
+    row_open_ = false;
+    if (body_) body_->write("</td></tr>\n");
+  }
+
+  void end_note() {
+    if (!note_open_) return;
+    note_open_ = false;
+    if (body_) body_->write(in_area_ ? "</pre></td></tr>\n" : "</pre>\n");
+  }
+
+  // Ends whatever a new event does not continue.
+  void end_pieces() {
+    end_row();
+    end_note();
+    hidden_entry_ = false;
+  }
+
+  // Closes the area's section and adds it to the contents; files is the
+  // area's count when its end was told.
+  void end_area(const std::uint64_t* files) {
+    end_pieces();
+    close_table();
+    if (body_) body_->write("</section>\n");
+    in_area_ = false;
+    table_open_ = false;
+    if (!contents_) return;
+    piece_.assign("<li><a href=\"#" + anchor_ + "\">" + heading_ + "</a>");
+    if (files != nullptr) piece_.append(" <span class=\"count\">" + plural(*files, "file", "files") + "</span>");
+    piece_.append("</li>\n");
+    contents_->write(piece_);
+  }
+
+  void write(std::string_view bytes) { out_->write(bytes); }
+
+  void write_page() {
+    std::string_view style = html::page_style();
+    std::string_view script = html::page_script();
+    std::string made = html::iso_utc(made_at_);
+    std::string made_shown = made.substr(0, 10) + " " + made.substr(11, 5) + " UTC";
+
+    write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+    write("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
+    write("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src ");
+    write(csp_hash_source(style));
+    write("; script-src ");
+    write(csp_hash_source(script));
+    write("; base-uri 'none'; form-action 'none'\">\n");
+    write("<meta name=\"generator\" content=\"TALVO " TALVO_VERSION "\">\n");
+    write("<title>File catalogue</title>\n<style>");
+    write(style);
+    write("</style>\n</head>\n<body>\n<header>\n<h1>File catalogue</h1>\n<p class=\"totals\">");
+    std::string totals = counted(areas_, "area", "areas") + " · " + counted(files_, "file", "files") + " in <strong>";
+    append_bytes(totals, bytes_);
+    totals.append("</strong>");
+    if (missing_ > 0) totals.append(" · " + plural(missing_, "file", "files") + " offline");
+    totals.append(" · made <time datetime=\"" + made + "\">" + made_shown + "</time></p>\n</header>\n");
+    write(totals);
+
+    if (areas_ > 0) {
+      write("<nav aria-labelledby=\"contents\">\n<h2 id=\"contents\">Areas</h2>\n<ol>\n");
+      if (contents_ && !contents_->copy_to(*out_)) failed_ = true;
+      write("</ol>\n</nav>\n");
+    }
+    write("<main>\n");
+    if (areas_ == 0) write("<p class=\"empty\">No areas were listed.</p>\n");
+    if (body_ && !body_->copy_to(*out_)) failed_ = true;
+    write("</main>\n<footer>\n<p>Made by TALVO " TALVO_VERSION " on ");
+    write("<time datetime=\"" + made + "\">" + made_shown + "</time>.</p>\n</footer>\n<script>");
+    write(script);
+    write("</script>\n</body>\n</html>\n");
+  }
+
+  std::unique_ptr<host::Output> out_;
+  std::function<std::string(std::string_view)> to_utf8_;
+  std::int64_t made_at_;
+
+  std::unique_ptr<host::SpoolFile> body_;      // the areas, in order
+  std::unique_ptr<host::SpoolFile> contents_;  // the table of contents' items
+  std::string piece_;                          // the markup being made, reused
+  std::string converted_;                      // the last text converted to UTF-8
+
+  // The page's own totals: what it shows.
+  std::uint64_t areas_ = 0;
+  std::uint64_t files_ = 0;
+  std::int64_t bytes_ = 0;
+  std::uint64_t missing_ = 0;
+
+  // The area being written.
+  bool in_area_ = false;
+  bool table_open_ = false;
+  std::uint64_t table_rows_ = 0;  // entry rows in the open table
+  std::string anchor_;
+  std::string heading_;  // escaped
+
+  bool row_open_ = false;      // an entry's description may still get continuations
+  bool hidden_entry_ = false;  // the entry above is missing and not shown
+  bool note_open_ = false;     // a <pre> of copied lines is open
+
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
+                                                  std::function<std::string(std::string_view)> to_utf8,
+                                                  std::int64_t made_at) {
+  return std::make_unique<HtmlWriter>(std::move(out), std::move(to_utf8), made_at);
+}
+
+}  // namespace talvo::listing

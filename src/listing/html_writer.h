@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/output.h"
+#include "listing/catalogue.h"
+
+namespace talvo::listing {
+
+// The catalogue as one self-contained HTML5 page: a header with the run's
+// totals and the time the page was made (made_at, seconds since the epoch), a
+// table of contents, and a section per area with a table of its files. out
+// receives the page's bytes as they are; to_utf8 turns the input's text (its
+// code page, which agrees with ASCII below 0x80) into UTF-8; ASCII text is
+// taken as it is. The body is kept in temporary files while the run
+// goes on, since the totals and the contents come first but are known only at
+// the end; the page is written out in close().
+std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
+                                                  std::function<std::string(std::string_view)> to_utf8,
+                                                  std::int64_t made_at);
+
+}  // namespace talvo::listing

@@ -1,0 +1,442 @@
+#include "listing/html_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "host/utf8_output.h"
+#include "listing/csp_hash.h"
+#include "support/memory_file_system.h"
+
+namespace talvo::listing {
+namespace {
+
+using testing::MemoryConsole;
+using testing::MemoryFileSystem;
+
+constexpr std::int64_t kMadeAt = 1797275118;  // 2026-12-14 19:05:18 UTC
+
+// Keeps the page where the test can read it after the writer closed it.
+class PageOutput : public host::Output {
+ public:
+  PageOutput(std::string& page, int& closes) : page_(page), closes_(closes) {}
+  void write(std::string_view bytes) override { page_.append(bytes); }
+  bool close() override {
+    ++closes_;
+    return true;
+  }
+
+ private:
+  std::string& page_;
+  int& closes_;
+};
+
+std::size_t count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The text between the first from and the next to after it.
+std::string between(const std::string& text, std::string_view from, std::string_view to) {
+  std::size_t start = text.find(from);
+  if (start == std::string::npos) return std::string("(").append(from).append(" not found)");
+  start += from.size();
+  std::size_t end = text.find(to, start);
+  if (end == std::string::npos) return std::string("(").append(to).append(" not found)");
+  return text.substr(start, end - start);
+}
+
+struct Tag {
+  std::string name;
+  std::vector<std::string> attributes;
+};
+
+// Every tag of the page, the contents of style and script skipped. Text never
+// holds a raw '<', so each one starts a tag.
+std::vector<Tag> tags_of(const std::string& page) {
+  std::vector<Tag> tags;
+  std::size_t at = 0;
+  while ((at = page.find('<', at)) != std::string::npos) {
+    std::size_t end = page.find('>', at);
+    if (end == std::string::npos) break;
+    std::string inside = page.substr(at + 1, end - at - 1);
+    Tag tag;
+    std::size_t i = 0;
+    while (i < inside.size() && inside[i] != ' ') tag.name.push_back(inside[i++]);
+    while (i < inside.size()) {
+      while (i < inside.size() && inside[i] == ' ') ++i;
+      std::string attribute;
+      while (i < inside.size() && inside[i] != '=' && inside[i] != ' ') attribute.push_back(inside[i++]);
+      if (i < inside.size() && inside[i] == '=') {
+        i += 2;  // =" : every value is quoted
+        i = inside.find('"', i) + 1;
+      }
+      if (!attribute.empty()) tag.attributes.push_back(attribute);
+    }
+    if (tag.name == "style" || tag.name == "script") {
+      std::size_t close = page.find("</" + tag.name + ">", end);
+      end = close == std::string::npos ? page.size() - 1 : close - 1;
+    }
+    tags.push_back(tag);
+    at = end + 1;
+  }
+  return tags;
+}
+
+// Fails for bytes a page must not hold: control characters other than LF
+// and tab, and anything that is not UTF-8.
+void expect_clean_utf8(const std::string& page) {
+  for (std::size_t i = 0; i < page.size();) {
+    auto b = static_cast<unsigned char>(page[i]);
+    if (b < 0x80) {
+      EXPECT_TRUE(b >= 0x20 || b == '\n' || b == '\t') << "control byte " << int{b} << " at " << i;
+      EXPECT_NE(b, 0x7F) << "at " << i;
+      ++i;
+      continue;
+    }
+    std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    ASSERT_NE(n, 0u) << "not UTF-8 at " << i;
+    for (std::size_t k = 1; k < n; ++k) {
+      ASSERT_LT(i + k, page.size());
+      ASSERT_EQ(static_cast<unsigned char>(page[i + k]) & 0xC0, 0x80) << "not UTF-8 at " << i;
+    }
+    i += n;
+  }
+}
+
+class HtmlWriterTest : public ::testing::Test {
+ protected:
+  HtmlWriterTest() { make_writer(host::cp437_to_utf8); }
+
+  void make_writer(std::function<std::string(std::string_view)> to_utf8) {
+    writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(to_utf8), kMadeAt);
+  }
+  void area(std::string_view title) { writer->area_begin(state, title, "/BBS/FILES.BBS"); }
+  void found(std::string_view name, std::int64_t size, std::string_view description, int y = 1994, int m = 3,
+             int d = 7) {
+    FileEntry entry;
+    entry.name = name;
+    entry.description = description;
+    entry.found = true;
+    entry.size = size;
+    entry.date.Year = y;
+    entry.date.Month = m;
+    entry.date.Day = d;
+    writer->file_entry(state, entry);
+  }
+  void missing(std::string_view name, std::string_view description) {
+    FileEntry entry;
+    entry.name = name;
+    entry.description = description;
+    writer->file_entry(state, entry);
+  }
+  void line(LineKind kind, std::string_view text, std::string_view description = {}) {
+    CatalogueLine l;
+    l.kind = kind;
+    l.text = text;
+    l.description = description;
+    writer->line(state, l);
+  }
+  // A continuation as the list wrote it: blanks, '|' and the words.
+  void more(std::string_view words) { line(LineKind::continuation, "             | " + std::string(words), words); }
+  void area_end(std::uint64_t files, std::int64_t bytes) { writer->area_end(state, files, bytes); }
+  const std::string& finish() {
+    writer->run_end(state);
+    EXPECT_TRUE(writer->close());
+    EXPECT_EQ(closes, 1);
+    return page;
+  }
+  std::string main_part() { return between(page, "<main>\n", "</main>"); }
+
+  MemoryConsole console;
+  MemoryFileSystem fs;
+  driver::RunState state{console, fs};
+  std::string page;
+  int closes = 0;
+  std::unique_ptr<CatalogueWriter> writer;
+};
+
+TEST_F(HtmlWriterTest, AnEmptyRunIsACompletePage) {
+  finish();
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
+  EXPECT_EQ(count(page, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"), 1u);
+  EXPECT_NE(page.find("<strong>0</strong> areas · <strong>0</strong> files in <strong><span title=\"0 bytes\">0 B"),
+            std::string::npos);
+  EXPECT_NE(page.find("made <time datetime=\"2026-12-14T19:05:18Z\">2026-12-14 19:05 UTC</time>"), std::string::npos);
+  EXPECT_EQ(main_part(), "<p class=\"empty\">No areas were listed.</p>\n");
+  EXPECT_EQ(count(page, "<nav"), 0u);
+  EXPECT_EQ(count(page, "<table"), 0u);
+  EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
+  EXPECT_EQ(console.text(), "");
+}
+
+TEST_F(HtmlWriterTest, PolicyAllowsExactlyThePagesOwnStyleAndScript) {
+  area("Utilities");
+  found("A.ZIP", 10, "one");
+  area_end(1, 10);
+  finish();
+  std::string style = between(page, "<style>", "</style>");
+  std::string script = between(page, "<script>", "</script>");
+  std::string policy = between(page, "<meta http-equiv=\"Content-Security-Policy\" content=\"", "\">");
+  EXPECT_EQ(policy, "default-src 'none'; style-src " + csp_hash_source(style) + "; script-src " +
+                        csp_hash_source(script) + "; base-uri 'none'; form-action 'none'");
+  EXPECT_EQ(count(page, "<style"), 1u);
+  EXPECT_EQ(count(page, "<script"), 1u);
+  // Nothing is loaded: no URL but the anchors' in any attribute.
+  EXPECT_EQ(count(page, "src="), 0u);
+  EXPECT_EQ(count(page, "<link"), 0u);
+  EXPECT_EQ(count(page, "url("), 0u);
+  EXPECT_EQ(count(page, "@import"), 0u);
+}
+
+TEST_F(HtmlWriterTest, AreasEntriesContentsAndTotals) {
+  state.totals = true;
+  area("Utilities & Tools");
+  found("PKZ204G.EXE", 202574, "PKZIP 2.04g: the archiver", 1993, 2, 1);
+  more("Self-extracting archives too.");
+  more("And a third line.");
+  found("LHA255.EXE", 64812, "LHA 2.55", 1995, 6, 22);
+  area_end(2, 267386);
+  area("");
+  found("TINY.TXT", 5, "");
+  area_end(1, 5);
+  writer->grand_total(state, 3, 267391);
+  finish();
+
+  // The contents link every area, in order, to its section.
+  EXPECT_EQ(between(page, "<ol>\n", "</ol>"),
+            "<li><a href=\"#area-1-utilities-tools\">Utilities &amp; Tools</a> <span class=\"count\">2 files</span></li>\n"
+            "<li><a href=\"#area-2\">Area 2</a> <span class=\"count\">1 file</span></li>\n");
+  std::string main = main_part();
+  EXPECT_LT(main.find("<section id=\"area-1-utilities-tools\">\n<h2>Utilities &amp; Tools</h2>"),
+            main.find("<section id=\"area-2\">\n<h2>Area 2</h2>"));
+  EXPECT_NE(main.find("<tr class=\"entry\"><td class=\"name\">PKZ204G.EXE</td>"
+                      "<td class=\"size\" title=\"202574 bytes\">197.8 KiB</td>"
+                      "<td class=\"date\"><time datetime=\"1993-02-01\">1993-02-01</time></td>"
+                      "<td class=\"desc\">PKZIP 2.04g: the archiver<br>Self-extracting archives too.<br>And a third line."
+                      "</td></tr>\n<tr class=\"entry\"><td class=\"name\">LHA255.EXE</td>"),
+            std::string::npos)
+      << main;
+  EXPECT_NE(main.find("<td class=\"size\" title=\"5 bytes\">5 B</td>"), std::string::npos);
+  EXPECT_NE(main.find("<p class=\"area-total\">Total of 2 files in <span title=\"267386 bytes\">261.1 KiB</span></p>"
+                      "\n</section>"),
+            std::string::npos);
+  EXPECT_NE(main.find("<p class=\"area-total\">Total of 1 file in <span title=\"5 bytes\">5 B</span></p>"),
+            std::string::npos);
+  EXPECT_NE(main.find("</section>\n<p class=\"grand-total\">Grand total of 3 files in "
+                      "<span title=\"267391 bytes\">261.1 KiB</span></p>"),
+            std::string::npos);
+  // The header counts what the page shows.
+  EXPECT_NE(page.find("<strong>2</strong> areas · <strong>3</strong> files in <strong>"
+                      "<span title=\"267391 bytes\">261.1 KiB</span></strong> · made"),
+            std::string::npos);
+  EXPECT_EQ(count(main, "<tr class=\"entry\">"), 3u);
+  EXPECT_EQ(count(page, "<table>"), 2u);
+  EXPECT_EQ(count(page, "</table></div>"), 2u);
+}
+
+TEST_F(HtmlWriterTest, AreaTotalsOnlyWhenTotalsAreOn) {
+  area("A");
+  found("A.ZIP", 1, "a");
+  area_end(1, 1);
+  state.totals = true;
+  area("B");
+  area_end(0, 0);
+  finish();
+  EXPECT_EQ(count(page, "class=\"area-total\""), 1u);
+  EXPECT_NE(main_part().find("<h2>B</h2>\n<p class=\"empty\">No files listed.</p>\n<p class=\"area-total\">Total of 0 "
+                             "files in <span title=\"0 bytes\">0 B</span></p>"),
+            std::string::npos);
+}
+
+TEST_F(HtmlWriterTest, MissingFilesShownAsOfflineOnlyWhenOfflineIsOn) {
+  area("Area");
+  found("HERE.ZIP", 100, "here");
+  missing("GONE.ARJ", "was here");
+  more("and its second line");
+  state.offline = true;
+  missing("LOST.ZIP", "lost");
+  more("on CD-ROM 3");
+  area_end(1, 100);
+  finish();
+  std::string main = main_part();
+  EXPECT_EQ(count(main, "GONE.ARJ"), 0u);
+  EXPECT_EQ(count(main, "was here"), 0u);
+  EXPECT_EQ(count(main, "second line"), 0u);
+  EXPECT_NE(main.find("<tr class=\"entry missing\"><td class=\"name\">LOST.ZIP</td>"
+                      "<td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">lost<br>on CD-ROM 3</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<strong>1</strong> file in <strong><span title=\"100 bytes\">100 B</span></strong> · "
+                      "1 file offline · made"),
+            std::string::npos);
+}
+
+TEST_F(HtmlWriterTest, CopiedLinesArePreformattedWhereTheyStand) {
+  line(LineKind::included, "");
+  line(LineKind::included, "  Welcome   to  the BBS");
+  line(LineKind::literal, "Updated daily");
+  area("Docs");
+  line(LineKind::other, "=== not copied without /A ===");
+  more("no entry above: a plain line");
+  state.allmode = true;
+  line(LineKind::other, "--- Historical ---");
+  line(LineKind::other, "");
+  found("RFC1149.TXT", 7321, "IP over avian carriers");
+  line(LineKind::other, "--- end ---");
+  more("after a copied line: a plain line");
+  area_end(1, 7321);
+  line(LineKind::literal, "Bye");
+  finish();
+  std::string main = main_part();
+  // An empty first line survives: the parser drops only the newline right after <pre>.
+  EXPECT_EQ(main.substr(0, main.find("<section")), "<pre class=\"note\">\n\n  Welcome   to  the BBS\nUpdated daily\n</pre>\n");
+  EXPECT_EQ(count(main, "not copied"), 0u);
+  EXPECT_EQ(count(main, "no entry above"), 0u);
+  EXPECT_NE(main.find("<tbody>\n<tr class=\"note\"><td colspan=\"4\"><pre>\n--- Historical ---\n\n</pre></td></tr>\n"
+                      "<tr class=\"entry\"><td class=\"name\">RFC1149.TXT</td>"),
+            std::string::npos);
+  EXPECT_NE(main.find("IP over avian carriers</td></tr>\n<tr class=\"note\"><td colspan=\"4\"><pre>\n--- end ---\n"
+                      "             | after a copied line: a plain line\n</pre></td></tr>\n</tbody>"),
+            std::string::npos);
+  EXPECT_NE(main.find("</section>\n<pre class=\"note\">\nBye\n</pre>\n"), std::string::npos);
+}
+
+TEST_F(HtmlWriterTest, HostileTextStaysText) {
+  state.offline = state.allmode = true;
+  static constexpr char kControls[] = "NUL\0 ESC\x1b[31m BEL\a DEL\x7f";
+  const std::string controls(kControls, sizeof kControls - 1);
+  const std::vector<std::pair<std::string, std::string>> descriptions = {
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"\"><img src=x onerror=alert(2)>", "&quot;&gt;&lt;img src=x onerror=alert(2)&gt;"},
+      {"'><svg onload=alert(3)>", "&#39;&gt;&lt;svg onload=alert(3)&gt;"},
+      {"javascript:alert(4) JaVaScRiPt:alert(5)", "javascript:alert(4) JaVaScRiPt:alert(5)"},
+      {"data:text/html;base64,PHNjcmlwdD4=", "data:text/html;base64,PHNjcmlwdD4="},
+      {"http://x.example/\"onclick=\"alert(6)",
+       "<a href=\"http://x.example/\" rel=\"nofollow noopener\">http://x.example/</a>&quot;onclick=&quot;alert(6)"},
+      {"</td></tr></table><iframe src=//x.example>", "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;iframe src=//x.example&gt;"},
+      {controls, "NUL\xEF\xBF\xBD ESC\xEF\xBF\xBD[31m BEL\xEF\xBF\xBD DEL\xEF\xBF\xBD"},
+      {"Caf\x82 M\x81ller \xC9\xCD\xBB \xE1", "Caf\xC3\xA9 M\xC3\xBCller \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xC3\x9F"},
+  };
+  area("\"><script>alert('title')</script>");
+  line(LineKind::other, "</pre><script>alert('line')</script>");
+  for (const auto& [description, shown] : descriptions) found("EVIL.ZIP", 1, description);
+  missing("R&D'S<B>.ZIP", "<b>bold</b>");
+  more("<img src=x onerror=alert(7)>");
+  area_end(9, 9);
+  line(LineKind::literal, "<style>*{display:none}</style>");
+  line(LineKind::included, std::string("<base href=\"http://x.example/\">\0", 32));
+  finish();
+
+  std::string main = main_part();
+  for (const auto& [description, shown] : descriptions) {
+    EXPECT_NE(main.find("<td class=\"desc\">" + shown + "</td>"), std::string::npos) << shown;
+  }
+  EXPECT_NE(page.find("<h2>&quot;&gt;&lt;script&gt;alert(&#39;title&#39;)&lt;/script&gt;</h2>"), std::string::npos);
+  EXPECT_NE(page.find(">&quot;&gt;&lt;script&gt;alert(&#39;title&#39;)&lt;/script&gt;</a>"), std::string::npos);
+  EXPECT_NE(main.find("<pre>\n&lt;/pre&gt;&lt;script&gt;alert(&#39;line&#39;)&lt;/script&gt;\n</pre>"), std::string::npos);
+  EXPECT_NE(main.find("<td class=\"name\">R&amp;D&#39;S&lt;B&gt;.ZIP</td>"), std::string::npos);
+  EXPECT_NE(main.find("&lt;b&gt;bold&lt;/b&gt;<br>&lt;img src=x onerror=alert(7)&gt;"), std::string::npos);
+  EXPECT_NE(main.find("&lt;style&gt;*{display:none}&lt;/style&gt;\n&lt;base href=&quot;http://x.example/&quot;&gt;"
+                      "\xEF\xBF\xBD\n</pre>"),
+            std::string::npos);
+
+  // Whatever came in, the page is made of its own elements and attributes.
+  const std::set<std::string> elements = {
+      "!DOCTYPE", "html", "/html", "head", "/head", "meta", "title", "/title", "style", "/style", "body", "/body",
+      "header", "/header", "h1", "/h1", "h2", "/h2", "p", "/p", "strong", "/strong", "span", "/span", "time", "/time",
+      "nav", "/nav", "ol", "/ol", "li", "/li", "a", "/a", "main", "/main", "section", "/section", "table", "/table",
+      "thead", "/thead", "tbody", "/tbody", "tr", "/tr", "th", "/th", "td", "/td", "pre", "/pre", "br", "div", "/div", "colgroup", "/colgroup", "col", "footer",
+      "/footer", "script", "/script"};
+  const std::set<std::string> attributes = {"html", "lang", "charset", "name", "content", "http-equiv", "class", "title",
+                                            "datetime", "id", "href", "rel", "aria-labelledby", "scope", "colspan"};
+  std::size_t links = 0;
+  for (const Tag& tag : tags_of(page)) {
+    EXPECT_TRUE(elements.count(tag.name)) << "element " << tag.name;
+    for (const std::string& attribute : tag.attributes) EXPECT_TRUE(attributes.count(attribute)) << attribute;
+    if (tag.name == "a") ++links;
+  }
+  EXPECT_EQ(links, 2u);  // the contents' link and the one http URL
+  EXPECT_EQ(count(page, "href=\""), 2u);
+  expect_clean_utf8(page);
+}
+
+TEST_F(HtmlWriterTest, TextThatIsNotUtf8BecomesReplacementCharacters) {
+  // An input code page whose conversion passes bytes through as they are.
+  make_writer([](std::string_view bytes) { return std::string(bytes); });
+  area("\xFF title");
+  found("\xC0\xAF.ZIP", 1, "\xED\xA0\x80 \xC2\x85 ok \xE2\x95\x94");
+  area_end(1, 1);
+  finish();
+  EXPECT_NE(page.find("<h2>\xEF\xBF\xBD title</h2>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"name\">\xEF\xBF\xBD\xEF\xBF\xBD.ZIP</td>"), std::string::npos);
+  EXPECT_NE(page.find("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD ok \xE2\x95\x94</td>"), std::string::npos);
+  expect_clean_utf8(page);
+}
+
+TEST_F(HtmlWriterTest, LongAreasAreSplitIntoTablesOf200Rows) {
+  state.allmode = true;
+  area("Many");
+  for (int i = 0; i < 450; ++i) {
+    if (i == 200) line(LineKind::other, "a copied line stays with the rows above");
+    std::string number = std::to_string(i);
+    found(std::string("F").append(number).append(".ZIP"), i, std::string("file ").append(number));
+  }
+  area_end(450, 0);
+  finish();
+  std::string main = main_part();
+  EXPECT_EQ(count(main, "<div class=\"rows\"><table>\n<colgroup>"), 3u);
+  EXPECT_EQ(count(main, "<thead>"), 3u);
+  EXPECT_EQ(count(main, "</tbody>\n</table></div>\n"), 3u);
+  EXPECT_NE(main.find("file 199</td></tr>\n<tr class=\"note\"><td colspan=\"4\"><pre>\na copied line stays with the "
+                      "rows above\n</pre></td></tr>\n</tbody>\n</table></div>\n<div class=\"rows\">"),
+            std::string::npos);
+  EXPECT_NE(main.find("file 399</td></tr>\n</tbody>\n</table></div>\n<div class=\"rows\">"), std::string::npos);
+  EXPECT_EQ(count(main, "<tr class=\"entry\">"), 450u);
+}
+
+TEST_F(HtmlWriterTest, DatesOutsideTheUsualYears) {
+  area("Old and new");
+  found("FAR.ZIP", 1, "", 12345, 1, 2);
+  found("ZERO.ZIP", 1, "", 0, 12, 31);
+  area_end(2, 2);
+  finish();
+  EXPECT_NE(page.find("<td class=\"date\"><time datetime=\"12345-01-02\">12345-01-02</time></td>"), std::string::npos);
+  // Year 0 is no valid date string: shown as text only.
+  EXPECT_NE(page.find("<td class=\"date\">0000-12-31</td>"), std::string::npos);
+}
+
+TEST_F(HtmlWriterTest, AnAreaLeftOpenIsClosedAtTheEnd) {
+  area("Cut short");
+  found("A.ZIP", 1, "a");
+  more("b");
+  finish();
+  EXPECT_NE(page.find("<td class=\"desc\">a<br>b</td></tr>\n</tbody>\n</table></div>\n</section>\n</main>"), std::string::npos);
+  EXPECT_NE(page.find("<li><a href=\"#area-1-cut-short\">Cut short</a></li>"), std::string::npos);
+}
+
+TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  setenv("TMPDIR", "/nonexistent-talvo-dir", 1);
+  area("A");
+  found("A.ZIP", 1, "a");
+  area_end(1, 1);
+  writer->run_end(state);
+  EXPECT_FALSE(writer->close());
+  if (old) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(console.text(), "Unable to write /nonexistent-talvo-dir/talvo-spool-XXXXXX\n");
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(page, "");
+}
+
+}  // namespace
+}  // namespace talvo::listing
