@@ -270,6 +270,11 @@ def check_width(driver, shots, name, width, height, mobile):
         fail(f"{name}: the content is {sizes['first']} px wide")
     driver.save_screenshot(str(shots / (name + ".png")))
     full = min(sizes["height"], 8000)
+    # Rows off the screen are not laid out (content-visibility): make the
+    # whole page the screen, so that the picture shows every row.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": full, "deviceScaleFactor": 1, "mobile": mobile})
+    time.sleep(0.3)
     shot = driver.execute_cdp_cmd("Page.captureScreenshot", {
         "captureBeyondViewport": True,
         "clip": {"x": 0, "y": 0, "width": width, "height": full, "scale": 1}})
