@@ -5,6 +5,7 @@
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/run_state.h"
+#include "host/directory_problem.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
 #include "host/stream_console.h"
@@ -20,16 +21,24 @@ int main(int argc, char** argv) {
   if (!options.error.empty()) {
     console.write(options.error);
     console.write("\n");
+    console.write(driver::kTryHelp);
     return driver::kExitStartFailure;
   }
   if (options.help) {
-    driver::write_usage(out);
+    out.write(driver::kUsageLine);
     out.write(driver::kOptionsHelp);
     return driver::kExitOk;
   }
   if (options.version) {
     out.write("talvo " TALVO_VERSION "\n");
     return driver::kExitOk;
+  }
+  // A drive whose directory is not there finds nothing; say so, and go on.
+  for (const driver::DriveArgument& drive : options.drive_arguments) {
+    std::string problem = host::directory_problem(drive.dir);
+    if (problem.empty()) continue;
+    console.write("talvo: warning: --drive ");
+    console.write(std::string(1, drive.letter) + "=" + drive.dir + ": " + problem + "\n");
   }
 
   host::PosixFileSystem fs(options.drives, options.utf8);

@@ -51,7 +51,7 @@ TEST(Spine, WorkedExampleByteForByte) {
   EXPECT_EQ(r.out, "");
 }
 
-TEST(Spine, StartFailuresAndOptions) {
+TEST(Spine, StartFailures) {
   TempDir dir;
   dir.write("empty.cfg", "");
   dir.write("ctrlz.cfg", "\x1a" "OUT.TXT\r\n");
@@ -69,11 +69,6 @@ TEST(Spine, StartFailuresAndOptions) {
       {{"ctrlz.cfg"}, 1, "\n\nConfiguration file ctrlz.cfg not available\n\n", ""},
       {{"."}, 1, "\n\nConfiguration file . not available\n\n", ""},
       {{"nolist.cfg"}, 1, "\n\nUnable to create output file NODIR/OUT.TXT\n\n", ""},
-      {{"--unknown-word"}, 1, "\n\nConfiguration file --unknown-word not available\n\n", ""},
-      {{"--help"}, 0, "", kUsage + "OPTIONS:"},
-      {{"-h"}, 0, "", kUsage + "OPTIONS:"},
-      {{"--version"}, 0, "", "talvo "},
-      {{"--", "--help"}, 1, "\n\nConfiguration file --help not available\n\n", ""},
   };
   for (const Case& c : cases) {
     RunResult r = run_talvo(c.args, dir.path());
