@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/run_state.h"
+#include "host/code_page.h"
 #include "host/directory_problem.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
@@ -33,6 +35,13 @@ int main(int argc, char** argv) {
     out.write("talvo " TALVO_VERSION "\n");
     return driver::kExitOk;
   }
+  std::string codepage_error;
+  std::optional<host::CodePage> codepage = host::CodePage::open(options.codepage, codepage_error);
+  if (!codepage) {
+    console.write("talvo: " + codepage_error + "\n");
+    console.write(driver::kTryHelp);
+    return driver::kExitStartFailure;
+  }
   // A drive whose directory is not there finds nothing; say so, and go on.
   for (const driver::DriveArgument& drive : options.drive_arguments) {
     std::string problem = host::directory_problem(drive.dir);
@@ -41,7 +50,7 @@ int main(int argc, char** argv) {
     console.write(std::string(1, drive.letter) + "=" + drive.dir + ": " + problem + "\n");
   }
 
-  host::PosixFileSystem fs(options.drives, options.utf8);
+  host::PosixFileSystem fs(options.drives, options.utf8 ? codepage : std::nullopt);
   driver::RunState state(console, fs);
   return driver::run(state, options.config);
 }
