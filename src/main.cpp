@@ -52,5 +52,6 @@ int main(int argc, char** argv) {
 
   host::PosixFileSystem fs(options.drives, options.utf8 ? codepage : std::nullopt);
   driver::RunState state(console, fs);
+  state.strict = options.strict;
   return driver::run(state, options.config);
 }

@@ -121,7 +121,8 @@ int run(RunState& state, const std::optional<std::string>& config) {
   state.console.write("\n");
   state.console.write(banner(state));
   state.console.write("\n\n\n");
-  return written ? kExitOk : kExitWriteFailure;
+  if (!written) return kExitWriteFailure;
+  return state.strict && state.failures > 0 ? kExitStrictFailure : kExitOk;
 }
 
 }  // namespace talvo::driver

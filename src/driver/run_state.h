@@ -29,6 +29,9 @@ struct RunState {
   bool offline = false;
   bool totals = false;
 
+  // --strict: a run that reported a failure ends with its own exit code.
+  bool strict = false;
+
   // Exception report.
   bool except = false;
   bool exceptopen = false;
@@ -44,6 +47,10 @@ struct RunState {
   // For the closing banner.
   std::uint64_t areacount = 0;
   std::uint64_t missingfiles = 0;
+  // Failures told on the console as they happen: a list, include or area
+  // file that could not be read, a report that could not be created, a
+  // keyword or value not understood. Missing listed files are not failures.
+  std::uint64_t failures = 0;
 
   // Names and the current line.
   std::string configfilename;

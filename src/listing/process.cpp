@@ -160,6 +160,7 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
 
   std::unique_ptr<host::ByteSource> feedfile = state.fs.open_text(path);
   if (!feedfile) {
+    ++state.failures;
     state.console.write("Unable to read ");
     state.console.write(path);
     state.console.write("\n");
