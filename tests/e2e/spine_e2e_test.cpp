@@ -243,9 +243,14 @@ TEST(Spine, ClosedPipesDoNotEndTheRun) {
   TempDir dir;
   dir.write("big.txt", std::string(300000, 'x') + "\r\n");
   dir.write("A/FILES.BBS", crlf("X.ZIP x\n"));
-  dir.write("stdout.cfg", crlf("C:\\dev\\stdout\n/I big.txt\n"));
+  // The reader goes away after the listing is open and before anything is
+  // written into it: TALVO opening the FIFO "gate" tells the reader that the
+  // listing is open, and TALVO reads on only once the reader has closed both.
+  dir.write("stdout.cfg", crlf("C:\\dev\\stdout\n/I gate\n/I big.txt\n"));
   RunResult listing = run_shell(
-      "( \"$TALVO\" --drive C=/ stdout.cfg 2>err.txt; echo $? > code.txt ) | true; cat err.txt", dir.path());
+      "mkfifo gate && ( \"$TALVO\" --drive C=/ stdout.cfg 2>err.txt; echo $? > code.txt ) | "
+      "{ exec 3>gate; exec <&-; exec 3>&-; }; cat err.txt",
+      dir.path());
   EXPECT_EQ(dir.read("code.txt"), "2\n");
   EXPECT_NE(listing.out.find("Unable to write C:\\dev\\stdout\n"), std::string::npos) << listing.out;
   EXPECT_NE(listing.out.find("\nTALVO "), std::string::npos) << "the run goes on to its end";
