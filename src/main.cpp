@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/check.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/run_state.h"
@@ -43,14 +44,21 @@ int main(int argc, char** argv) {
     return driver::kExitStartFailure;
   }
   // A drive whose directory is not there finds nothing; say so, and go on.
+  driver::CheckSettings check_settings;
   for (const driver::DriveArgument& drive : options.drive_arguments) {
+    check_settings.mapped_drives.push_back(host::fold(drive.letter));
     std::string problem = host::directory_problem(drive.dir);
     if (problem.empty()) continue;
+    ++check_settings.warnings;
     console.write("talvo: warning: --drive ");
     console.write(std::string(1, drive.letter) + "=" + drive.dir + ": " + problem + "\n");
   }
 
   host::PosixFileSystem fs(options.drives, options.utf8 ? codepage : std::nullopt);
+  if (options.check) {
+    check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
+    return driver::check(fs, console, options.config, check_settings);
+  }
   driver::RunState state(console, fs);
   state.strict = options.strict;
   return driver::run(state, options.config);

@@ -19,7 +19,10 @@ const char* const kOptionsHelp =
     "                       instead of the input's code page\n"
     "      --codepage NAME  the code page of the input text (default CP437);\n"
     "                       any single-byte code page that iconv knows\n"
-    "      --strict         end with exit code 3 when the run reported a failure\n";
+    "      --strict         end with exit code 3 when the run reported a failure\n"
+    "      --check          read CONFIG as a run would and report what it finds\n"
+    "                       as FILE:LINE: message, creating nothing; exit code 1\n"
+    "                       when there are warnings\n";
 
 const char* const kTryHelp = "Try 'talvo --help' for more information.\n";
 
@@ -54,6 +57,7 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"strict", 0, false, [](Options& o, const std::string&) { return o.strict = true; }},
+    {"check", 0, false, [](Options& o, const std::string&) { return o.check = true; }},
 };
 
 // The option that a long name (without "--") names: the one of that name, or

@@ -18,6 +18,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool utf8 = false;  // listing and exception report in UTF-8, not the input's code page
+  bool check = false;   // --check: judge the configuration, write nothing
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   std::string codepage = "CP437";     // the code page of the input text
   host::DriveMap drives;

@@ -10,6 +10,10 @@
 #include "host/output.h"
 
 namespace talvo::driver {
+class RunObserver;
+}
+
+namespace talvo::driver {
 
 // The run settings and counters: one set for the whole run, owned by the
 // driver and handed by reference to everything that lays out or counts.
@@ -52,7 +56,8 @@ struct RunState {
   // keyword or value not understood. Missing listed files are not failures.
   std::uint64_t failures = 0;
 
-  // Names and the current line.
+  // Names and the current line; configline counts the lines read, from 1.
+  std::uint64_t configline = 0;
   std::string configfilename;
   std::string outputfilename;
   std::string sline;
@@ -73,6 +78,9 @@ struct RunState {
 
   // The area file reader's state.
   areas::maxarea areafile;
+
+  // --check watches the run through this; null in an ordinary run.
+  RunObserver* observer = nullptr;
 
   bool report_active() const { return except && exceptopen && exceptfile; }
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "driver/run_observer.h"
 #include "host/local_date.h"
 #include "listing/displaydesc.h"
 #include "listing/totals.h"
@@ -164,6 +165,7 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
     state.console.write("Unable to read ");
     state.console.write(path);
     state.console.write("\n");
+    if (state.observer) state.observer->area_done(state, path, false, 0, 0);
     return;
   }
   state.console.write("Processing ");
@@ -174,6 +176,7 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
   state.areasize = 0;
   state.lastblank = false;
   ++state.areacount;
+  const std::uint64_t missing_before = state.missingfiles;
 
   if (!title.empty()) {
     write_header(state, *state.outputfile, title);
@@ -195,6 +198,9 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
     state.outputfile->line("Total of " + std::to_string(state.areafiles) + " files in " +
                            std::to_string(state.areasize) + " bytes");
     state.outputfile->line("");
+  }
+  if (state.observer) {
+    state.observer->area_done(state, path, true, state.areafiles, state.missingfiles - missing_before);
   }
 }
 

@@ -103,13 +103,16 @@ TEST(Options, BeginningsOfNames) {
   Options o = parse_options({"--s", "x"});
   EXPECT_EQ(o.error, "");  // only --strict begins with s
   EXPECT_TRUE(o.strict);
-  // Every option that begins with "--" alone matches: the empty name is no beginning.
+  EXPECT_TRUE(parse_options({"--ch", "x"}).check);
+  EXPECT_EQ(parse_options({"--c", "x"}).error,
+            "talvo: option '--c' is ambiguous; possibilities: '--codepage' '--check'");
+  // The empty name is no beginning of any.
   EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }
 
 TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
-  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict"}) {
+  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

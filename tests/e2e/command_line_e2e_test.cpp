@@ -44,6 +44,7 @@ TEST(CommandLine, TableOfCommandLines) {
       {{"--drive"}, 1, "talvo: option '--drive' requires an argument\n" + kTry, ""},
       {{"--drive", "C", "ok.cfg"}, 1, "talvo: invalid argument 'C' for '--drive' (expected X=DIR)\n" + kTry, ""},
       {{"--utf8=1", "ok.cfg"}, 1, "talvo: option '--utf8' doesn't allow an argument\n" + kTry, ""},
+      {{"--c", "ok.cfg"}, 1, "talvo: option '--c' is ambiguous; possibilities: '--codepage' '--check'\n" + kTry, ""},
       // "--" ends the options: a configuration file may be named -x.
       {{"--", "-x"}, 0, run_console(), ""},
       {{"--utf8", "--", "-x"}, 0, run_console(), ""},
@@ -82,7 +83,7 @@ TEST(CommandLine, HelpShowsTheUsageLineThenEveryOption) {
   RunResult r = run_talvo({"--help"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict"}) {
+  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
