@@ -10,6 +10,7 @@
 #include "host/dos_names.h"
 #include "host/file_checks.h"
 #include "text/helpers.h"
+#include "text/join.h"
 
 namespace talvo::driver {
 
@@ -51,9 +52,7 @@ struct Findings {
   }
   std::uint64_t line() const { return state ? state->configline : 0; }
   void write(std::uint64_t at, std::string_view message, bool warning) {
-    std::string text = config + ":" + std::to_string(at) + ": " + (warning ? "warning: " : "");
-    text.append(message);
-    report.write(text + "\n");
+    report.write(text::join({config, ":", std::to_string(at), ": ", warning ? "warning: " : "", message, "\n"}));
   }
 
   // " (drive X: has no --drive mapping ...)" when the line names a drive
@@ -190,14 +189,14 @@ class Checker : public RunObserver {
   void area_done(RunState&, std::string_view filesbbs, bool opened, std::uint64_t found,
                  std::uint64_t missing) override {
     if (!opened) {
-      findings_.warn("Unable to read " + std::string(filesbbs) + findings_.drive_hint());
+      findings_.warn(text::join({"Unable to read ", filesbbs, findings_.drive_hint()}));
       return;
     }
     ++findings_.areas;
     findings_.entries += found + missing;
     findings_.missing += missing;
-    findings_.note("area " + std::string(filesbbs) + ": " + std::to_string(found + missing) + " entries, " +
-                   std::to_string(missing) + " missing");
+    findings_.note(text::join({"area ", filesbbs, ": ", std::to_string(found + missing), " entries, ",
+                               std::to_string(missing), " missing"}));
   }
 
  private:
@@ -207,20 +206,20 @@ class Checker : public RunObserver {
     const char keyword = word.empty() ? '\0' : host::fold(word.front());
     // "/srv/bbs/ALL.TXT" is the keyword S with the rest ignored, not a path.
     if (!word.empty() && word.front() != '/' && word.front() != '"' && word.find('/') != std::string_view::npos) {
-      findings_.warn("'" + std::string(text::strip(line)) + "' is read as the parameter /" + std::string(1, keyword) +
-                     ", not as a host path; write C:" + std::string(text::strip(line)) + " or a relative path");
+      findings_.warn(text::join({"'", text::strip(line), "' is read as the parameter /", std::string(1, keyword),
+                                 ", not as a host path; write C:", text::strip(line), " or a relative path"}));
       return;
     }
     const bool writes = keyword == '"' || keyword == '/' || keyword == 'I' || keyword == 'S' || keyword == 'B';
     if (writes && state.outputfilename.empty()) {
-      findings_.warn("/" + std::string(1, keyword) + " above the listing-file line does nothing");
+      findings_.warn(text::join({"/", std::string(1, keyword), " above the listing-file line does nothing"}));
       return;
     }
     const std::string argument(text::strip(text::secondparam(ptext)));
     const int number = text::nextval(ptext);
     if (keyword == 'F' && host::fold(argument.empty() ? '\0' : argument.front()) == 'U' && number != 0 &&
         (number < 5 || number > 65)) {
-      findings_.warn("name size " + std::to_string(number) + " is outside 5 to 65; 12 is used");
+      findings_.warn(text::join({"name size ", std::to_string(number), " is outside 5 to 65; 12 is used"}));
     }
     if (!failed) return;
     switch (keyword) {
@@ -228,12 +227,13 @@ class Checker : public RunObserver {
         return;  // told where the report is created
       case 'W':
         return findings_.warn(number == 0 ? std::string("no width given; 80 is used")
-                                          : "width " + std::to_string(number) + " is outside 64 to 254; 80 is used");
+                                          : text::join({"width ", std::to_string(number),
+                                                        " is outside 64 to 254; 80 is used"}));
       case 'D':
-        return findings_.warn("style word '" + argument +
-                              "' names no description style (Long, Hyphenated, Truncated, Wrapped)");
+        return findings_.warn(text::join(
+            {"style word '", argument, "' names no description style (Long, Hyphenated, Truncated, Wrapped)"}));
       case 'F':
-        return findings_.warn("style word '" + argument + "' names no file-name style (DOS, UNIX)");
+        return findings_.warn(text::join({"style word '", argument, "' names no file-name style (DOS, UNIX)"}));
       default:
         // What the run told: "Unable to include ...", "Parameter ... not understood", ...
         for (std::size_t start = 0; start < told.size();) {
@@ -287,9 +287,9 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
       }
     }
   }
-  report.write(*config + ": " + std::to_string(findings.areas) + " areas, " + std::to_string(findings.entries) +
-               " entries, " + std::to_string(findings.missing) + " missing, " + std::to_string(findings.warnings) +
-               " warnings\n");
+  report.write(text::join({*config, ": ", std::to_string(findings.areas), " areas, ", std::to_string(findings.entries),
+                           " entries, ", std::to_string(findings.missing), " missing, ",
+                           std::to_string(findings.warnings), " warnings\n"}));
   return findings.warnings == 0 ? kExitOk : kExitStartFailure;
 }
 

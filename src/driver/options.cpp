@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text/join.h"
+
 namespace talvo::driver {
 
 const char* const kUsageLine = "Usage: talvo [OPTION]... CONFIG\n";
@@ -70,14 +72,14 @@ const OptionSpec* find_long(Options& options, std::string_view name, const std::
     if (spec.name == name) return &spec;
     if (name.empty() || !spec.name.starts_with(name)) continue;
     if (!first) first = &spec;
-    candidates += " '--" + std::string(spec.name) + "'";
+    candidates += text::join({" '--", spec.name, "'"});
     ++matches;
   }
   if (matches == 1) return first;
   if (matches == 0) {
     options.error = "talvo: unrecognized option '" + arg + "'";
   } else {
-    options.error = "talvo: option '--" + std::string(name) + "' is ambiguous; possibilities:" + candidates;
+    options.error = text::join({"talvo: option '--", name, "' is ambiguous; possibilities:", candidates});
   }
   return nullptr;
 }
@@ -113,13 +115,13 @@ Options parse_options(const std::vector<std::string>& args) {
       std::string value;
       if (equals != std::string::npos) {
         if (!spec->takes_value) {
-          options.error = "talvo: option '--" + std::string(spec->name) + "' doesn't allow an argument";
+          options.error = text::join({"talvo: option '--", spec->name, "' doesn't allow an argument"});
           return options;
         }
         value = arg.substr(equals + 1);
       } else if (spec->takes_value) {
         if (i + 1 >= args.size()) {
-          options.error = "talvo: option '--" + std::string(spec->name) + "' requires an argument";
+          options.error = text::join({"talvo: option '--", spec->name, "' requires an argument"});
           return options;
         }
         value = args[++i];
