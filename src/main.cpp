@@ -1,11 +1,15 @@
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/check.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/run_state.h"
+#include "host/code_page.h"
+#include "host/directory_problem.h"
 #include "host/local_date.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
@@ -22,10 +26,11 @@ int main(int argc, char** argv) {
   if (!options.error.empty()) {
     console.write(options.error);
     console.write("\n");
+    console.write(driver::kTryHelp);
     return driver::kExitStartFailure;
   }
   if (options.help) {
-    driver::write_usage(out);
+    out.write(driver::kUsageLine);
     out.write(driver::kOptionsHelp);
     return driver::kExitOk;
   }
@@ -33,8 +38,29 @@ int main(int argc, char** argv) {
     out.write("talvo " TALVO_VERSION "\n");
     return driver::kExitOk;
   }
+  std::string codepage_error;
+  std::optional<host::CodePage> codepage = host::CodePage::open(options.codepage, codepage_error);
+  if (!codepage) {
+    console.write("talvo: " + codepage_error + "\n");
+    console.write(driver::kTryHelp);
+    return driver::kExitStartFailure;
+  }
+  // A drive whose directory is not there finds nothing; say so, and go on.
+  driver::CheckSettings check_settings;
+  for (const driver::DriveArgument& drive : options.drive_arguments) {
+    check_settings.mapped_drives.push_back(host::fold(drive.letter));
+    std::string problem = host::directory_problem(drive.dir);
+    if (problem.empty()) continue;
+    ++check_settings.warnings;
+    console.write("talvo: warning: --drive ");
+    console.write(std::string(1, drive.letter) + "=" + drive.dir + ": " + problem + "\n");
+  }
 
-  host::PosixFileSystem fs(options.drives, options.utf8);
+  host::PosixFileSystem fs(options.drives, options.utf8 ? codepage : std::nullopt);
+  if (options.check) {
+    check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
+    return driver::check(fs, console, options.config, check_settings);
+  }
   driver::RunState state(console, fs);
   state.started = static_cast<std::int64_t>(std::time(nullptr));
   state.jsonfilename = options.json;
@@ -48,5 +74,7 @@ int main(int argc, char** argv) {
       state.since = host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - *options.days);
     }
   }
+  state.strict = options.strict;
+  state.codepage = *codepage;
   return driver::run(state, options.config);
 }

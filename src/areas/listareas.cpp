@@ -66,6 +66,7 @@ void listareas(driver::RunState& state, std::string ptext) {
   // Only the low byte counts: TWIT and unknown names (65534) come out as 254.
   choice.level = static_cast<std::uint8_t>(accessindex(privilege) & 0xFFu);
   if (choice.level < 1 || choice.level > 100) {
+    ++state.failures;
     say_line(state, "Priviledge level ", privilege, " not recognized");
     return;
   }
@@ -79,6 +80,7 @@ void listareas(driver::RunState& state, std::string ptext) {
   maxarea& reader = state.areafile;
   reader.areafilename = path;
   if (!openmaxareas(reader, state.fs)) {
+    ++state.failures;
     say_line(state, "Unable to open ", path);
     return;
   }

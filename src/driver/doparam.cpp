@@ -45,6 +45,7 @@ void include(RunState& state, std::string_view ptext) {
   state.sfile.assign(name);
   std::unique_ptr<host::ByteSource> includefile = state.fs.open_text(state.sfile);
   if (!includefile) {
+    ++state.failures;
     say(state, "Unable to include ");
     say_line(state, state.sfile);
     return;
@@ -64,7 +65,7 @@ void description_style(RunState& state, std::string_view ptext) {
     case 'L': state.desc = 0; return say_line(state, "Long");
     case 'T': state.desc = 2; return say_line(state, "Truncated");
     case 'W': state.desc = 3; return say_line(state, "Wrapped");
-    default: return;
+    default: ++state.failures; return;
   }
 }
 
@@ -78,6 +79,7 @@ void exception_report(RunState& state, std::string_view ptext) {
   state.exceptfilename.assign(text::strip(text::secondparam(ptext)));
   state.exceptfile = state.fs.create(state.exceptfilename, state.console);
   if (!state.exceptfile) {
+    ++state.failures;
     say(state, "Unable to create exception report ");
     say_line(state, state.exceptfilename);
     return;
@@ -101,8 +103,10 @@ void filename_style(RunState& state, std::string_view ptext) {
     state.namesize = (size >= 5 && size <= 65) ? size : 12;
     say(state, std::to_string(state.namesize));
     say_line(state, " Character");
+  } else {
+    // Any other word: both settings stay, and the console line stays open.
+    ++state.failures;
   }
-  // Any other word: both settings stay, and the console line stays open.
 }
 
 void listing_width(RunState& state, std::string_view ptext) {
@@ -110,6 +114,7 @@ void listing_width(RunState& state, std::string_view ptext) {
   if (value >= 64 && value <= 254) {
     state.width = value;
   } else {
+    ++state.failures;
     say_line(state, "Width parameter not understood");
     state.width = 80;
   }
@@ -148,6 +153,7 @@ void doparam(RunState& state, std::string_view line) {
     case 'F': return filename_style(state, ptext);
     case 'W': return listing_width(state, ptext);
     default:
+      ++state.failures;
       say(state, "Parameter ");
       say(state, text::strip(ptext));
       say_line(state, " not understood");

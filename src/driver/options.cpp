@@ -1,30 +1,57 @@
 #include "driver/options.h"
 
 #include <charconv>
+#include <string_view>
+
+#include "text/join.h"
 
 namespace talvo::driver {
 
+const char* const kUsageLine = "Usage: talvo [OPTION]... CONFIG\n";
+
 const char* const kOptionsHelp =
+    "Create a BBS file listing from the FILES.BBS lists that the configuration\n"
+    "file CONFIG names.\n"
+    "\n"
     "OPTIONS:\n"
-    "  -h, --help         show this text and exit\n"
-    "      --version      show the program's name and version and exit\n"
-    "      --drive X=DIR  drive letter X stands for the host directory DIR\n"
-    "                     (repeatable; without it every drive is /)\n"
-    "      --utf8         write the listing and the exception report in UTF-8\n"
-    "                     instead of code page 437\n"
-    "      --html FILE    also write the catalogue as a web page into FILE\n"
-    "      --json FILE    also write the catalogue as a JSON feed into FILE\n"
-    "      --since DATE   list only files last written on or after DATE (YYYY-MM-DD)\n"
-    "      --days N       list only files last written in the last N days\n"
-    "                     (0: today)\n";
+    "  -h, --help           show this text and exit\n"
+    "      --version        show the program's name and version and exit\n"
+    "      --drive X=DIR    drive letter X stands for the host directory DIR\n"
+    "                       (repeatable; without it every drive is /)\n"
+    "      --utf8           write the listing and the exception report in UTF-8\n"
+    "                       instead of the input's code page\n"
+    "      --codepage NAME  the code page of the input text (default CP437);\n"
+    "                       any single-byte code page that iconv knows\n"
+    "      --strict         end with exit code 3 when the run reported a failure\n"
+    "      --check          read CONFIG as a run would and report what it finds\n"
+    "                       as FILE:LINE: message, creating nothing; exit code 1\n"
+    "                       when there are warnings\n"
+    "      --html FILE      also write the catalogue as a web page into FILE\n"
+    "      --json FILE      also write the catalogue as a JSON feed into FILE\n"
+    "      --since DATE     list only files last written on or after DATE\n"
+    "                       (YYYY-MM-DD)\n"
+    "      --days N         list only files last written in the last N days\n"
+    "                       (0: today)\n";
+
+const char* const kTryHelp = "Try 'talvo --help' for more information.\n";
 
 namespace {
 
+// One option: its long name, its short letter (0: none), whether it takes a
+// value, and what it does; apply gives false after setting options.error.
+struct OptionSpec {
+  std::string_view name;
+  char letter;
+  bool takes_value;
+  bool (*apply)(Options& options, const std::string& value);
+};
+
 bool set_drive(Options& options, const std::string& value) {
   if (value.size() < 3 || value[1] != '=' || !options.drives.set(value[0], value.substr(2))) {
-    options.error = "Drive not understood: " + value;
+    options.error = "talvo: invalid argument '" + value + "' for '--drive' (expected X=DIR)";
     return false;
   }
+  options.drive_arguments.push_back({value[0], value.substr(2)});
   return true;
 }
 
@@ -79,19 +106,49 @@ bool set_html(Options& options, const std::string& value) {
   return true;
 }
 
-// The options that take a value, as "--name VALUE" or "--name=VALUE".
-struct ValuedOption {
-  std::string_view name;
-  bool (*set)(Options&, const std::string&);  // false when the value is malformed (error set)
+const OptionSpec kOptions[] = {
+    {"help", 'h', false, [](Options& o, const std::string&) { return o.help = true; }},
+    {"version", 0, false, [](Options& o, const std::string&) { return o.version = true; }},
+    {"drive", 0, true, set_drive},
+    {"utf8", 0, false, [](Options& o, const std::string&) { return o.utf8 = true; }},
+    {"codepage", 0, true,
+     [](Options& o, const std::string& value) {
+       o.codepage = value;
+       return true;
+     }},
+    {"strict", 0, false, [](Options& o, const std::string&) { return o.strict = true; }},
+    {"check", 0, false, [](Options& o, const std::string&) { return o.check = true; }},
+    {"html", 0, true, set_html},
+    {"json", 0, true, set_json},
+    {"since", 0, true, set_since},
+    {"days", 0, true, set_days},
 };
-constexpr ValuedOption kValued[] = {
-    {"--json", set_json}, {"--html", set_html}, {"--since", set_since}, {"--days", set_days}};
 
-const ValuedOption* valued_option(std::string_view arg) {
-  for (const ValuedOption& option : kValued) {
-    if (arg == option.name || (arg.starts_with(option.name) && arg.substr(option.name.size()).starts_with('='))) {
-      return &option;
-    }
+// The option that a long name (without "--") names: the one of that name, or
+// the only one that begins with it. Null with options.error set otherwise.
+const OptionSpec* find_long(Options& options, std::string_view name, const std::string& arg) {
+  const OptionSpec* first = nullptr;
+  std::string candidates;
+  int matches = 0;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+    if (name.empty() || !spec.name.starts_with(name)) continue;
+    if (!first) first = &spec;
+    candidates += text::join({" '--", spec.name, "'"});
+    ++matches;
+  }
+  if (matches == 1) return first;
+  if (matches == 0) {
+    options.error = "talvo: unrecognized option '" + arg + "'";
+  } else {
+    options.error = text::join({"talvo: option '--", name, "' is ambiguous; possibilities:", candidates});
+  }
+  return nullptr;
+}
+
+const OptionSpec* find_short(char letter) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.letter != 0 && spec.letter == letter) return &spec;
   }
   return nullptr;
 }
@@ -100,45 +157,57 @@ const ValuedOption* valued_option(std::string_view arg) {
 
 Options parse_options(const std::vector<std::string>& args) {
   Options options;
-  bool only_names = false;
+  std::vector<std::string> operands;
+  bool only_operands = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (only_names) {
-      if (!options.config) options.config = arg;
+    if (only_operands || arg.size() < 2 || arg.front() != '-') {
+      operands.push_back(arg);
       continue;
     }
     if (arg == "--") {
-      only_names = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--utf8") {
-      options.utf8 = true;
-    } else if (arg == "--drive") {
-      if (i + 1 >= args.size()) {
-        options.error = "Option --drive needs X=DIR";
-        return options;
-      }
-      if (!set_drive(options, args[++i])) return options;
-    } else if (arg.starts_with("--drive=")) {
-      if (!set_drive(options, arg.substr(8))) return options;
-    } else if (const ValuedOption* option = valued_option(arg)) {
+      only_operands = true;
+      continue;
+    }
+    if (arg.starts_with("--")) {
+      std::size_t equals = arg.find('=');
+      std::string_view name = std::string_view(arg).substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      const OptionSpec* spec = find_long(options, name, arg);
+      if (!spec) return options;
       std::string value;
-      if (arg == option->name) {
+      if (equals != std::string::npos) {
+        if (!spec->takes_value) {
+          options.error = text::join({"talvo: option '--", spec->name, "' doesn't allow an argument"});
+          return options;
+        }
+        value = arg.substr(equals + 1);
+      } else if (spec->takes_value) {
         if (i + 1 >= args.size()) {
-          options.error = "talvo: option '" + std::string(option->name) + "' requires an argument";
+          options.error = text::join({"talvo: option '--", spec->name, "' requires an argument"});
           return options;
         }
         value = args[++i];
-      } else {
-        value = arg.substr(option->name.size() + 1);
       }
-      if (!option->set(options, value)) return options;
-    } else if (!options.config) {
-      options.config = arg;
+      if (!spec->apply(options, value)) return options;
+    } else {
+      // A cluster of short options, "-h" or "-hx".
+      for (std::size_t k = 1; k < arg.size(); ++k) {
+        const OptionSpec* spec = find_short(arg[k]);
+        if (!spec) {
+          options.error = std::string("talvo: invalid option -- '") + arg[k] + "'";
+          return options;
+        }
+        if (!spec->apply(options, "")) return options;
+        if (options.help || options.version) return options;
+      }
     }
+    if (options.help || options.version) return options;
   }
+  if (operands.size() > 1) {
+    options.error = "talvo: extra operand '" + operands[1] + "'";
+    return options;
+  }
+  if (!operands.empty()) options.config = operands.front();
   if (options.since && options.days) options.error = "talvo: --since and --days cannot be used together";
   return options;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,27 +9,45 @@
 
 namespace talvo::driver {
 
+// A --drive option as it was given, for the check that its directory exists.
+struct DriveArgument {
+  char letter = 0;
+  std::string dir;
+};
+
 // What the command line asks for.
 struct Options {
   bool help = false;
   bool version = false;
-  bool utf8 = false;  // listing and exception report in UTF-8, not code page 437
+  bool utf8 = false;  // listing and exception report in UTF-8, not the input's code page
+  bool check = false;   // --check: judge the configuration, write nothing
+  bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
+  std::string codepage = "CP437";     // the code page of the input text
   host::DriveMap drives;
+  std::vector<DriveArgument> drive_arguments;
   std::optional<std::string> json;  // --json FILE: the catalogue as a JSON feed
   std::optional<std::string> html;  // --html FILE: the catalogue as a web page
   // New files only: --since YYYY-MM-DD (Year, Month, Day), or --days N.
   std::optional<host::DateTime> since;
   std::optional<std::int64_t> days;
-  std::optional<std::string> config;  // the first argument that is no option
-  std::string error;                  // set when an option is malformed (the whole message)
+  std::optional<std::string> config;  // the one operand
+  // Set when the command line is wrong: the message, beginning "talvo: ".
+  // The "Try 'talvo --help'" line is left to the caller.
+  std::string error;
 };
 
-// Reads the arguments (without the program name). Options may stand anywhere
-// before "--"; any other argument is taken as the configuration file's path,
-// so an unknown "--word" simply names a file that is not there.
+// Reads the arguments (without the program name) as GNU getopt_long does:
+// options anywhere before "--", long options by any unambiguous beginning,
+// "--name=value" or "--name value". An argument that begins with '-' (but
+// "-" alone) and names no option is an error, as is a second operand.
+// --help and --version end the reading where they stand.
 Options parse_options(const std::vector<std::string>& args);
 
+// The usage line that the README and the manual show.
+extern const char* const kUsageLine;
 // The usage text's list of options, for --help.
 extern const char* const kOptionsHelp;
+// The line that follows a command-line error.
+extern const char* const kTryHelp;
 
 }  // namespace talvo::driver

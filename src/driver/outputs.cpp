@@ -26,16 +26,17 @@ bool add_output(RunState& state, const std::string& name, std::string_view what,
 }
 
 bool open_outputs(RunState& state) {
-  // Text of the lists comes in code page 437.
+  // Text of the lists comes in the input's code page.
+  auto to_utf8 = [page = state.codepage](std::string_view text) { return page.to_utf8(text); };
   if (state.jsonfilename) {
     auto json = [&](std::unique_ptr<host::Output> file) {
-      return listing::make_json_writer(std::move(file), host::cp437_to_utf8, state.started);
+      return listing::make_json_writer(std::move(file), to_utf8, state.started);
     };
     if (!add_output(state, *state.jsonfilename, "JSON feed", json)) return false;
   }
   if (state.htmlfilename) {
     auto html = [&](std::unique_ptr<host::Output> file) {
-      return listing::make_html_writer(std::move(file), host::cp437_to_utf8, state.started);
+      return listing::make_html_writer(std::move(file), to_utf8, state.started);
     };
     if (!add_output(state, *state.htmlfilename, "HTML page", html)) return false;
   }

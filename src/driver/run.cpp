@@ -2,6 +2,7 @@
 
 #include "driver/doparam.h"
 #include "driver/outputs.h"
+#include "driver/run_observer.h"
 #include "host/replacing_output.h"
 #include "listing/emit.h"
 #include "listing/process.h"
@@ -30,6 +31,7 @@ std::string directory_part(const std::string& path) {
 // Reads the next configuration line into sline, without its leading blanks.
 bool next_line(text::LineReader& reader, RunState& state) {
   if (!reader.next(state.sline)) return false;
+  ++state.configline;
   state.sline.erase(0, state.sline.size() - text::delspace(state.sline).size());
   return true;
 }
@@ -39,6 +41,10 @@ void area_line(RunState& state) {
   state.sfile = state.fs.full_path(std::string(text::strip(state.sline)));
   state.spath = directory_part(state.sfile);
   listing::process(state, state.sfile, state.spath, state.stitle);
+}
+
+void observe(RunState& state, ConfigLine kind) {
+  if (state.observer) state.observer->line_done(state, kind);
 }
 
 std::string banner(const RunState& state) {
@@ -87,6 +93,7 @@ int run(RunState& state, const std::optional<std::string>& config) {
       break;
     }
     doparam(state, line);
+    observe(state, ConfigLine::parameter);
   }
 
   state.outputfile = state.fs.create(state.outputfilename, state.console);
@@ -98,6 +105,7 @@ int run(RunState& state, const std::optional<std::string>& config) {
   state.console.write(state.outputfilename);
   state.console.write("\n");
   if (!open_outputs(state)) return kExitStartFailure;
+  observe(state, ConfigLine::listing);
 
   // Second pass: area lines and parameter lines, in the order they stand.
   while (next_line(*reader, state)) {
@@ -105,8 +113,12 @@ int run(RunState& state, const std::optional<std::string>& config) {
     if (line.empty()) continue;
     if (text::is_legalfilechar(line.front())) {
       area_line(state);
+      observe(state, ConfigLine::area);
     } else if (line.front() == '/') {
       doparam(state, line);
+      observe(state, ConfigLine::parameter);
+    } else {
+      observe(state, ConfigLine::skipped);
     }
   }
 
@@ -124,7 +136,8 @@ int run(RunState& state, const std::optional<std::string>& config) {
   state.console.write("\n");
   state.console.write(banner(state));
   state.console.write("\n\n\n");
-  return written ? kExitOk : kExitWriteFailure;
+  if (!written) return kExitWriteFailure;
+  return state.strict && state.failures > 0 ? kExitStrictFailure : kExitOk;
 }
 
 }  // namespace talvo::driver

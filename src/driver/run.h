@@ -10,6 +10,7 @@ namespace talvo::driver {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitStartFailure = 1;  // usage, no configuration, no listing
 inline constexpr int kExitWriteFailure = 2;  // a write into the listing or report failed
+inline constexpr int kExitStrictFailure = 3;  // --strict, and the run reported a failure
 
 // Writes the usage text to console.
 void write_usage(host::Console& console);

@@ -10,8 +10,13 @@
 #include "host/file_system.h"
 #include "host/local_date.h"
 #include "host/output.h"
+#include "host/utf8_output.h"
 #include "listing/catalogue.h"
 #include "listing/text_writer.h"
+
+namespace talvo::driver {
+class RunObserver;
+}
 
 namespace talvo::driver {
 
@@ -33,6 +38,9 @@ struct RunState {
   bool offline = false;
   bool totals = false;
 
+  // --strict: a run that reported a failure ends with its own exit code.
+  bool strict = false;
+
   // Exception report.
   bool except = false;
   bool exceptopen = false;
@@ -47,6 +55,10 @@ struct RunState {
   // For the closing banner.
   std::uint64_t areacount = 0;
   std::uint64_t missingfiles = 0;
+  // Failures told on the console as they happen: a list, include or area
+  // file that could not be read, a report that could not be created, a
+  // keyword or value not understood. Missing listed files are not failures.
+  std::uint64_t failures = 0;
 
   // New-files selection (--since, --days): when on, only files last written
   // on or after the local date since are shown, and only the areas that show
@@ -55,8 +67,11 @@ struct RunState {
   host::DateTime since;  // Year, Month and Day
   // The run's start, seconds since the epoch.
   std::int64_t started = 0;
+  // The code page of the input's text, for the outputs written in UTF-8.
+  host::CodePage codepage = host::cp437();
 
-  // Names and the current line.
+  // Names and the current line; configline counts the lines read, from 1.
+  std::uint64_t configline = 0;
   std::string configfilename;
   std::string outputfilename;
   std::optional<std::string> jsonfilename;  // --json: the feed
@@ -86,6 +101,9 @@ struct RunState {
 
   // The area file reader's state.
   areas::maxarea areafile;
+
+  // --check watches the run through this; null in an ordinary run.
+  RunObserver* observer = nullptr;
 
   bool report_active() const { return except && exceptopen && exceptfile; }
 };

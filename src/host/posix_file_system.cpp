@@ -163,7 +163,8 @@ class PosixAreaDirectory : public AreaDirectory {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(DriveMap drives, bool utf8) : drives_(std::move(drives)), utf8_(utf8) {
+PosixFileSystem::PosixFileSystem(DriveMap drives, std::optional<CodePage> utf8_from)
+    : drives_(std::move(drives)), utf8_from_(std::move(utf8_from)) {
   std::vector<char> buf(PATH_MAX);
   while (getcwd(buf.data(), buf.size()) == nullptr && errno == ERANGE) buf.resize(buf.size() * 2);
   cwd_ = buf.data();
@@ -247,7 +248,7 @@ std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name
 
 std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, Console& console) {
   std::unique_ptr<Output> file = create_file(name, console);
-  if (utf8_ && file) return std::make_unique<Utf8Output>(std::move(file));
+  if (utf8_from_ && file) return std::make_unique<Utf8Output>(std::move(file), *utf8_from_);
   return file;
 }
 

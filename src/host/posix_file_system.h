@@ -1,7 +1,9 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "host/code_page.h"
 #include "host/dir_index.h"
 #include "host/dos_names.h"
 #include "host/fd_writer.h"
@@ -14,8 +16,9 @@ namespace talvo::host {
 // regard to case, reading each directory's entries once while it is cached.
 class PosixFileSystem : public FileSystem {
  public:
-  // With utf8 on, every output it creates is written in UTF-8 (Utf8Output).
-  explicit PosixFileSystem(DriveMap drives, bool utf8 = false);
+  // With utf8_from, every output it creates is written in UTF-8, converted
+  // from that code page (Utf8Output).
+  explicit PosixFileSystem(DriveMap drives, std::optional<CodePage> utf8_from = std::nullopt);
   ~PosixFileSystem() override;
 
   std::unique_ptr<ByteSource> open_text(const std::string& name) override;
@@ -42,7 +45,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<Output> create_file(const std::string& name, Console& console);
 
   DriveMap drives_;
-  bool utf8_;
+  std::optional<CodePage> utf8_from_;
   std::string cwd_;
   DirIndexCache cache_;
   std::shared_ptr<FdWriter> stdout_writer_;

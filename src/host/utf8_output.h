@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/code_page.h"
 #include "host/output.h"
 
 namespace talvo::host {
@@ -12,17 +13,24 @@ namespace talvo::host {
 // stay as they are.
 std::string cp437_to_utf8(std::string_view bytes);
 
+// Code page 437, as the C library knows it (CodePage::unknown() in the
+// unlikely case that it knows none).
+const CodePage& cp437();
+
 // Forwards everything written to another output, converted to UTF-8. The
 // listing is laid out on single-byte characters before it gets here, so its
 // columns stay aligned when counted in characters.
 class Utf8Output : public Output {
  public:
+  // From code page 437.
   explicit Utf8Output(std::unique_ptr<Output> target);
+  Utf8Output(std::unique_ptr<Output> target, CodePage from);
   void write(std::string_view bytes) override;
   bool close() override;
 
  private:
   std::unique_ptr<Output> target_;
+  CodePage from_;
   std::string converted_;  // reused between writes
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "driver/run_observer.h"
 #include "host/local_date.h"
 #include "listing/emit.h"
 #include "text/helpers.h"
@@ -137,9 +138,11 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
 
   std::unique_ptr<host::ByteSource> feedfile = state.fs.open_text(path);
   if (!feedfile) {
+    ++state.failures;
     state.console.write("Unable to read ");
     state.console.write(path);
     state.console.write("\n");
+    if (state.observer) state.observer->area_done(state, path, false, 0, 0);
     return;
   }
   state.console.write("Processing ");
@@ -148,6 +151,7 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
 
   state.areafiles = 0;
   state.areasize = 0;
+  const std::uint64_t missing_before = state.missingfiles;
   AreaProgress area;
   if (state.selectnew) {
     emit(state, Audience::report_only, [&](CatalogueWriter& w) { w.area_begin(state, title, path); });
@@ -170,6 +174,9 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
   // An area that shows no file is left out of every output but the report.
   Audience to = area.shown ? Audience::every : Audience::report_only;
   emit(state, to, [&](CatalogueWriter& w) { w.area_end(state, state.areafiles, state.areasize); });
+  if (state.observer) {
+    state.observer->area_done(state, path, true, state.areafiles, state.missingfiles - missing_before);
+  }
 }
 
 }  // namespace talvo::listing

@@ -150,5 +150,41 @@ TEST(Doparam, WritingKeywordsDoNothingBeforeTheListingIsNamed) {
   EXPECT_FALSE(f.state.summedup);
 }
 
+TEST(Doparam, CountsTheFailuresItTells) {
+  struct Case {
+    std::string line;
+    std::uint64_t failures;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"/Q", 1},
+           {"/", 1},
+           {"/W 63", 1},
+           {"/W", 1},
+           {"/D Bogus", 1},
+           {"/D", 1},
+           {"/F Amiga", 1},
+           {"/I NOFILE", 1},
+           {"//NOFILE", 1},
+           {"/E NODIR/REPORT", 1},
+           {"/B NOAREA.DAT * * SYSOP", 1},
+           {"/B AREA.DAT * * TWIT", 1},
+           // What is understood is no failure, nor a size silently taken as 12.
+           {"/W 72", 0},
+           {"/D W", 0},
+           {"/F UNIX 99", 0},
+           {"/F DOS", 0},
+           {"/T", 0},
+           {"/I INC", 0},
+           {"/\"text\"", 0},
+           {"/S", 0},
+       }) {
+    Fixture f;
+    f.fs.add("INC", "line\r\n");
+    f.fs.refuse_create("NODIR/REPORT");
+    f.run({c.line});
+    EXPECT_EQ(f.state.failures, c.failures) << c.line << " -> " << f.console.text();
+  }
+}
+
 }  // namespace
 }  // namespace talvo::driver

@@ -9,71 +9,113 @@
 namespace talvo::driver {
 namespace {
 
+std::string shown(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) text += "[" + a + "]";
+  return text;
+}
+
 struct Case {
   std::vector<std::string> args;
   std::optional<std::string> config;
   bool help = false;
   bool version = false;
   bool utf8 = false;
+  bool strict = false;
 };
 
-TEST(Options, ReadsFlagsAndTheConfigurationPath) {
+TEST(Options, ReadsFlagsAndTheOperand) {
   for (const Case& c : std::vector<Case>{
            {{}, std::nullopt},
            {{"talvo.cfg"}, "talvo.cfg"},
-           {{"a.cfg", "b.cfg"}, "a.cfg"},
            {{"--utf8", "talvo.cfg"}, "talvo.cfg", false, false, true},
            {{"talvo.cfg", "--utf8"}, "talvo.cfg", false, false, true},
            {{"--utf8"}, std::nullopt, false, false, true},
-           // Options end at "--": what follows is a name, whatever it looks like.
+           {{"--strict", "x"}, "x", false, false, false, true},
+           // Any unambiguous beginning of a long name, as getopt_long takes it.
+           {{"--ut", "--str", "x"}, "x", false, false, true, true},
+           // Options end at "--": what follows is an operand, whatever it looks like.
            {{"--", "--utf8"}, "--utf8"},
-           {{"--", "-h", "x"}, "-h"},
-           // An unknown word names a configuration file (one that is not there).
-           {{"--utf-8", "talvo.cfg"}, "--utf-8"},
-           {{"--UTF8"}, "--UTF8"},
+           {{"--", "-x"}, "-x"},
+           {{"--utf8", "--", "-"}, "-", false, false, true},
+           // "-" alone is an operand, as in every GNU tool.
+           {{"-"}, "-"},
+           // --help and --version end the reading where they stand.
            {{"-h"}, std::nullopt, true},
-           {{"--help", "talvo.cfg"}, "talvo.cfg", true},
-           {{"--version"}, std::nullopt, false, true},
+           {{"--help", "a", "b", "--bogus"}, std::nullopt, true},
+           {{"--he"}, std::nullopt, true},
+           {{"--version", "--help"}, std::nullopt, false, true},
        }) {
-    std::string shown;
-    for (const std::string& a : c.args) shown += "[" + a + "]";
     Options o = parse_options(c.args);
-    EXPECT_EQ(o.config, c.config) << shown;
-    EXPECT_EQ(o.help, c.help) << shown;
-    EXPECT_EQ(o.version, c.version) << shown;
-    EXPECT_EQ(o.utf8, c.utf8) << shown;
-    EXPECT_EQ(o.error, "") << shown;
+    EXPECT_EQ(o.error, "") << shown(c.args);
+    EXPECT_EQ(o.config, c.config) << shown(c.args);
+    EXPECT_EQ(o.help, c.help) << shown(c.args);
+    EXPECT_EQ(o.version, c.version) << shown(c.args);
+    EXPECT_EQ(o.utf8, c.utf8) << shown(c.args);
+    EXPECT_EQ(o.strict, c.strict) << shown(c.args);
   }
 }
 
-TEST(Options, MapsDriveLettersInEitherCase) {
+TEST(Options, MapsDriveLettersInEitherCaseAndKeepsThemForTheCheck) {
   Options o = parse_options({"--drive", "c=/srv/bbs", "--drive=D=/mnt/d", "--utf8", "x.cfg"});
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(o.drives.root('C'), "/srv/bbs");
   EXPECT_EQ(o.drives.root('d'), "/mnt/d");
   EXPECT_EQ(o.drives.root('E'), "/");
-  EXPECT_TRUE(o.utf8);
+  ASSERT_EQ(o.drive_arguments.size(), 2u);
+  EXPECT_EQ(o.drive_arguments[0].letter, 'c');
+  EXPECT_EQ(o.drive_arguments[1].dir, "/mnt/d");
   EXPECT_EQ(o.config, "x.cfg");
 }
 
-TEST(Options, RefusesMalformedDrives) {
+TEST(Options, TakesTheCodePageInEitherForm) {
+  EXPECT_EQ(parse_options({}).codepage, "CP437");
+  EXPECT_EQ(parse_options({"--codepage", "CP866", "x"}).codepage, "CP866");
+  EXPECT_EQ(parse_options({"--codepage=cp850", "x"}).codepage, "cp850");
+}
+
+TEST(Options, RefusesWhatGnuToolsRefuse) {
   struct Bad {
     std::vector<std::string> args;
     std::string error;
   };
   for (const Bad& c : std::vector<Bad>{
-           {{"x.cfg", "--drive"}, "Option --drive needs X=DIR"},
-           {{"--drive", "C:/srv"}, "Drive not understood: C:/srv"},
-           {{"--drive", "C="}, "Drive not understood: C="},
-           {{"--drive=1=/srv"}, "Drive not understood: 1=/srv"},
+           {{"--bogus", "x.cfg"}, "talvo: unrecognized option '--bogus'"},
+           {{"x.cfg", "--utf-8"}, "talvo: unrecognized option '--utf-8'"},
+           {{"--bogus=1"}, "talvo: unrecognized option '--bogus=1'"},
+           {{"-q"}, "talvo: invalid option -- 'q'"},
+           {{"-hq"}, ""},  // -h acts before the q is read
+           {{"-qh"}, "talvo: invalid option -- 'q'"},
+           {{"a.cfg", "b.cfg"}, "talvo: extra operand 'b.cfg'"},
+           {{"a.cfg", "--", "b.cfg"}, "talvo: extra operand 'b.cfg'"},
+           {{"x.cfg", "--drive"}, "talvo: option '--drive' requires an argument"},
+           {{"--codepage"}, "talvo: option '--codepage' requires an argument"},
+           {{"--utf8=yes"}, "talvo: option '--utf8' doesn't allow an argument"},
+           {{"--drive", "C:/srv"}, "talvo: invalid argument 'C:/srv' for '--drive' (expected X=DIR)"},
+           {{"--drive", "C="}, "talvo: invalid argument 'C=' for '--drive' (expected X=DIR)"},
+           {{"--drive=1=/srv"}, "talvo: invalid argument '1=/srv' for '--drive' (expected X=DIR)"},
        }) {
-    EXPECT_EQ(parse_options(c.args).error, c.error) << c.args.back();
+    EXPECT_EQ(parse_options(c.args).error, c.error) << shown(c.args);
   }
+}
+
+TEST(Options, BeginningsOfNames) {
+  Options o = parse_options({"--st", "x"});
+  EXPECT_EQ(o.error, "");  // only --strict begins with st
+  EXPECT_TRUE(o.strict);
+  EXPECT_EQ(parse_options({"--s", "x"}).error,
+            "talvo: option '--s' is ambiguous; possibilities: '--strict' '--since'");
+  EXPECT_TRUE(parse_options({"--ch", "x"}).check);
+  EXPECT_EQ(parse_options({"--c", "x"}).error,
+            "talvo: option '--c' is ambiguous; possibilities: '--codepage' '--check'");
+  // The empty name is no beginning of any.
+  EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }
 
 TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
-  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--json FILE", "--since DATE", "--days N"}) {
+  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
+                             "--html FILE", "--json FILE", "--since DATE", "--days N"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

@@ -231,7 +231,9 @@ TEST(NewFiles, SinceAndDaysListOnlyNewFiles) {
 
   RunResult bad = run_talvo({"--days", "seven", "cfg"}, dir.path());
   EXPECT_EQ(bad.exit_code, 1);
-  EXPECT_EQ(bad.err, "talvo: --days wants a number of days from 0 to 1000000, not 'seven'\n");
+  EXPECT_EQ(bad.err,
+            "talvo: --days wants a number of days from 0 to 1000000, not 'seven'\n"
+            "Try 'talvo --help' for more information.\n");
 }
 
 }  // namespace

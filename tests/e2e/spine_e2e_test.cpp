@@ -51,7 +51,7 @@ TEST(Spine, WorkedExampleByteForByte) {
   EXPECT_EQ(r.out, "");
 }
 
-TEST(Spine, StartFailuresAndOptions) {
+TEST(Spine, StartFailures) {
   TempDir dir;
   dir.write("empty.cfg", "");
   dir.write("ctrlz.cfg", "\x1a" "OUT.TXT\r\n");
@@ -69,11 +69,6 @@ TEST(Spine, StartFailuresAndOptions) {
       {{"ctrlz.cfg"}, 1, "\n\nConfiguration file ctrlz.cfg not available\n\n", ""},
       {{"."}, 1, "\n\nConfiguration file . not available\n\n", ""},
       {{"nolist.cfg"}, 1, "\n\nUnable to create output file NODIR/OUT.TXT\n\n", ""},
-      {{"--unknown-word"}, 1, "\n\nConfiguration file --unknown-word not available\n\n", ""},
-      {{"--help"}, 0, "", kUsage + "OPTIONS:"},
-      {{"-h"}, 0, "", kUsage + "OPTIONS:"},
-      {{"--version"}, 0, "", "talvo "},
-      {{"--", "--help"}, 1, "\n\nConfiguration file --help not available\n\n", ""},
   };
   for (const Case& c : cases) {
     RunResult r = run_talvo(c.args, dir.path());
@@ -252,9 +247,14 @@ TEST(Spine, ClosedPipesDoNotEndTheRun) {
   for (int i = 0; i < 4000; ++i) big += std::string(200, 'x') + "\r\n";
   dir.write("big.txt", big);
   dir.write("A/FILES.BBS", crlf("X.ZIP x\n"));
-  dir.write("stdout.cfg", crlf("C:\\dev\\stdout\n/I big.txt\n"));
+  // The reader goes away after the listing is open and before anything is
+  // written into it: TALVO opening the FIFO "gate" tells the reader that the
+  // listing is open, and TALVO reads on only once the reader has closed both.
+  dir.write("stdout.cfg", crlf("C:\\dev\\stdout\n/I gate\n/I big.txt\n"));
   RunResult listing = run_shell(
-      "( \"$TALVO\" --drive C=/ stdout.cfg 2>err.txt; echo $? > code.txt ) | true; cat err.txt", dir.path());
+      "mkfifo gate && ( \"$TALVO\" --drive C=/ stdout.cfg 2>err.txt; echo $? > code.txt ) | "
+      "{ exec 3>gate; exec <&-; exec 3>&-; }; cat err.txt",
+      dir.path());
   EXPECT_EQ(dir.read("code.txt"), "2\n");
   EXPECT_NE(listing.out.find("Unable to write C:\\dev\\stdout\n"), std::string::npos) << listing.out;
   EXPECT_NE(listing.out.find("\nTALVO "), std::string::npos) << "the run goes on to its end";

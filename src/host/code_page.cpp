@@ -1,0 +1,99 @@
+#include "host/code_page.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace talvo::host {
+
+namespace {
+
+enum class ByteResult { character, undefined, not_single_byte };
+
+// What iconv makes of one byte alone, from its initial state.
+ByteResult convert_byte(iconv_t cd, unsigned char byte, std::string& utf8) {
+  utf8.clear();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char in = static_cast<char>(byte);
+  char* src = &in;
+  std::size_t src_left = 1;
+  char out[32];
+  char* dst = out;
+  std::size_t dst_left = sizeof out;
+  if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1)) {
+    // EILSEQ: the code page has no character there. EINVAL: the byte only
+    // begins a character, so characters take more than one byte.
+    return errno == EILSEQ ? ByteResult::undefined : ByteResult::not_single_byte;
+  }
+  // A stateful encoding may hold the byte back until it is flushed.
+  iconv(cd, nullptr, nullptr, &dst, &dst_left);
+  utf8.assign(out, sizeof out - dst_left);
+  // One byte, one character: nothing out (a shift byte) or more than one
+  // character out means the byte is no character of its own.
+  if (utf8.empty()) return ByteResult::not_single_byte;
+  std::size_t characters = 0;
+  for (char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters == 1 ? ByteResult::character : ByteResult::not_single_byte;
+}
+
+bool is_ascii_letter_or_digit(int b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == ' ';
+}
+
+}  // namespace
+
+std::optional<CodePage> CodePage::open(const std::string& name, std::string& error) {
+  iconv_t cd = name.empty() || name.find('\0') != std::string::npos ? iconv_t(-1) : iconv_open("UTF-8", name.c_str());
+  if (cd == iconv_t(-1)) {
+    error = "unknown code page '" + name + "' (iconv -l lists the known ones)";
+    return std::nullopt;
+  }
+  CodePage page;
+  std::string utf8;
+  for (int b = 0; b < 0x100 && error.empty(); ++b) {
+    ByteResult result = convert_byte(cd, static_cast<unsigned char>(b), utf8);
+    if (result == ByteResult::not_single_byte) {
+      error = "code page '" + name + "' is not one byte per character";
+    } else if (is_ascii_letter_or_digit(b) && utf8 != std::string(1, static_cast<char>(b))) {
+      error = "code page '" + name + "' does not keep the ASCII letters and digits";
+    } else if (b >= 0x80) {
+      if (result == ByteResult::undefined) utf8 = "\xEF\xBF\xBD";  // U+FFFD
+      Utf8Char& c = page.high_[static_cast<std::size_t>(b - 0x80)];
+      c.size = static_cast<std::uint8_t>(utf8.size());
+      utf8.copy(c.bytes.data(), c.bytes.size());
+    }
+  }
+  iconv_close(cd);
+  if (!error.empty()) return std::nullopt;
+  return page;
+}
+
+CodePage CodePage::unknown() {
+  CodePage page;
+  for (Utf8Char& c : page.high_) {
+    c.bytes = {'\xEF', '\xBF', '\xBD', 0};  // U+FFFD
+    c.size = 3;
+  }
+  return page;
+}
+
+void CodePage::append_utf8(std::string& out, std::string_view bytes) const {
+  for (char c : bytes) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+      continue;
+    }
+    const Utf8Char& u = high_[b - 0x80];
+    out.append(u.bytes.data(), u.size);
+  }
+}
+
+std::string CodePage::to_utf8(std::string_view bytes) const {
+  std::string out;
+  out.reserve(bytes.size());
+  append_utf8(out, bytes);
+  return out;
+}
+
+}  // namespace talvo::host

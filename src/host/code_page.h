@@ -1,0 +1,41 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talvo::host {
+
+// A single-byte code page, for turning the input's text into UTF-8. Opened
+// by any name that the C library's iconv knows (CP437, CP866, IBM850,
+// KOI8-R, ...); the conversion is read off iconv once, byte by byte, so a
+// CodePage is a small value that converts without iconv.
+//
+// Bytes below 0x80 stay as they are: TALVO's own text (blanks, digits, CR
+// LF) is ASCII and must come out unchanged whatever the code page. Every
+// byte from 0x80 up becomes the UTF-8 form of its one character, or U+FFFD
+// where the code page defines none, so n bytes in give n characters out and
+// the listing's columns stay aligned.
+class CodePage {
+ public:
+  // The code page of that name; nullopt with error set (a sentence without
+  // the program's name) when iconv does not know it, when it is not one byte
+  // per character, or when it does not keep ASCII letters and digits.
+  static std::optional<CodePage> open(const std::string& name, std::string& error);
+
+  // A code page of which only ASCII is known: every byte from 0x80 up is U+FFFD.
+  static CodePage unknown();
+
+  std::string to_utf8(std::string_view bytes) const;
+  void append_utf8(std::string& out, std::string_view bytes) const;
+
+ private:
+  struct Utf8Char {
+    std::array<char, 4> bytes{};
+    std::uint8_t size = 0;
+  };
+  std::array<Utf8Char, 128> high_{};  // the characters of 0x80 to 0xFF
+};
+
+}  // namespace talvo::host

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace talvo::host {
+
+// What --check asks of the host about a file it would create.
+
+// Empty when a file could be created or replaced at path (a host path): it
+// exists and may be written, or its directory exists and may be written.
+// Otherwise why not. exists tells whether something is there already.
+std::string creation_problem(const std::string& path, bool& exists);
+
+// The device and inode of the file at path (symbolic links followed), so
+// that two spellings of one file compare equal.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> file_identity(const std::string& path);
+
+}  // namespace talvo::host

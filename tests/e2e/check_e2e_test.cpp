@@ -1,0 +1,152 @@
+// --check on real trees: every kind of finding, one per line with the
+// configuration's name and line number, and nothing created or replaced.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/area_dat_writer.h"
+#include "support/e2e.h"
+
+namespace talvo::testing {
+namespace {
+
+std::string with_dir_shown_as_DIR(std::string text, const std::string& dir) {
+  for (std::size_t at; (at = text.find(dir)) != std::string::npos;) text.replace(at, dir.size(), "DIR");
+  return text;
+}
+
+void make_areas(const TempDir& dir) {
+  dir.write("A/FILES.BBS", crlf("ONE.ZIP  one\nGONE.ZIP gone\nTWO.ZIP  two\n"));
+  dir.make_file("A/ONE.ZIP", 5, "1995-01-01 12:00");
+  dir.make_file("A/two.zip", 7, "1995-01-01 12:00");
+  dir.write("B/FILES.BBS", crlf("X.ZIP x\n"));
+  dir.write("HEAD.TXT", crlf("A header\n"));
+  dir.write("OUT.TXT", "the old listing");
+}
+
+TEST(Check, EveryKindOfFinding) {
+  TempDir dir;
+  make_areas(dir);
+  dir.write("all.cfg", crlf("; every kind of finding\n"
+                            "/W 300\n"
+                            "/D Fancy\n"
+                            "/F UNIX 99\n"
+                            "/F Amiga\n"
+                            "/Quiet\n"
+                            "/I HEAD.TXT\n"
+                            "/srv/bbs/ALL.TXT\n"
+                            "/E NODIR/MISSING.TXT\n"
+                            "OUT.TXT \"All files\"\n"
+                            "/I NOFILE.TXT\n"
+                            "A\\FILES.BBS \"A\"\n"
+                            "NONE\\FILES.BBS \"None\"\n"
+                            "..\\B\\FILES.BBS \"B\"\n"
+                            "Z:\\BBS\\FILES.BBS \"Z\"\n"
+                            "/B NOAREA.DAT * * SYSOP\n"
+                            "/B AREA.DAT * * TWIT\n"
+                            "/E b\\files.bbs\n"));
+  const std::vector<std::string> before = entries(dir.path());
+  RunResult r = run_talvo({"--check", "all.cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(with_dir_shown_as_DIR(r.err, dir.path()),
+            "all.cfg:2: warning: width 300 is outside 64 to 254; 80 is used\n"
+            "all.cfg:3: warning: style word 'Fancy' names no description style (Long, Hyphenated, Truncated, "
+            "Wrapped)\n"
+            "all.cfg:4: warning: name size 99 is outside 5 to 65; 12 is used\n"
+            "all.cfg:5: warning: style word 'Amiga' names no file-name style (DOS, UNIX)\n"
+            "all.cfg:6: warning: Parameter Quiet not understood\n"
+            "all.cfg:7: warning: /I above the listing-file line does nothing\n"
+            "all.cfg:8: warning: '/srv/bbs/ALL.TXT' is read as the parameter /S, not as a host path; write "
+            "C:/srv/bbs/ALL.TXT or a relative path\n"
+            "all.cfg:9: warning: exception report NODIR/MISSING.TXT (DIR/NODIR/MISSING.TXT) cannot be created: "
+            "its directory DIR/NODIR does not exist\n"
+            "all.cfg:10: listing OUT.TXT would be written to DIR/OUT.TXT, replacing the file there\n"
+            "all.cfg:10: warning: the listing-file line carries a quoted title: an area line taken as the "
+            "listing? The listing-file line must come before the first area line\n"
+            "all.cfg:11: warning: Unable to include NOFILE.TXT\n"
+            "all.cfg:12: area DIR/A/FILES.BBS: 3 entries, 1 missing\n"
+            "all.cfg:13: warning: Unable to read DIR/NONE/FILES.BBS\n"
+            "all.cfg:14: warning: line skipped: no parameter line, and no area line (an area line begins with a "
+            "letter, a digit or one of _^$~!#%&-()@`{}'; write C:\\... for a path from the root)\n"
+            "all.cfg:15: warning: Unable to read /BBS/FILES.BBS (drive Z: has no --drive mapping and stands "
+            "for /)\n"
+            "all.cfg:16: warning: Unable to open NOAREA.DAT\n"
+            "all.cfg:17: warning: Priviledge level TWIT not recognized\n"
+            "all.cfg:18: exception report b\\files.bbs would be written to DIR/B/FILES.BBS, replacing the file "
+            "there\n"
+            "all.cfg:18: warning: exception report b\\files.bbs would replace a FILES.BBS or AREA.DAT (is the "
+            "listing-file line missing?)\n"
+            "all.cfg: 1 areas, 3 entries, 1 missing, 16 warnings\n");
+  // Nothing created, nothing replaced.
+  EXPECT_EQ(entries(dir.path()), before);
+  EXPECT_EQ(dir.read("OUT.TXT"), "the old listing");
+}
+
+TEST(Check, NoOutputMayReplaceAFileTheRunReads) {
+  TempDir dir;
+  make_areas(dir);
+  // The report is named like the included file in another letter case, the
+  // listing like the configuration file through a symbolic link.
+  dir.write("self.cfg", crlf("LINK.CFG\n/E head.txt\n/I HEAD.TXT\n"));
+  ASSERT_EQ(run_shell("ln -s self.cfg LINK.CFG", dir.path()).exit_code, 0);
+  RunResult r = run_talvo({"--check", "self.cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(with_dir_shown_as_DIR(r.err, dir.path()),
+            "self.cfg:1: listing LINK.CFG would be written to DIR/LINK.CFG, replacing the file there\n"
+            "self.cfg:2: exception report head.txt would be written to DIR/HEAD.TXT, replacing the file there\n"
+            "self.cfg:1: warning: listing LINK.CFG would replace a file that the run reads\n"
+            "self.cfg:2: warning: exception report head.txt would replace a file that the run reads\n"
+            "self.cfg: 0 areas, 0 entries, 0 missing, 2 warnings\n");
+  EXPECT_EQ(dir.read("HEAD.TXT"), crlf("A header\n"));
+}
+
+TEST(Check, ACleanConfigurationAndItsAreaFile) {
+  TempDir dir;
+  make_areas(dir);
+  dir.write("AREA.DAT", area_dat({area_fields("A", dir / "A/", "Area A"), area_fields("B", "C:\\B\\", "Area B")}));
+  dir.write("ok.cfg", crlf("/W 79\nLISTS\\ALL.TXT\n/T\nA\\FILES.BBS \"A\"\n/B AREA.DAT * * SYSOP\n"));
+  dir.mkdir("LISTS");
+  RunResult r = run_talvo({"--check", "--drive", "c=" + dir.path(), "ok.cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(with_dir_shown_as_DIR(r.err, dir.path()),
+            "ok.cfg:2: listing LISTS\\ALL.TXT would be written to DIR/LISTS/ALL.TXT, a new file\n"
+            "ok.cfg:4: area DIR/A/FILES.BBS: 3 entries, 1 missing\n"
+            "ok.cfg:5: area DIR/A/files.bbs: 3 entries, 1 missing\n"
+            "ok.cfg:5: area DIR/B/files.bbs: 1 entries, 1 missing\n"
+            "ok.cfg: 3 areas, 7 entries, 3 missing, 0 warnings\n");
+  EXPECT_FALSE(dir.exists("LISTS/ALL.TXT"));
+}
+
+TEST(Check, StartFailuresAreFindingsToo) {
+  TempDir dir;
+  dir.write("nolist.cfg", crlf("NODIR\\OUT.TXT\n/Q\n"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--check", "none.cfg"},
+            "none.cfg: warning: Configuration file none.cfg not available\n"
+            "none.cfg: 0 areas, 0 entries, 0 missing, 1 warnings\n"},
+           // A listing that cannot be created ends a run; the check goes on.
+           {{"--check", "nolist.cfg"},
+            "nolist.cfg:1: warning: listing NODIR\\OUT.TXT (DIR/NODIR/OUT.TXT) cannot be created: its directory "
+            "DIR/NODIR does not exist\n"
+            "nolist.cfg:2: warning: Parameter Q not understood\n"
+            "nolist.cfg: 0 areas, 0 entries, 0 missing, 2 warnings\n"},
+           // A --drive directory that is not there counts as a warning.
+           {{"--check", "--drive", "C=" + dir / "nowhere", "none.cfg"},
+            "talvo: warning: --drive C=DIR/nowhere: No such file or directory\n"
+            "none.cfg: warning: Configuration file none.cfg not available\n"
+            "none.cfg: 0 areas, 0 entries, 0 missing, 2 warnings\n"},
+       }) {
+    RunResult r = run_talvo(c.args, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << c.args.back();
+    EXPECT_EQ(with_dir_shown_as_DIR(r.err, dir.path()), c.err);
+  }
+}
+
+}  // namespace
+}  // namespace talvo::testing
