@@ -246,7 +246,11 @@ namespace {
 // does not stop the run.
 TEST(Spine, ClosedPipesDoNotEndTheRun) {
   TempDir dir;
-  dir.write("big.txt", std::string(300000, 'x') + "\r\n");
+  // More than a pipe holds, in lines short enough to be kept whole: the run
+  // must still be writing when the reader has gone.
+  std::string big;
+  for (int i = 0; i < 3000; ++i) big += std::string(98, 'x') + "\r\n";
+  dir.write("big.txt", big);
   dir.write("A/FILES.BBS", crlf("X.ZIP x\n"));
   dir.write("stdout.cfg", crlf("C:\\dev\\stdout\n/I big.txt\n"));
   RunResult listing = run_shell(
