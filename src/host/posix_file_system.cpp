@@ -157,13 +157,18 @@ class PosixAreaDirectory : public AreaDirectory {
       std::string full = path_ + name;
       return facts_of(AT_FDCWD, fs_.resolve(full).c_str(), facts);
     }
-    // The name as written first: a directory that cannot be read (mode 0711,
-    // no descriptor left) must never hide a file that is there.
+    // A known index answers without a failing lookup; a name it does not
+    // find is still tried as written. Without one, the name as written comes
+    // first, and the directory is read only when that fails. Only a complete
+    // read is ever cached, so a directory that cannot be read (mode 0711, no
+    // descriptor left) never hides a file that is there.
+    if (const DirIndex* index = fs_.index_of_cached(path_)) {
+      return facts_by_index(*index, name, facts) || facts_of(dirfd_, name.c_str(), facts);
+    }
     struct stat st;
     if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) return regular_and_readable(dirfd_, name.c_str(), st, facts);
     if (errno != ENOENT) return false;
-    const DirIndex* index = fs_.index_of_cached(path_);
-    if (index == nullptr) index = fs_.index_of(path_, dirfd_);
+    const DirIndex* index = fs_.index_of(path_, dirfd_);
     return index != nullptr && facts_by_index(*index, name, facts);
   }
 
