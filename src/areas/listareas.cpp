@@ -94,6 +94,11 @@ void listareas(driver::RunState& state, std::string ptext) {
     ++reader.numareas;
     convertmaxarea(buffer, area);
     if (selected(area, choice)) list_area(state, area);
+    // The scan ends at record 65535; an operator must not take the listing
+    // for the whole area file then.
+    if (reader.numareas == 65535 && beyondlastarea(reader)) {
+      say_line(state, "Area file ", path, " holds more than 65535 areas: only the first 65535 are listed");
+    }
   }
 }
 

@@ -95,6 +95,13 @@ bool getmaxarea(maxarea& reader, std::uint16_t n, areabuftype& buffer) {
   return true;
 }
 
+bool beyondlastarea(maxarea& reader) {
+  if (!reader.areafile) return false;
+  areabuftype buffer;
+  const std::uint64_t offset = std::uint64_t{65535} * reader.arearecsize;
+  return reader.areafile->read_at(offset, reinterpret_cast<char*>(buffer.data()), buffer.size());
+}
+
 void convertmaxarea(const areabuftype& b, areatype& area) {
   area.structlen = u16(b, 4);
   area.name = text(b, 8, 40);

@@ -91,6 +91,10 @@ bool openmaxareas(maxarea& reader, host::FileSystem& fs);
 // 0, which would otherwise have every later read fetch the same bytes.
 bool getmaxarea(maxarea& reader, std::uint16_t n, areabuftype& buffer);
 
+// True when the open area file holds a whole record after record 65535,
+// which no 16-bit record number reaches. Asked right after record 65535.
+bool beyondlastarea(maxarea& reader);
+
 // Fills every field of area from the record in buffer; accepts any bytes.
 void convertmaxarea(const areabuftype& buffer, areatype& area);
 

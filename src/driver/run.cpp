@@ -95,6 +95,9 @@ int run(RunState& state, const std::optional<std::string>& config) {
     doparam(state, line);
     observe(state, ConfigLine::parameter);
   }
+  // A report refused in the first pass (it would have replaced a file the run
+  // must keep) ends the run before anything is created; it was told then.
+  if (state.fs.refusals() > 0) return kExitStartFailure;
 
   state.outputfile = state.fs.create(state.outputfilename, state.console);
   if (!state.outputfile) {
@@ -129,8 +132,10 @@ int run(RunState& state, const std::optional<std::string>& config) {
   for (const std::unique_ptr<listing::CatalogueWriter>& output : state.outputs) {
     if (!output->close()) written = false;
   }
-  // Only a run whose every write succeeded puts its files in place of the old
-  // ones; otherwise they are dropped with their outputs and the old stay.
+  // Only a run whose every write succeeded, and that refused no output,
+  // puts its files in place of the old ones; otherwise they are dropped with
+  // their outputs and the old stay.
+  if (state.fs.refusals() > 0) written = false;
   if (written) written = host::commit_replacements();
 
   state.console.write("\n");

@@ -8,8 +8,8 @@ namespace talvo::driver {
 
 // Exit codes of a run.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitStartFailure = 1;  // usage, no configuration, no listing
-inline constexpr int kExitWriteFailure = 2;  // a write into the listing or report failed
+inline constexpr int kExitStartFailure = 1;  // usage, no configuration, no listing, an output refused
+inline constexpr int kExitWriteFailure = 2;  // a write failed, or an output was refused or not put in place
 inline constexpr int kExitStrictFailure = 3;  // --strict, and the run reported a failure
 
 // Writes the usage text to console.

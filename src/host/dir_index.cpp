@@ -1,6 +1,7 @@
 #include "host/dir_index.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,20 +23,26 @@ std::uint32_t folded_hash(std::string_view name) {
 }  // namespace
 
 std::unique_ptr<DirIndex> DirIndex::read(int dirfd) {
-  auto index = std::make_unique<DirIndex>();
   // A second descriptor: closedir() closes the one it reads from.
   int fd = openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    if (DIR* dir = fdopendir(fd)) {
-      while (dirent* entry = readdir(dir)) {
-        std::string_view name(entry->d_name);
-        if (name != "." && name != "..") index->add(name);
-      }
-      closedir(dir);
-    } else {
-      close(fd);
-    }
+  if (fd < 0) return nullptr;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return nullptr;
   }
+  auto index = std::make_unique<DirIndex>();
+  // readdir gives null at the end and on a failure; errno tells them apart.
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    std::string_view name(entry->d_name);
+    if (name != "." && name != "..") index->add(name);
+  }
+  bool complete = errno == 0;
+  closedir(dir);
+  if (!complete) return nullptr;
   index->build_table();
   return index;
 }
@@ -98,6 +105,7 @@ const DirIndex* DirIndexCache::find(const std::string& path) {
 const DirIndex* DirIndexCache::load(const std::string& path, int dirfd) {
   if (const DirIndex* cached = find(path)) return cached;
   auto index = DirIndex::read(dirfd);
+  if (!index) return nullptr;
   used_ += index->bytes();
   lru_.emplace_front(path, std::move(index));
   by_path_[path] = lru_.begin();

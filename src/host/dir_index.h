@@ -17,7 +17,8 @@ namespace talvo::host {
 class DirIndex {
  public:
   // Reads the entries of the open directory fd (the fd stays open and owned by
-  // the caller). An unreadable directory gives an empty index.
+  // the caller). Null when the directory cannot be read (no read permission,
+  // no descriptor left): that says nothing about which names are there.
   static std::unique_ptr<DirIndex> read(int dirfd);
   // Builds an index from a list of names (for tests).
   static std::unique_ptr<DirIndex> from_names(const std::vector<std::string>& names);
@@ -55,7 +56,9 @@ class DirIndexCache {
   explicit DirIndexCache(std::size_t budget_bytes = 2u << 20) : budget_(budget_bytes) {}
   // The index of the directory at path, if it is cached.
   const DirIndex* find(const std::string& path);
-  // Caches the index of path, read from dirfd, and returns it.
+  // Caches the index of path, read from dirfd, and returns it. Null when the
+  // directory cannot be read; nothing is cached then, so a later lookup
+  // tries again instead of taking every name for missing.
   const DirIndex* load(const std::string& path, int dirfd);
 
  private:

@@ -37,6 +37,9 @@ class FileSystem {
   virtual std::unique_ptr<RecordFile> open_binary(const std::string& name) = 0;
   // A new, empty text file replacing one of that name; null when it cannot be
   // created. Write failures are told on console under the name as given.
+  // A file that the run must keep (one it reads, a FILES.BBS or AREA.DAT, one
+  // reached through a planted link) is refused: told on console, counted in
+  // refusals(), null.
   virtual std::unique_ptr<Output> create(const std::string& name, Console& console) = 0;
   // Like create, but the file takes the bytes written as they are, whatever
   // the encoding that create gives the listing: for outputs that make their
@@ -44,6 +47,9 @@ class FileSystem {
   virtual std::unique_ptr<Output> create_raw(const std::string& name, Console& console) {
     return create(name, console);
   }
+  // Outputs refused so far because they would have replaced a file the run
+  // must keep.
+  virtual int refusals() const { return 0; }
   // The directory of an area (a host path ending in '/'); never null: a missing
   // directory simply finds no file.
   virtual std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) = 0;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "host/console.h"
+#include "host/output_target.h"
 #include "host/replacing_output.h"
+#include "host/temp_file.h"
 #include "host/utf8_output.h"
 
 namespace talvo::host {
@@ -44,12 +46,14 @@ class FdSource : public ByteSource {
 };
 
 // Reads by position; a stream that cannot seek (a pipe on the standard
-// input) is kept in memory as far as it has been read.
+// input) is spooled, as far as it has been read, into a temporary file
+// without a name, so that memory stays the same whatever its length.
 class FdRecordFile : public RecordFile {
  public:
   FdRecordFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
   ~FdRecordFile() override {
     if (owned_) close(fd_);
+    if (spool_ >= 0) close(spool_);
   }
   bool read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
     if (!streamed_) {
@@ -59,6 +63,7 @@ class FdRecordFile : public RecordFile {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && errno == ESPIPE && done == 0) {
           streamed_ = true;
+          spool_ = unnamed_temp_file();
           break;
         }
         if (got <= 0) return false;
@@ -66,26 +71,52 @@ class FdRecordFile : public RecordFile {
       }
       if (!streamed_) return true;
     }
-    while (!ended_ && kept_.size() < offset + n) {
+    // Without a spool file the stream is kept in memory, as a last resort.
+    while (!ended_ && spooled_ < offset + n) {
       char chunk[65536];
       ssize_t got = ::read(fd_, chunk, sizeof chunk);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
+      if (got <= 0 || !keep(chunk, static_cast<std::size_t>(got))) {
         ended_ = true;
         break;
       }
-      kept_.insert(kept_.end(), chunk, chunk + got);
     }
-    if (kept_.size() < offset + n) return false;
-    std::memcpy(buffer, kept_.data() + offset, n);
+    if (spooled_ < offset + n) return false;
+    if (spool_ < 0) {
+      std::memcpy(buffer, kept_.data() + offset, n);
+      return true;
+    }
+    for (std::size_t done = 0; done < n;) {
+      ssize_t got = pread(spool_, buffer + done, n - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
     return true;
   }
 
  private:
+  bool keep(const char* data, std::size_t size) {
+    if (spool_ < 0) {
+      kept_.insert(kept_.end(), data, data + size);
+    } else {
+      for (std::size_t done = 0; done < size;) {
+        ssize_t put = pwrite(spool_, data + done, size - done, static_cast<off_t>(spooled_ + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+      }
+    }
+    spooled_ += size;
+    return true;
+  }
+
   int fd_;
   bool owned_;
   bool streamed_ = false;
   bool ended_ = false;
+  int spool_ = -1;
+  std::uint64_t spooled_ = 0;
   std::vector<char> kept_;
 };
 
@@ -126,13 +157,19 @@ class PosixAreaDirectory : public AreaDirectory {
       std::string full = path_ + name;
       return facts_of(AT_FDCWD, fs_.resolve(full).c_str(), facts);
     }
-    // A known index answers without a failing lookup; otherwise try the name
-    // as written first and read the directory only when that fails.
-    if (const DirIndex* index = fs_.index_of_cached(path_)) return facts_by_index(*index, name, facts);
+    // A known index answers without a failing lookup; a name it does not
+    // find is still tried as written. Without one, the name as written comes
+    // first, and the directory is read only when that fails. Only a complete
+    // read is ever cached, so a directory that cannot be read (mode 0711, no
+    // descriptor left) never hides a file that is there.
+    if (const DirIndex* index = fs_.index_of_cached(path_)) {
+      return facts_by_index(*index, name, facts) || facts_of(dirfd_, name.c_str(), facts);
+    }
     struct stat st;
     if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) return regular_and_readable(dirfd_, name.c_str(), st, facts);
     if (errno != ENOENT) return false;
-    return facts_by_index(*fs_.index_of(path_, dirfd_), name, facts);
+    const DirIndex* index = fs_.index_of(path_, dirfd_);
+    return index != nullptr && facts_by_index(*index, name, facts);
   }
 
  private:
@@ -204,7 +241,8 @@ std::string PosixFileSystem::resolve(const std::string& path) {
       std::string dir = done.empty() ? "./" : done;
       int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (dirfd < 0) return path;
-      std::string_view actual = index_of(dir, dirfd)->find(part);
+      const DirIndex* index = index_of(dir, dirfd);
+      std::string_view actual = index != nullptr ? index->find(part) : std::string_view();
       close(dirfd);
       if (actual.empty()) return path;
       candidate = done + std::string(actual);
@@ -213,6 +251,20 @@ std::string PosixFileSystem::resolve(const std::string& path) {
     if (!last || path.back() == '/') done += '/';
   }
   return done;
+}
+
+std::string PosixFileSystem::resolve_for_create(const std::string& path) {
+  if (path.empty() || has_nul(path) || entry_exists(AT_FDCWD, path.c_str())) return path;
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : resolve(path.substr(0, slash + 1));
+  std::string leaf = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (leaf.empty() || entry_exists(AT_FDCWD, (dir + leaf).c_str())) return dir + leaf;
+  int dirfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return dir + leaf;
+  const DirIndex* index = index_of(dir.empty() ? "./" : dir, dirfd);
+  std::string_view actual = index != nullptr ? index->find(leaf) : std::string_view();
+  close(dirfd);
+  return dir + (actual.empty() ? leaf : std::string(actual));
 }
 
 int PosixFileSystem::open_for_reading(const std::string& name) {
@@ -229,18 +281,25 @@ int PosixFileSystem::open_for_reading(const std::string& name) {
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  inputs_.record(fd);
   return fd;
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) {
-  if (name.empty()) return std::make_unique<FdSource>(STDIN_FILENO, false);
+  if (name.empty()) {
+    inputs_.record(STDIN_FILENO);
+    return std::make_unique<FdSource>(STDIN_FILENO, false);
+  }
   int fd = open_for_reading(name);
   if (fd < 0) return nullptr;
   return std::make_unique<FdSource>(fd, true);
 }
 
 std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name) {
-  if (name.empty()) return std::make_unique<FdRecordFile>(STDIN_FILENO, false);
+  if (name.empty()) {
+    inputs_.record(STDIN_FILENO);
+    return std::make_unique<FdRecordFile>(STDIN_FILENO, false);
+  }
   int fd = open_for_reading(name);
   if (fd < 0) return nullptr;
   return std::make_unique<FdRecordFile>(fd, true);
@@ -265,19 +324,48 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Co
   if (has_nul(path)) return nullptr;
   // The directory is matched like any path; an entry that matches the new
   // name without regard to case is the one replaced.
-  std::string target = resolve(path);
-  // A regular file, or none yet, is replaced only by a run that succeeds.
-  // Devices and FIFOs are written directly, and so is a file beside which no
-  // temporary file can be made (a directory that may not be written).
-  std::string real;
-  if (replaceable(target, real)) {
-    if (std::unique_ptr<Output> replacement = start_replacement(real, name, console)) return replacement;
+  std::string target = resolve_for_create(path);
+  if (passes_planted_link(target)) {
+    refuse(name, "Refusing to follow ", ": a symbolic link that another user owns in a shared sticky directory",
+           console);
+    return nullptr;
   }
+  std::string real;
+  bool replace = replaceable(target, real);
+  struct stat st;
+  if (replace && stat(real.c_str(), &st) == 0) {
+    if (inputs_.holds(st)) {
+      refuse(name, "Refusing to replace ", ": the run reads it", console);
+      return nullptr;
+    }
+    if (named_like_an_input(target) || named_like_an_input(real)) {
+      refuse(name, "Refusing to replace ", ": a FILES.BBS or AREA.DAT is never replaced", console);
+      return nullptr;
+    }
+  }
+  // A regular file, or none yet, is replaced only by a run that succeeds;
+  // devices and FIFOs are written directly.
+  if (replace) return start_replacement(real, name, console, &inputs_);
   // Non-blocking, so that a FIFO without a reader fails instead of hanging.
-  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  // Never truncated: a regular file with contents met here (swapped in since
+  // it was looked at) is left alone.
+  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && st.st_size != 0)) {
+    close(fd);
+    return nullptr;
+  }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, console), true);
+}
+
+void PosixFileSystem::refuse(const std::string& name, std::string_view before, std::string_view after,
+                             Console& console) {
+  ++refusals_;
+  console.write(before);
+  console.write(name);
+  console.write(after);
+  console.write("\n");
 }
 
 std::unique_ptr<AreaDirectory> PosixFileSystem::open_directory(const std::string& dir) {

@@ -8,6 +8,7 @@
 #include "host/dos_names.h"
 #include "host/fd_writer.h"
 #include "host/file_system.h"
+#include "host/input_files.h"
 
 namespace talvo::host {
 
@@ -28,11 +29,17 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) override;
   std::string host_name(const std::string& name) override;
   std::string full_path(const std::string& name) override;
+  int refusals() const override { return refusals_; }
 
   // The host path that a mapped path names on disk: as written when that
   // exists, else with each missing component matched without regard to case.
   std::string resolve(const std::string& path);
-  // The index of a directory's entries, from the cache or read now.
+  // The host path of a file to create: its directory matched like any path,
+  // then an entry that matches the name without regard to case, or else the
+  // name as written.
+  std::string resolve_for_create(const std::string& path);
+  // The index of a directory's entries, from the cache or read now; null when
+  // the directory cannot be read.
   const DirIndex* index_of(const std::string& dir_path, int dirfd);
   // The index of a directory when it is cached; null otherwise.
   const DirIndex* index_of_cached(const std::string& dir_path);
@@ -43,12 +50,16 @@ class PosixFileSystem : public FileSystem {
   int open_for_reading(const std::string& name);
   // create() without the UTF-8 conversion: the file's own bytes.
   std::unique_ptr<Output> create_file(const std::string& name, Console& console);
+  // Tells why name is not created (before + name + after) and counts it.
+  void refuse(const std::string& name, std::string_view before, std::string_view after, Console& console);
 
   DriveMap drives_;
   std::optional<CodePage> utf8_from_;
   std::string cwd_;
   DirIndexCache cache_;
   std::shared_ptr<FdWriter> stdout_writer_;
+  InputFiles inputs_;
+  int refusals_ = 0;
 };
 
 }  // namespace talvo::host

@@ -3,16 +3,22 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "host/console.h"
 #include "host/fd_writer.h"
+#include "host/input_files.h"
+#include "host/temp_file.h"
 
 namespace talvo::host {
 
@@ -20,18 +26,21 @@ namespace {
 
 class ReplacingOutput;
 
-// The pending temporary files, kept where a signal handler may read them:
-// fixed buffers, and a flag that is set only once the name is complete.
+// The temporary files beside targets, kept where a signal handler may read
+// them: fixed buffers, and a flag that is set only once the name is complete.
 struct PendingSlot {
   volatile std::sig_atomic_t used = 0;
   char temp[PATH_MAX + 1] = {};
-  ReplacingOutput* owner = nullptr;  // never read by the handler
 };
 
-// A run has a listing and at most one report; the spare slots are for safety.
-std::array<PendingSlot, 8> g_slots;
+// A run has a listing, a report and a few more outputs at most.
+std::array<PendingSlot, 16> g_slots;
+constexpr std::size_t kNoSlot = g_slots.size();
 
-constexpr std::array<int, 3> kCleanupSignals = {SIGINT, SIGTERM, SIGHUP};
+// Every replacement not yet destroyed, in the order it was started.
+std::vector<ReplacingOutput*> g_started;
+
+constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void remove_pending_and_reraise(int sig) {
   for (PendingSlot& slot : g_slots) {
@@ -43,10 +52,10 @@ extern "C" void remove_pending_and_reraise(int sig) {
   raise(sig);
 }
 
-sigset_t cleanup_signal_set() {
+sigset_t stop_signal_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kCleanupSignals) sigaddset(&set, sig);
+  for (int sig : kStopSignals) sigaddset(&set, sig);
   return set;
 }
 
@@ -56,23 +65,24 @@ void install_handlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int sig : kCleanupSignals) {
+  for (int sig : kStopSignals) {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = remove_pending_and_reraise;
-    action.sa_mask = cleanup_signal_set();
+    action.sa_mask = stop_signal_set();
     sigaction(sig, &action, nullptr);
   }
 }
 
-// Keeps the cleanup signals away while a slot changes, so that the handler
-// never misses a file that exists nor sees a name half written.
+// Keeps the stop signals away while a slot changes, so that the handler never
+// misses a file that exists nor sees a name half written; and while the
+// outputs go in place, so that a run is never stopped halfway through that.
 class SignalBlock {
  public:
   SignalBlock() {
-    sigset_t set = cleanup_signal_set();
+    sigset_t set = stop_signal_set();
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~SignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -89,79 +99,200 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// An empty temporary file beside target, its name kept in a slot for the
+// signal handler. -1 when none can be made.
+int sibling_temp(const std::string& target, std::size_t& slot) {
+  std::string dir = directory_of(target);
+  std::string temp = (dir == "." ? std::string() : dir) + ".talvo-XXXXXX";
+  if (temp.size() >= sizeof(PendingSlot::temp)) return -1;
+  install_handlers();
+  SignalBlock block;
+  slot = 0;
+  while (slot < g_slots.size() && g_slots[slot].used) ++slot;
+  if (slot == kNoSlot) return -1;
+  PendingSlot& pending = g_slots[slot];
+  std::memcpy(pending.temp, temp.c_str(), temp.size() + 1);
+  int fd = mkostemp(pending.temp, O_CLOEXEC);
+  if (fd < 0) {
+    slot = kNoSlot;
+    return -1;
+  }
+  pending.used = 1;
+  return fd;
+}
+
+void remove_sibling(std::size_t& slot) {
+  if (slot == kNoSlot) return;
+  SignalBlock block;
+  unlink(g_slots[slot].temp);
+  g_slots[slot].used = 0;
+  slot = kNoSlot;
+}
+
+// Extended attributes other than the security labels that every new file gets
+// anyway: ACLs and user attributes, which a renamed file would lose.
+bool has_own_attributes(int fd) {
+  ssize_t size = flistxattr(fd, nullptr, 0);
+  if (size <= 0) return false;
+  std::vector<char> names(static_cast<std::size_t>(size));
+  size = flistxattr(fd, names.data(), names.size());
+  for (ssize_t at = 0; at < size;) {
+    std::string_view name(names.data() + at);
+    if (!name.starts_with("security.")) return true;
+    at += static_cast<ssize_t>(name.size()) + 1;
+  }
+  return false;
+}
+
+// Whether renaming a new file over the existing target keeps it as it was,
+// as far as can be told before trying: one link, no attributes of its own,
+// and a directory that lets this user rename over it (a sticky directory lets
+// only the file's owner, the directory's owner and root).
+bool rename_keeps_file(const std::string& target, const struct stat& st, int fd) {
+  if (st.st_nlink != 1 || has_own_attributes(fd)) return false;
+  struct stat dir;
+  if (stat(directory_of(target).c_str(), &dir) != 0) return false;
+  uid_t me = geteuid();
+  return (dir.st_mode & S_ISVTX) == 0 || me == 0 || me == st.st_uid || me == dir.st_uid;
+}
+
 class ReplacingOutput : public Output {
  public:
-  ReplacingOutput(int fd, std::size_t slot, std::string target, const std::string& name, Console& console)
-      : fd_(fd), slot_(slot), target_(std::move(target)), writer_(fd, name, console) {
-    g_slots[slot_].owner = this;
+  ReplacingOutput(int data_fd, std::size_t slot, int target_fd, std::string target, const std::string& name,
+                  Console& console, const InputFiles* inputs)
+      : data_fd_(data_fd),
+        slot_(slot),
+        target_fd_(target_fd),
+        target_(std::move(target)),
+        name_(name),
+        console_(console),
+        inputs_(inputs),
+        writer_(data_fd, name, console) {
+    g_started.push_back(this);
   }
   ~ReplacingOutput() override {
-    if (fd_ >= 0) ::close(fd_);
-    discard();
+    ::close(data_fd_);
+    if (target_fd_ >= 0) ::close(target_fd_);
+    remove_sibling(slot_);
+    g_started.erase(std::find(g_started.begin(), g_started.end(), this));
   }
   ReplacingOutput(const ReplacingOutput&) = delete;
   ReplacingOutput& operator=(const ReplacingOutput&) = delete;
 
   void write(std::string_view bytes) override {
-    if (fd_ >= 0) writer_.write(bytes);
+    if (!closed_) writer_.write(bytes);
   }
 
   bool close() override {
-    if (fd_ < 0) return !writer_.failed();
-    bool ok = writer_.flush();
-    // The data must be on the disk before the rename makes it the listing.
-    if (ok && fsync(fd_) != 0 && errno != EINVAL) writer_.fail();
-    if (::close(fd_) != 0) writer_.fail();
-    fd_ = -1;
+    if (closed_) return !writer_.failed();
+    closed_ = true;
+    // The data must be on the disk before a rename makes it the listing.
+    if (writer_.flush() && slot_ != kNoSlot && fsync(data_fd_) != 0 && errno != EINVAL) writer_.fail();
     return !writer_.failed();
   }
 
-  bool closed() const { return fd_ < 0; }
+  bool closed() const { return closed_; }
+  bool placed() const { return placed_; }
 
-  // Renames the closed file over the target; a failed one is discarded.
-  bool commit() {
-    if (!pending()) return true;
-    if (writer_.failed()) {
-      discard();
+  // Everything that can be found wrong before any file is touched; told on
+  // the console. True when the output may go in place.
+  bool check() {
+    if (writer_.failed()) return false;  // told as it happened
+    struct stat st;
+    bool read_by_run = inputs_ != nullptr && ((target_fd_ >= 0 && fstat(target_fd_, &st) == 0 && inputs_->holds(st)) ||
+                                              (stat(target_.c_str(), &st) == 0 && inputs_->holds(st)));
+    if (read_by_run) {
+      tell("Refusing to replace ", ": the run reads it");
       return false;
     }
-    SignalBlock block;
-    if (rename(g_slots[slot_].temp, target_.c_str()) != 0) {
-      writer_.fail();
-      unlink(g_slots[slot_].temp);
+    struct stat data;
+    if (fstat(data_fd_, &data) != 0) return unable(errno);
+    size_ = data.st_size;
+    // Room for the copy is taken now, so that a full disk cannot leave the
+    // old file half overwritten; file systems that cannot say are trusted.
+    if (slot_ == kNoSlot && target_fd_ >= 0 && size_ > 0 && fallocate(target_fd_, FALLOC_FL_KEEP_SIZE, 0, size_) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+      return unable(errno);
     }
-    release();
-    return !writer_.failed();
+    return true;
   }
+
+  // Puts the new contents in place: by rename when that keeps the file, else
+  // by copying them into it. Told on the console when it fails.
+  bool put_in_place() {
+    if (slot_ != kNoSlot) {
+      if (rename(g_slots[slot_].temp, target_.c_str()) == 0) {
+        g_slots[slot_].used = 0;
+        slot_ = kNoSlot;
+        placed_ = true;
+        return true;
+      }
+      // Refused (another user's file in a sticky directory, say): the copy
+      // in place still keeps it.
+      if (target_fd_ < 0) return unable(errno);
+    }
+    if (target_fd_ < 0) {
+      target_fd_ = open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, new_file_mode());
+      if (target_fd_ < 0) return unable(errno);
+    }
+    placed_ = copy_in_place();
+    remove_sibling(slot_);
+    return placed_;
+  }
+
+  // Tells that this output stays as it was because another one could not go
+  // in place.
+  void left_alone() { tell("Unable to replace ", ": another file of this run could not be replaced"); }
 
  private:
-  bool pending() const { return slot_ < g_slots.size(); }
-
-  void discard() {
-    if (!pending()) return;
-    SignalBlock block;
-    unlink(g_slots[slot_].temp);
-    release();
+  bool copy_in_place() {
+    std::vector<char> buffer(256 * 1024);
+    for (off_t at = 0; at < size_;) {
+      ssize_t got = pread(data_fd_, buffer.data(), buffer.size(), at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return unable(got < 0 ? errno : EIO);
+      for (ssize_t done = 0; done < got;) {
+        ssize_t put = pwrite(target_fd_, buffer.data() + done, static_cast<std::size_t>(got - done), at + done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return unable(put < 0 ? errno : EIO);
+        done += put;
+      }
+      at += got;
+    }
+    if (ftruncate(target_fd_, size_) != 0) return unable(errno);
+    if (fsync(target_fd_) != 0 && errno != EINVAL) return unable(errno);
+    return true;
   }
 
-  void release() {
-    g_slots[slot_].used = 0;
-    g_slots[slot_].owner = nullptr;
-    slot_ = g_slots.size();
+  bool unable(int err) {
+    tell("Unable to replace ", std::string(": ") + std::strerror(err));
+    return false;
   }
 
-  int fd_;
-  std::size_t slot_;
+  void tell(std::string_view before, std::string_view after) {
+    console_.write(before);
+    console_.write(name_);
+    console_.write(after);
+    console_.write("\n");
+  }
+
+  int data_fd_;       // the new contents: a file beside the target, or one without a name
+  std::size_t slot_;  // the slot of the file beside the target; kNoSlot when staged elsewhere
+  int target_fd_;     // the existing target, open for writing; -1 when it is new
   std::string target_;
+  std::string name_;
+  Console& console_;
+  const InputFiles* inputs_;
   FdWriter writer_;
+  bool closed_ = false;
+  bool placed_ = false;
+  off_t size_ = 0;
 };
-
-// The temporary file's name: hidden, beside the target.
-std::string temp_template(const std::string& target) {
-  std::size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  return dir + ".talvo-XXXXXX";
-}
 
 }  // namespace
 
@@ -188,52 +319,84 @@ bool replaceable(const std::string& target, std::string& real) {
   return true;
 }
 
-std::unique_ptr<Output> start_replacement(const std::string& target, const std::string& name, Console& console) {
-  // A listing that may not be written stays refused, as a file opened in
-  // place would be: the rename would otherwise replace it anyway.
-  if (access(target.c_str(), F_OK) == 0 && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    return nullptr;
-  }
-  std::string temp = temp_template(target);
-  if (temp.size() >= sizeof(PendingSlot::temp)) {
-    errno = ENAMETOOLONG;
-    return nullptr;
-  }
-  install_handlers();
-  SignalBlock block;
-  std::size_t slot = 0;
-  while (slot < g_slots.size() && g_slots[slot].used) ++slot;
-  if (slot == g_slots.size()) {
-    errno = EMFILE;
-    return nullptr;
-  }
-  PendingSlot& pending = g_slots[slot];
-  std::memcpy(pending.temp, temp.c_str(), temp.size() + 1);
-  int fd = mkostemp(pending.temp, O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  pending.used = 1;
-
-  // The new file keeps the old one's permission bits (and, where allowed,
-  // its owner); a file new to the directory gets the usual ones.
+std::unique_ptr<Output> start_replacement(const std::string& target, const std::string& name, Console& console,
+                                          const InputFiles* inputs) {
+  // An existing file must take writes now: one that may not be written is
+  // refused at once, as it would be if it were opened in place.
+  int target_fd = -1;
   struct stat st;
   if (stat(target.c_str(), &st) == 0) {
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Only the owner may be kept by root; the bits below still are.
+    target_fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (target_fd < 0) return nullptr;
+    if (fstat(target_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(target_fd);
+      return nullptr;
     }
-    fchmod(fd, st.st_mode & 07777);
-  } else {
-    fchmod(fd, new_file_mode());
   }
-  return std::make_unique<ReplacingOutput>(fd, slot, target, name, console);
+  std::size_t slot = kNoSlot;
+  int data_fd = -1;
+  if (target_fd < 0 || rename_keeps_file(target, st, target_fd)) {
+    data_fd = sibling_temp(target, slot);
+    if (data_fd >= 0 && target_fd >= 0) {
+      // Only root may give a file away; where the owner or group cannot be
+      // kept, the file is written in place instead.
+      if (fchown(data_fd, st.st_uid, st.st_gid) != 0) {
+        // told by the check below
+      }
+      fchmod(data_fd, st.st_mode & 07777);
+      struct stat made;
+      if (fstat(data_fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
+        ::close(data_fd);
+        remove_sibling(slot);
+        data_fd = -1;
+      }
+    } else if (data_fd >= 0) {
+      fchmod(data_fd, new_file_mode());
+    }
+  }
+  if (data_fd < 0) {
+    // Staged elsewhere. A new file must at least be possible where it goes.
+    bool possible = target_fd >= 0 || faccessat(AT_FDCWD, directory_of(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (possible) data_fd = unnamed_temp_file();
+    if (data_fd < 0) {
+      if (target_fd >= 0) ::close(target_fd);
+      return nullptr;
+    }
+  }
+  return std::make_unique<ReplacingOutput>(data_fd, slot, target_fd, target, name, console, inputs);
 }
 
 bool commit_replacements() {
-  bool ok = true;
-  for (PendingSlot& slot : g_slots) {
-    ReplacingOutput* owner = slot.owner;
-    if (owner != nullptr && owner->closed() && !owner->commit()) ok = false;
+  SignalBlock block;
+  std::vector<ReplacingOutput*> ready;
+  for (ReplacingOutput* output : g_started) {
+    if (output->closed() && !output->placed()) ready.push_back(output);
   }
-  return ok;
+  // First every check, so that a refusal leaves every old file as it was.
+  std::vector<bool> told(ready.size(), false);
+  bool ok = true;
+  for (std::size_t i = 0; i < ready.size(); ++i) {
+    if (!ready[i]->check()) {
+      told[i] = true;
+      ok = false;
+    }
+  }
+  // Then each in turn; after a failure the rest stay as they were.
+  std::size_t first_left = 0;
+  if (ok) {
+    for (; first_left < ready.size(); ++first_left) {
+      if (!ready[first_left]->put_in_place()) {
+        told[first_left] = true;
+        ok = false;
+        break;
+      }
+    }
+    if (ok) return true;
+  }
+  for (std::size_t i = first_left; i < ready.size(); ++i) {
+    if (!told[i]) ready[i]->left_alone();
+  }
+  return false;
 }
 
 std::size_t pending_replacements() {

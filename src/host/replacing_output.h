@@ -5,13 +5,22 @@
 
 #include "host/output.h"
 
-// Replacing the listing and the exception report without ever losing the old
-// ones: a run writes into a temporary file beside the target, and only a run
-// that succeeded renames it over the target. A run that fails, or is stopped
-// by a signal, leaves the old file complete and no temporary file behind.
+// Replacing the listing, the exception report and any other output of a run
+// without ever losing the old files. A run writes each output aside; only a
+// run that succeeded puts them in place, all in one step. A run that fails,
+// or is stopped by a signal, leaves every old file complete and no temporary
+// file behind.
+//
+// An output goes in place by renaming a temporary file beside the target
+// over it when that keeps the file as it was: the same owner and group, one
+// link, no extended attributes (ACLs), a rename the directory allows.
+// Otherwise the new contents are staged in a temporary file without a name
+// (under TMPDIR) and copied into the existing file in place at the commit,
+// so that the file keeps its inode, owner, group, links and ACLs.
 namespace talvo::host {
 
 class Console;
+class InputFiles;
 
 // True when target (a host path) should be replaced rather than written in
 // place: it is a regular file, or nothing of that name exists yet. real is
@@ -19,20 +28,27 @@ class Console;
 // so that the symlink stays. Devices, FIFOs and dangling symlinks give false.
 bool replaceable(const std::string& target, std::string& real);
 
-// Starts the replacement of target: an empty temporary file in the same
-// directory, which keeps the target's permission bits (or gets those of a new
-// file). Write failures are told on console under name. Null when the
-// temporary file cannot be made. close() writes the file out and ends it;
-// the rename waits for commit_replacements(). Destroyed before that, the
-// temporary file is removed.
-std::unique_ptr<Output> start_replacement(const std::string& target, const std::string& name, Console& console);
+// Starts the replacement of target: the new contents go aside, and an existing
+// target must open for writing now (so a file that may not be written is
+// refused at once). Write failures are told on console under name. inputs,
+// when given, is asked again at the commit: a target that the run has read
+// meanwhile is refused then. Null when nothing can be staged or the target
+// may not be written. close() writes the new contents out; nothing replaces
+// the target before commit_replacements(). Destroyed before that, the
+// staged contents are dropped.
+std::unique_ptr<Output> start_replacement(const std::string& target, const std::string& name, Console& console,
+                                          const InputFiles* inputs = nullptr);
 
-// Renames every closed replacement over its target. False when a rename
-// failed (told on the console as a failed write; that old file stays).
-// Replacements not yet closed are left alone.
+// Puts every closed replacement in place, in the order they were started,
+// with SIGINT, SIGTERM, SIGHUP and SIGQUIT held off until all is done. First
+// every one is checked (not written in full, refused as a file the run read,
+// no room for the copy in place); any failure there leaves every old file
+// untouched. Then each goes in place; when one fails, the ones after it are
+// left as they were. Every output that was not put in place is told on the
+// console with the reason. False when any was not.
 bool commit_replacements();
 
-// Temporary files that a signal would remove now.
+// Temporary files beside targets that a signal would remove now.
 std::size_t pending_replacements();
 
 }  // namespace talvo::host

@@ -8,6 +8,7 @@ namespace talvo::host {
 
 void guard_standard_streams() {
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1) continue;
     int null = open("/dev/null", O_RDONLY);

@@ -8,7 +8,9 @@ namespace talvo::host {
 // still fails and is told as a failed write.
 // SIGPIPE is ignored, so that a pipe whose reader has gone is one more failed
 // write (told, exit code 2) rather than the end of the run; a console nobody
-// reads any more does not stop the run either.
+// reads any more does not stop the run either. SIGXFSZ is ignored for the
+// same reason: a file that grows past the size limit (ulimit -f) is a failed
+// write, told, and the old file stays.
 void guard_standard_streams();
 
 }  // namespace talvo::host

@@ -218,8 +218,10 @@ TEST(AreaSelection, AScanEndsAfterTheLastRecordThatASixteenBitCountHolds) {
   state.outputfile = fs.create("OUT", console);
   listareas(state, "B ENDLESS.DAT");
   EXPECT_EQ(state.areafile.numareas, 65535);
-  EXPECT_EQ(fs.reads, 65535);
+  EXPECT_EQ(fs.reads, 65536) << "one more read tells whether records are left unlisted";
   EXPECT_FALSE(fs.open);
+  EXPECT_NE(console.text().find("Area file ENDLESS.DAT holds more than 65535 areas: only the first 65535 are listed\n"),
+            std::string::npos);
 }
 
 TEST(AreaSelection, ARefusedPrivilegeOpensNoAreaFile) {

@@ -72,7 +72,7 @@ struct BadInput {
   std::vector<std::string> not_listing;  // pieces it must not hold
   bool whole_config = false;
   std::string command = "timeout 20 \"$TALVO\" cfg";
-  bool needs_non_root = false;           // root reads and writes anywhere
+  bool needs_non_root = false;           // root reads and writes anywhere: run as nobody
 };
 
 std::string with_dir(std::string text, const std::string& dir) {
@@ -259,7 +259,6 @@ std::vector<BadInput> cases() {
 TEST(BadInput, EveryCaseHasItsDefinedResult) {
   for (const BadInput& c : cases()) {
     SCOPED_TRACE(c.name);
-    if (c.needs_non_root && geteuid() == 0) continue;
     TempDir dir;
     dir.write("A/FILES.BBS", "ONE.ZIP first area\r\n");
     dir.make_file("A/ONE.ZIP", 1, "2001-01-01 00:00");
@@ -267,7 +266,15 @@ TEST(BadInput, EveryCaseHasItsDefinedResult) {
     c.setup(dir);
     dir.write("cfg", c.whole_config ? c.config : "OUT.TXT\r\nA/FILES.BBS \"First\"\r\n" + c.config);
 
-    RunResult r = run_shell(c.command, dir.path());
+    // Root reads and writes anywhere: such a case runs as nobody, who owns
+    // the old listing.
+    std::string command = c.command;
+    if (c.needs_non_root && geteuid() == 0) {
+      ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+      ASSERT_EQ(chown((dir / "OUT.TXT").c_str(), 65534, 65534), 0);
+      command.replace(command.find("\"$TALVO\""), 0, "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    }
+    RunResult r = run_shell(command, dir.path());
     ASSERT_NE(r.exit_code, 124) << "the run hung";
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err.substr(0, 2000);
     for (const std::string& piece : c.console) {

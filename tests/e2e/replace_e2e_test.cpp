@@ -81,32 +81,6 @@ TEST(Replace, AReportCreatedBeforeAFailedListingIsNotLeftBehind) {
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg"});
 }
 
-// The listing may carry the name of a file the run reads: that file is read
-// as it was before the run, and replaced at the end.
-TEST(Replace, AListingNamedLikeAnInputDoesNotDestroyIt) {
-  struct Case {
-    std::string what;
-    std::string config;
-    std::string listing_name;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"its own FILES.BBS", "A/FILES.BBS\r\nA/FILES.BBS\r\n", "A/FILES.BBS",
-       "ONE.ZIP             1 01-01-01  one\r\n\r\n\r\n"},
-      {"an included file", "OUT.TXT\r\n/I OUT.TXT\r\n", "OUT.TXT", kOldListing + "\r\n\r\n"},
-      {"the configuration file", "/E cfg\r\nOUT.TXT\r\nA/FILES.BBS\r\n", "cfg",
-       "GONE.ZIP               Offline  gone\r\n\r\n\r\n"},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    make_tree(dir);
-    dir.write("cfg", c.config);
-    RunResult r = run_talvo({"cfg"}, dir.path());
-    ASSERT_EQ(r.exit_code, 0) << c.what << "\n" << r.err;
-    EXPECT_EQ(dir.read(c.listing_name), c.expected) << c.what;
-  }
-}
-
 TEST(Replace, ASymlinkedListingStaysASymlink) {
   TempDir dir;
   make_tree(dir);
@@ -134,7 +108,7 @@ int run_and_stop(const std::string& dir, int sig, const std::string& wait_for, s
     for (int fd : {in[0], in[1], err[0], err[1]}) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
     // A signal the test runner ignores would be ignored by the run as well.
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
     setenv("TZ", "UTC", 1);
     execl(TALVO_BINARY, TALVO_BINARY, "cfg", static_cast<char*>(nullptr));
     _exit(127);
@@ -159,7 +133,7 @@ int run_and_stop(const std::string& dir, int sig, const std::string& wait_for, s
 }
 
 TEST(Replace, ARunStoppedBySignalLeavesTheOldFilesAndNoTemporaryFile) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     TempDir dir;
     make_tree(dir);
     // Areas before and after the standard input, which the test never ends.

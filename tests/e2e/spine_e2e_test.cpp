@@ -219,9 +219,13 @@ TEST(Spine, FifoListsAreReadToTheEnd) {
   ASSERT_EQ(mkfifo((dir / "A/FILES.BBS").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo((dir / "B/FILES.BBS").c_str(), 0644), 0);
   dir.write("cfg", "/O\nOUT.TXT\nA/FILES.BBS \"A\"\nB/FILES.BBS \"B\"\n");
+  // The writer holds the FIFO open before the run starts, so that the run
+  // never finds it without a writer (which reads as an empty list) however
+  // late the writer gets going.
   RunResult r = run_shell(
-      "(printf 'ONE.ZIP first\\r\\n'; sleep 1; printf 'TWO.ZIP second\\r\\n') > A/FILES.BBS & "
-      "timeout 20 \"$TALVO\" cfg; code=$?; wait; exit $code",
+      "exec 3<>A/FILES.BBS; "
+      "(printf 'ONE.ZIP first\\r\\n' >&3; sleep 1; printf 'TWO.ZIP second\\r\\n' >&3) & "
+      "exec 3>&-; timeout 20 \"$TALVO\" cfg; code=$?; wait; exit $code",
       dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(dir.read("OUT.TXT"), crlf("\n\n-------\n   A\n-------\n\n"

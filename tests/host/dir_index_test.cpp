@@ -40,5 +40,13 @@ TEST(DirIndexCache, ReadsADirectoryOnceAndStaysWithinItsBudget) {
   close(b);
 }
 
+// A directory that cannot be read says nothing about its names: no index is
+// cached for it, so that the next lookup tries again.
+TEST(DirIndexCache, AFailedReadIsNotCached) {
+  DirIndexCache cache;
+  EXPECT_EQ(cache.load("gone", -1), nullptr);
+  EXPECT_EQ(cache.find("gone"), nullptr);
+}
+
 }  // namespace
 }  // namespace talvo::host

@@ -134,31 +134,69 @@ TEST(ReplacingOutput, WhatIsReplacedAndWhatIsWrittenInPlace) {
   }
 }
 
-TEST(ReplacingOutput, NoReplacementWhereNoTemporaryFileCanBeMade) {
+// Nothing is started where the target cannot be written: the user lacks the
+// right (checked as nobody, in a child), or no file can be made there.
+TEST(ReplacingOutput, NoReplacementWhereTheTargetCannotBeWritten) {
   TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   dir.write("PLAIN.TXT", "plain");
-  dir.write("RO/OUT.TXT", "old");
   dir.write("LOCKED.TXT", "locked");
+  dir.mkdir("RO");
+  ASSERT_EQ(chown((dir / "LOCKED.TXT").c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod((dir / "LOCKED.TXT").c_str(), 0444), 0);
   ASSERT_EQ(chmod((dir / "RO").c_str(), 0555), 0);
   struct Case {
     std::string target;
-    bool needs_non_root;  // root writes anywhere
+    bool as_nobody;
   };
   const std::vector<Case> cases = {
       {dir / "PLAIN.TXT/OUT.TXT", false},
       {dir / "NODIR/OUT.TXT", false},
-      {dir / "RO/OUT.TXT", true},
+      {dir / "RO/NEW.TXT", true},
       {dir / "LOCKED.TXT", true},
   };
-  MemoryConsole console;
   for (const Case& c : cases) {
-    if (c.needs_non_root && geteuid() == 0) continue;
-    EXPECT_FALSE(host::start_replacement(c.target, "OUT.TXT", console)) << c.target;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (c.as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+      MemoryConsole console;
+      bool started = host::start_replacement(c.target, "OUT.TXT", console) != nullptr;
+      _exit(started ? 1 : host::pending_replacements() == 0 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.target << ": " << status;
   }
-  EXPECT_EQ(host::pending_replacements(), 0u);
   EXPECT_EQ(dir.read("PLAIN.TXT"), "plain");
   EXPECT_EQ(dir.read("LOCKED.TXT"), "locked");
+  EXPECT_EQ(entries(dir / "RO"), std::vector<std::string>{});
+}
+
+// When an output cannot be put in place (a directory took its name
+// meanwhile), the console says why, and the outputs after it stay as they
+// were.
+TEST(ReplacingOutput, AFailedCommitLeavesTheLaterOutputsAsTheyWere) {
+  TempDir dir;
+  dir.write("KEPT.TXT", "old report");
+  MemoryConsole console;
+  std::unique_ptr<host::Output> first = host::start_replacement(dir / "NEW.TXT", "NEW.TXT", console);
+  std::unique_ptr<host::Output> second = host::start_replacement(dir / "KEPT.TXT", "KEPT.TXT", console);
+  ASSERT_TRUE(first && second);
+  first->line("new listing");
+  second->line("new report");
+  ASSERT_TRUE(first->close());
+  ASSERT_TRUE(second->close());
+  dir.write("NEW.TXT/INSIDE", "");
+  EXPECT_FALSE(host::commit_replacements());
+  EXPECT_EQ(console.text(),
+            "Unable to replace NEW.TXT: Is a directory\n"
+            "Unable to replace KEPT.TXT: another file of this run could not be replaced\n");
+  EXPECT_EQ(dir.read("KEPT.TXT"), "old report");
+  first.reset();
+  second.reset();
+  EXPECT_EQ(host::pending_replacements(), 0u);
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"KEPT.TXT", "NEW.TXT"}));
 }
 
 // A signal while the file is pending removes it and still ends the process
