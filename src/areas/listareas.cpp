@@ -97,6 +97,7 @@ void listareas(driver::RunState& state, std::string ptext) {
     // The scan ends at record 65535; an operator must not take the listing
     // for the whole area file then.
     if (reader.numareas == 65535 && beyondlastarea(reader)) {
+      ++state.failures;
       say_line(state, "Area file ", path, " holds more than 65535 areas: only the first 65535 are listed");
     }
   }

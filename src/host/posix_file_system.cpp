@@ -343,6 +343,17 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Co
       return nullptr;
     }
   }
+  // Two outputs of one run in one file: the one put in place last would
+  // silently take the place of the other.
+  if (replace) {
+    std::string key = stat(real.c_str(), &st) == 0
+                          ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                          : "/" + real;
+    if (!outputs_.insert(key).second) {
+      refuse(name, "Refusing to replace ", ": another output of this run writes it", console);
+      return nullptr;
+    }
+  }
   // A regular file, or none yet, is replaced only by a run that succeeds;
   // devices and FIFOs are written directly.
   if (replace) return start_replacement(real, name, console, &inputs_);

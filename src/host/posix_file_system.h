@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/code_page.h"
@@ -59,6 +60,9 @@ class PosixFileSystem : public FileSystem {
   DirIndexCache cache_;
   std::shared_ptr<FdWriter> stdout_writer_;
   InputFiles inputs_;
+  // The files that this run's outputs replace or make, by device and inode
+  // when they exist and by host path when they do not yet.
+  std::set<std::string> outputs_;
   int refusals_ = 0;
 };
 

@@ -135,6 +135,43 @@ TEST(Safety, NothingTheRunReadsIsReplaced) {
   }
 }
 
+// The page and the feed are outputs like the listing, and no two outputs of
+// a run share a file: the one put in place last would take the other's place.
+TEST(Safety, NoTwoOutputsShareAFileAndThePageAndFeedKeepTheInputs) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::string config;
+    std::string told;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"the report named like the listing", {"cfg"}, "/E out.txt\r\nOUT.TXT\r\nA/FILES.BBS\r\n",
+       "Refusing to replace OUT.TXT: another output of this run writes it\n", "OUT.TXT"},
+      {"the page named like the listing", {"--html", "OUT.TXT", "cfg"}, "OUT.TXT\r\nA/FILES.BBS\r\n",
+       "Refusing to replace OUT.TXT: another output of this run writes it\n", "OUT.TXT"},
+      {"the feed named like the report", {"--json", "REP.TXT", "cfg"}, "/E REP.TXT\r\nOUT.TXT\r\nA/FILES.BBS\r\n",
+       "Refusing to replace REP.TXT: another output of this run writes it\n", "REP.TXT"},
+      {"the feed named like the configuration", {"--json", "cfg", "cfg"}, "OUT.TXT\r\nA/FILES.BBS\r\n",
+       "Refusing to replace cfg: the run reads it\n", "cfg"},
+      {"the page named like a FILES.BBS", {"--html", "a/files.bbs", "cfg"}, "OUT.TXT\r\nA/FILES.BBS\r\n",
+       "Refusing to replace a/files.bbs: a FILES.BBS or AREA.DAT is never replaced\n", "A/FILES.BBS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    make_tree(dir, c.config);
+    const std::string before = dir.read(c.kept);
+    RunResult r = run_talvo(c.args, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    EXPECT_EQ(dir.read(c.kept), before);
+    EXPECT_EQ(dir.read("OUT.TXT"), kOldListing);
+    EXPECT_EQ(dir.read("REP.TXT"), kOldReport);
+    EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // A replaced listing is the same file as before, with its owner, group,
 // links and attributes, whoever runs TALVO; the report beside it is replaced
 // in the same run.
