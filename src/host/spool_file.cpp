@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/console.h"
+#include "host/temp_file.h"
 
 namespace talvo::host {
 
@@ -21,21 +21,16 @@ SpoolFile::SpoolFile(int fd, std::string name, Console& console) : writer_(fd, s
 SpoolFile::~SpoolFile() { ::close(writer_.fd()); }
 
 std::unique_ptr<SpoolFile> SpoolFile::create(Console& console) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string pattern = dir != nullptr && *dir != '\0' ? dir : "/tmp";
-  if (pattern.back() != '/') pattern.push_back('/');
-  pattern += "talvo-spool-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
+  // Told under the directory's name: the file itself has none.
+  std::string where = temp_directory();
+  int fd = unnamed_temp_file();
   if (fd < 0) {
     console.write("Unable to write ");
-    console.write(pattern);
+    console.write(where);
     console.write("\n");
     return nullptr;
   }
-  unlink(name.data());
-  return std::unique_ptr<SpoolFile>(new SpoolFile(fd, std::string(name.data()), console));
+  return std::unique_ptr<SpoolFile>(new SpoolFile(fd, where, console));
 }
 
 bool SpoolFile::copy_to(Output& out) {

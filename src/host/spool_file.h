@@ -16,7 +16,7 @@ class Console;
 class SpoolFile {
  public:
   // Null when no temporary file can be made: the console is told "Unable to
-  // write " and the file name pattern that was tried.
+  // write " and the directory that was tried.
   static std::unique_ptr<SpoolFile> create(Console& console);
   ~SpoolFile();
   SpoolFile(const SpoolFile&) = delete;

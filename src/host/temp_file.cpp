@@ -8,9 +8,13 @@
 
 namespace talvo::host {
 
-int unnamed_temp_file() {
+std::string temp_directory() {
   const char* env = std::getenv("TMPDIR");
-  std::string dir = env != nullptr && *env != '\0' ? env : "/tmp";
+  return env != nullptr && *env != '\0' ? env : "/tmp";
+}
+
+int unnamed_temp_file() {
+  std::string dir = temp_directory();
   int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
   // A file system without unnamed files: a named one, removed at once.

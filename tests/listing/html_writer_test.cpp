@@ -433,7 +433,7 @@ TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
   } else {
     unsetenv("TMPDIR");
   }
-  EXPECT_EQ(console.text(), "Unable to write /nonexistent-talvo-dir/talvo-spool-XXXXXX\n");
+  EXPECT_EQ(console.text(), "Unable to write /nonexistent-talvo-dir\n");
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(page, "");
 }
