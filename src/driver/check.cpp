@@ -9,6 +9,7 @@
 #include "driver/run_state.h"
 #include "host/dos_names.h"
 #include "host/file_checks.h"
+#include "host/output_target.h"
 #include "text/helpers.h"
 #include "text/join.h"
 
@@ -38,6 +39,7 @@ struct Created {
   std::string what;  // "listing" or "exception report"
   std::string name;
   std::optional<host::FileIdentity> identity;
+  std::string path;  // on the host; empty for the standard output
 };
 
 struct Findings {
@@ -83,12 +85,6 @@ struct Findings {
   std::vector<host::FileIdentity> inputs;
 };
 
-bool names_an_input_list(const std::string& host_path) {
-  std::size_t slash = host_path.rfind('/');
-  std::string_view base = std::string_view(host_path).substr(slash == std::string::npos ? 0 : slash + 1);
-  return host::equal_folded(base, "FILES.BBS") || host::equal_folded(base, "AREA.DAT");
-}
-
 // The run's file system, but that nothing is created: what would be created
 // is judged and reported, and written into a null sink. Every file that is
 // opened for reading is remembered, so that no output may replace it.
@@ -114,7 +110,7 @@ class CheckingFileSystem : public host::FileSystem {
 
   std::unique_ptr<host::Output> create(const std::string& name, host::Console&) override {
     const bool report = findings_.state && findings_.state->sline.starts_with('/');
-    Created file{findings_.line(), report ? "exception report" : "listing", name, std::nullopt};
+    Created file{findings_.line(), report ? "exception report" : "listing", name, std::nullopt, {}};
     if (name.empty()) {
       findings_.note(file.what + ": the standard output");
     } else {
@@ -129,9 +125,17 @@ class CheckingFileSystem : public host::FileSystem {
         findings_.note(file.what + " " + name + " would be written to " + path +
                        (exists ? ", replacing the file there" : ", a new file"));
       }
-      if (names_an_input_list(path)) {
+      if (host::named_like_an_input(path)) {
         findings_.warn(file.what + " " + name + " would replace a FILES.BBS or AREA.DAT (is the listing-file line missing?)");
       }
+      if (host::passes_planted_link(path)) {
+        findings_.warn(file.what + " " + name +
+                       " would follow a symbolic link that another user owns in a shared sticky directory");
+      }
+      for (const Created& other : findings_.created) {
+        if (other.path == path) findings_.warn(file.what + " " + name + " is the " + other.what + " too");
+      }
+      file.path = path;
       file.identity = host::file_identity(path);
     }
     const bool refused = failed_ && report;

@@ -1,5 +1,8 @@
 // --check on real trees: every kind of finding, one per line with the
 // configuration's name and line number, and nothing created or replaced.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,6 +103,31 @@ TEST(Check, NoOutputMayReplaceAFileTheRunReads) {
             "self.cfg:2: warning: exception report head.txt would replace a file that the run reads\n"
             "self.cfg: 0 areas, 0 entries, 0 missing, 2 warnings\n");
   EXPECT_EQ(dir.read("HEAD.TXT"), crlf("A header\n"));
+}
+
+// What a run would refuse about its outputs, the check tells too: a report
+// in the listing's file, and a link that another user planted in a sticky
+// directory that everyone may write.
+TEST(Check, OutputsThatARunWouldRefuse) {
+  TempDir dir;
+  make_areas(dir);
+  dir.mkdir("pub");
+  ASSERT_EQ(chmod((dir / "pub").c_str(), 01777), 0);
+  ASSERT_EQ(symlink("../victim.txt", (dir / "pub/REP.TXT").c_str()), 0);
+  ASSERT_EQ(lchown((dir / "pub/REP.TXT").c_str(), 65534, 65534), 0);
+  dir.write("a.cfg", crlf("OUT.TXT\n/E out.txt\n"));
+  dir.write("b.cfg", crlf("OUT.TXT\n/E pub/REP.TXT\n"));
+  RunResult same = run_talvo({"--check", "a.cfg"}, dir.path());
+  EXPECT_EQ(same.exit_code, 1);
+  EXPECT_NE(same.err.find("a.cfg:2: warning: exception report out.txt is the listing too\n"), std::string::npos)
+      << same.err;
+  RunResult planted = run_talvo({"--check", "b.cfg"}, dir.path());
+  EXPECT_EQ(planted.exit_code, 1);
+  EXPECT_NE(planted.err.find("b.cfg:2: warning: exception report pub/REP.TXT would follow a symbolic link that "
+                             "another user owns in a shared sticky directory\n"),
+            std::string::npos)
+      << planted.err;
+  EXPECT_FALSE(dir.exists("victim.txt"));
 }
 
 TEST(Check, ACleanConfigurationAndItsAreaFile) {
