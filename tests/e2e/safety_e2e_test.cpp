@@ -452,6 +452,9 @@ TEST(Safety, ADirectoryThatCannotBeReadHidesNoFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // With no descriptor left, a sanitizer's runtime cannot check memory and
+    // reports a finding of its own; the other builds run this case.
+    if (kSanitized && c.command.starts_with("ulimit -n")) continue;
     TempDir dir;
     make_tree(dir, "/O\r\nL/OUT.TXT\r\nA/FILES.BBS\r\n");
     dir.mkdir("L");
@@ -486,7 +489,9 @@ TEST(Safety, AnAreaFileOnTheStandardInputTakesNoMoreMemoryAsItGrows) {
   };
   long small = peak_kb(1);
   long large = peak_kb(40000);  // 44.8 MB
-  EXPECT_LT(large, small + 8192) << small << " KiB for one record";
+  // Kept in memory, the stream would take 44.8 MB more; the margin leaves
+  // room for a sanitizer's allocator.
+  EXPECT_LT(large, small + 16384) << small << " KiB for one record";
 }
 
 // Records overlap when structlen is small: 16 bytes apart, each read 1120

@@ -7,6 +7,20 @@
 // built talvo binary in it.
 namespace talvo::testing {
 
+// True when this build (the tests and the binary alike) runs under ASan or
+// UBSan, whose runtime opens descriptors of its own to report a finding.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // A temporary directory, removed with everything in it when destroyed.
 class TempDir {
  public:
