@@ -95,43 +95,6 @@ TEST(Replace, ASymlinkedListingStaysASymlink) {
   EXPECT_EQ(entries(dir / "lists"), std::vector<std::string>{"REAL.TXT"});
 }
 
-// Runs talvo in dir with a standard input that the test holds open, so that a
-// configuration line that includes the standard input keeps the run waiting
-// halfway; sends sig once the console shows wait_for. Gives the wait status.
-int run_and_stop(const std::string& dir, int sig, const std::string& wait_for, std::string& console) {
-  int in[2], err[2];
-  if (pipe(in) != 0 || pipe(err) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], err[0], err[1]}) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    // A signal the test runner ignores would be ignored by the run as well.
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
-    setenv("TZ", "UTC", 1);
-    execl(TALVO_BINARY, TALVO_BINARY, "cfg", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(err[1]);
-  // Until the line shows, or 20 seconds without a word from the run.
-  while (console.find(wait_for) == std::string::npos) {
-    pollfd p{err[0], POLLIN, 0};
-    if (poll(&p, 1, 20000) <= 0) break;
-    char buf[4096];
-    ssize_t n = read(err[0], buf, sizeof buf);
-    if (n <= 0) break;
-    console.append(buf, static_cast<std::size_t>(n));
-  }
-  kill(pid, sig);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(in[1]);
-  close(err[0]);
-  return status;
-}
-
 TEST(Replace, ARunStoppedBySignalLeavesTheOldFilesAndNoTemporaryFile) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     TempDir dir;
@@ -139,7 +102,7 @@ TEST(Replace, ARunStoppedBySignalLeavesTheOldFilesAndNoTemporaryFile) {
     // Areas before and after the standard input, which the test never ends.
     dir.write("cfg", "/E REP.TXT\r\nOUT.TXT\r\nA/FILES.BBS \"First\"\r\n/I\r\nA/FILES.BBS \"Second\"\r\n");
     std::string console;
-    int status = run_and_stop(dir.path(), sig, "Including \n", console);
+    int status = run_and_stop(dir.path(), "\"$TALVO\" cfg", sig, "Including \n", console);
     ASSERT_NE(console.find("Processing " + dir.path() + "/A/FILES.BBS\n"), std::string::npos) << console;
     ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ": " << console;
     EXPECT_EQ(WTERMSIG(status), sig);

@@ -302,44 +302,6 @@ TEST(Safety, AFailedRunLeavesEveryOldFileWhole) {
   }
 }
 
-// Runs command through the shell in dir with a standard input that the test
-// holds open, so that an include of the standard input keeps the run waiting;
-// sends sig once the console shows wait_for. Gives the wait status.
-int run_and_stop(const std::string& dir, const std::string& command, int sig, const std::string& wait_for,
-                 std::string& console) {
-  int in[2], err[2];
-  if (pipe(in) != 0 || pipe(err) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], err[0], err[1]}) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
-    setenv("TZ", "UTC", 1);
-    setenv("TALVO", TALVO_BINARY, 1);
-    // exec all the way down, so that the signal reaches TALVO itself.
-    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(err[1]);
-  while (console.find(wait_for) == std::string::npos) {
-    pollfd p{err[0], POLLIN, 0};
-    if (poll(&p, 1, 20000) <= 0) break;
-    char buf[4096];
-    ssize_t n = read(err[0], buf, sizeof buf);
-    if (n <= 0) break;
-    console.append(buf, static_cast<std::size_t>(n));
-  }
-  kill(pid, sig);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(in[1]);
-  close(err[0]);
-  return status;
-}
-
 TEST(Safety, AStoppedRunLeavesAListingWrittenInPlaceWhole) {
   for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
     SCOPED_TRACE(sig);

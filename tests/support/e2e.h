@@ -70,4 +70,11 @@ unsigned mode_of(const std::string& path);
 // DOS text: each "\n" of text becomes CR LF.
 std::string crlf(const std::string& text);
 
+// Runs command through the shell in dir (TALVO set to the binary, TZ to UTC)
+// with a standard input that the test holds open, so that an include of the
+// standard input keeps the run waiting; sends sig once the console shows
+// wait_for (kept in console). Gives the wait status.
+int run_and_stop(const std::string& dir, const std::string& command, int sig, const std::string& wait_for,
+                 std::string& console);
+
 }  // namespace talvo::testing
