@@ -4,10 +4,7 @@
 
 namespace talvo::listing {
 
-LookupPool::LookupPool(unsigned threads) {
-  threads_.reserve(threads);
-  for (unsigned id = 0; id < threads; ++id) threads_.emplace_back([this, id] { work(id); });
-}
+LookupPool::LookupPool(unsigned threads) : count_(threads) {}
 
 LookupPool::~LookupPool() {
   {
@@ -19,6 +16,11 @@ LookupPool::~LookupPool() {
 }
 
 void LookupPool::submit(LookupChunk& chunk) {
+  // Only the writer submits, so the threads start without a race.
+  if (threads_.empty()) {
+    threads_.reserve(count_);
+    for (unsigned id = 0; id < count_; ++id) threads_.emplace_back([this, id] { work(id); });
+  }
   chunk.results.assign(chunk.names.size(), LookupChunk::Result());
   {
     std::lock_guard<std::mutex> lock(mutex_);

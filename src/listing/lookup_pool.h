@@ -34,6 +34,9 @@ struct LookupChunk {
 // Threads that look names up ahead of the one that writes the listing. Chunks
 // are taken in the order they were submitted; the writer waits for each in
 // its turn, so what it writes does not depend on which thread ran first.
+// The threads start with the first chunk: until then the process has one
+// thread, and system calls and the C library take their faster
+// single-thread paths (a BBS of small areas never starts them).
 class LookupPool {
  public:
   explicit LookupPool(unsigned threads);
@@ -41,7 +44,7 @@ class LookupPool {
   LookupPool(const LookupPool&) = delete;
   LookupPool& operator=(const LookupPool&) = delete;
 
-  unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+  unsigned threads() const { return count_; }
   // chunk must stay alive, and unchanged, until wait() has returned for it.
   void submit(LookupChunk& chunk);
   void wait(LookupChunk& chunk);
@@ -49,6 +52,7 @@ class LookupPool {
  private:
   void work(unsigned id);
 
+  unsigned count_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable chunk_done_;

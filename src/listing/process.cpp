@@ -194,11 +194,26 @@ bool read_ahead(const driver::RunState& state, text::LineReader& reader, ReadAhe
 void list_with_pool(driver::RunState& state, LookupPool& pool, text::LineReader& reader,
                     host::AreaDirectory& directory, AreaProgress& area, std::string_view title,
                     std::string_view path) {
+  // An area of one chunk gains nothing from handing it over: one thread
+  // would look it all up while this one waits. It is listed here, as
+  // --jobs 1 lists it.
+  auto first = std::make_unique<ReadAhead>();
+  bool more = read_ahead(state, reader, *first);
+  if (!more) {
+    for (std::size_t i = 0; i < first->count; ++i) {
+      state.s1.swap(first->lines[i]);
+      area_line(state, directory, nullptr, area, title, path);
+      state.s1.swap(first->lines[i]);
+    }
+    return;
+  }
   AreaLookups lookups(directory, pool.threads());
   const std::size_t in_flight = std::max<std::size_t>(2, kChunksPerThread * pool.threads());
   std::deque<std::unique_ptr<ReadAhead>> chunks;  // submitted, oldest first
   std::vector<std::unique_ptr<ReadAhead>> spare;
-  bool more = true;
+  first->lookups.area = &lookups;
+  pool.submit(first->lookups);
+  chunks.push_back(std::move(first));
   while (more || !chunks.empty()) {
     while (more && chunks.size() < in_flight) {
       std::unique_ptr<ReadAhead> chunk;
