@@ -5,7 +5,9 @@
 // in the threads shows as a report on the console and a failing exit code.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "support/e2e.h"
 
@@ -42,7 +44,8 @@ void make_bbs(const TempDir& dir, std::string& config) {
       if (i % 3 == 0) {
         for (char& c : on_disk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       }
-      dir.make_file(area + "/" + (sub.empty() ? "" : "SUB/") + on_disk, 100 + i, "1999-05-17 10:00");
+      dir.make_file(area + "/" + (sub.empty() ? "" : "SUB/") + on_disk, 100 + i,
+                    i % 5 == 0 ? "2005-01-02 10:00" : "1999-05-17 10:00");
     }
     dir.write(area + "/FILES.BBS", crlf(list));
     config += area + "/FILES.BBS \"Area " + std::to_string(a) + "\"\n";
@@ -50,9 +53,11 @@ void make_bbs(const TempDir& dir, std::string& config) {
   config += "NOWHERE/FILES.BBS \"No such area\"\n";
 }
 
-Outputs list(const TempDir& dir, const std::string& jobs) {
+Outputs list(const TempDir& dir, const std::string& jobs, const std::string& since = "") {
   Outputs o;
-  o.run = run_talvo({"--jobs", jobs, "--json", "FEED.JSON", "talvo.cfg"}, dir.path());
+  std::vector<std::string> args{"--jobs", jobs, "--json", "FEED.JSON", "talvo.cfg"};
+  if (!since.empty()) args.insert(args.begin(), {"--since", since});
+  o.run = run_talvo(args, dir.path());
   o.listing = dir.read("OUT.TXT");
   o.report = dir.read("REPORT.TXT");
   // All but the time the feed was made.
@@ -87,6 +92,16 @@ TEST(LookupThreads, ListManyAreasByteForByteAsOneThreadDoes) {
     EXPECT_EQ(many.report, one.report);
     EXPECT_EQ(many.feed, one.feed);
   }
+
+  // New files only: the dates found ahead decide what is shown.
+  Outputs new_one = list(dir, "1", "2000-01-01");
+  Outputs new_many = list(dir, "2", "2000-01-01");
+  EXPECT_NE(new_one.listing.find("F0X5.ZIP"), std::string::npos);
+  EXPECT_EQ(new_one.listing.find("F0X3.ZIP"), std::string::npos);
+  EXPECT_EQ(new_many.run.err, new_one.run.err);
+  EXPECT_EQ(new_many.listing, new_one.listing);
+  EXPECT_EQ(new_many.report, new_one.report);
+  EXPECT_EQ(new_many.feed, new_one.feed);
 }
 
 }  // namespace
