@@ -14,6 +14,7 @@
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
 #include "host/stream_console.h"
+#include "listing/lookup_pool.h"
 
 int main(int argc, char** argv) {
   using namespace talvo;
@@ -76,5 +77,11 @@ int main(int argc, char** argv) {
   }
   state.strict = options.strict;
   state.codepage = *codepage;
+  unsigned jobs = options.jobs ? *options.jobs : listing::default_jobs();
+  std::optional<listing::LookupPool> pool;
+  if (jobs > 1) {
+    pool.emplace(jobs);
+    state.lookups = &*pool;
+  }
   return driver::run(state, options.config);
 }

@@ -78,17 +78,26 @@ char other_case(char c) {
 }
 
 // A name unique within its area, also without regard to case: a prefix of
-// letters from a word, then the entry's number in three base-36 digits.
+// letters from a word, then the entry's number in three base-36 digits. From
+// entry 46,656 on, a decimal digit before those three counts the thousands
+// of base 36 and the prefix is one letter shorter (eight characters at
+// most): that digit, never a letter, keeps these names apart from the
+// shorter ones.
+constexpr std::size_t kThreeDigits = 36 * 36 * 36;
+constexpr std::size_t kMaxFiles = 10 * kThreeDigits - 1;
+
 std::string file_name(Random& rnd, std::size_t number) {
   std::string name;
   std::string_view word;
   do word = kWords[rnd.below(kWordCount)];
   while (word.size() < 2 || !((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')));
+  const std::size_t prefix = number < kThreeDigits ? 5 : 4;
   for (char c : word) {
-    if (name.size() == 5) break;
+    if (name.size() == prefix) break;
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) name.push_back(c);
   }
   const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  if (number >= kThreeDigits) name.push_back(digits[number / kThreeDigits]);
   name.push_back(digits[(number / 1296) % 36]);
   name.push_back(digits[(number / 36) % 36]);
   name.push_back(digits[number % 36]);
@@ -168,8 +177,8 @@ int main(int argc, char** argv) {
   const std::string root = argv[1];
   const long areas = std::atol(argv[2]);
   const long files = std::atol(argv[3]);
-  if (areas <= 0 || areas > 9999 || files <= 0 || files > 46656) {
-    std::fprintf(stderr, "gen_bbs: AREAS must be 1..9999 and FILES 1..46656\n");
+  if (areas <= 0 || areas > 9999 || files <= 0 || files > static_cast<long>(kMaxFiles)) {
+    std::fprintf(stderr, "gen_bbs: AREAS must be 1..9999 and FILES 1..%zu\n", kMaxFiles);
     return 2;
   }
   Random rnd{0x7A1F0BB5ull};

@@ -31,7 +31,9 @@ const char* const kOptionsHelp =
     "      --since DATE     list only files last written on or after DATE\n"
     "                       (YYYY-MM-DD)\n"
     "      --days N         list only files last written in the last N days\n"
-    "                       (0: today)\n";
+    "                       (0: today)\n"
+    "      --jobs N         look files up on N threads (default: one per core;\n"
+    "                       1: no threads of its own)\n";
 
 const char* const kTryHelp = "Try 'talvo --help' for more information.\n";
 
@@ -96,6 +98,19 @@ bool set_days(Options& options, const std::string& value) {
   return true;
 }
 
+// More threads than this only add descriptors: lookups are bound by the cores.
+constexpr int kMaxJobs = 256;
+
+bool set_jobs(Options& options, const std::string& value) {
+  int jobs = value.size() <= 3 ? digits(value) : -1;
+  if (jobs < 1 || jobs > kMaxJobs) {
+    options.error = "talvo: --jobs wants a number of threads from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
+    return false;
+  }
+  options.jobs = static_cast<unsigned>(jobs);
+  return true;
+}
+
 bool set_json(Options& options, const std::string& value) {
   options.json = value;
   return true;
@@ -122,6 +137,7 @@ const OptionSpec kOptions[] = {
     {"json", 0, true, set_json},
     {"since", 0, true, set_since},
     {"days", 0, true, set_days},
+    {"jobs", 0, true, set_jobs},
 };
 
 // The option that a long name (without "--") names: the one of that name, or

@@ -30,6 +30,8 @@ struct Options {
   // New files only: --since YYYY-MM-DD (Year, Month, Day), or --days N.
   std::optional<host::DateTime> since;
   std::optional<std::int64_t> days;
+  // --jobs N: threads that look files up; unset: one per core.
+  std::optional<unsigned> jobs;
   std::optional<std::string> config;  // the one operand
   // Set when the command line is wrong: the message, beginning "talvo: ".
   // The "Try 'talvo --help'" line is left to the caller.

@@ -17,6 +17,9 @@
 namespace talvo::driver {
 class RunObserver;
 }
+namespace talvo::listing {
+class LookupPool;
+}
 
 namespace talvo::driver {
 
@@ -101,6 +104,10 @@ struct RunState {
 
   // The area file reader's state.
   areas::maxarea areafile;
+
+  // The threads that look files up ahead of the writer; null: each file is
+  // looked up as its line is listed (--jobs 1).
+  listing::LookupPool* lookups = nullptr;
 
   // --check watches the run through this; null in an ordinary run.
   RunObserver* observer = nullptr;

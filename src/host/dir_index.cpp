@@ -93,21 +93,37 @@ std::string_view DirIndex::find(std::string_view name) const {
   return first ? at(*first) : std::string_view();
 }
 
-const DirIndex* DirIndexCache::find(const std::string& path) {
+std::shared_ptr<const DirIndex> DirIndexCache::find(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return find_locked(path);
+}
+
+std::shared_ptr<const DirIndex> DirIndexCache::find_locked(const std::string& path) {
   // An area asks for its own directory again and again: no hashing for that.
-  if (!lru_.empty() && lru_.front().first == path) return lru_.front().second.get();
+  if (!lru_.empty() && lru_.front().first == path) return lru_.front().second;
   auto it = by_path_.find(path);
   if (it == by_path_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second);
-  return it->second->second.get();
+  return it->second->second;
 }
 
-const DirIndex* DirIndexCache::load(const std::string& path, int dirfd) {
-  if (const DirIndex* cached = find(path)) return cached;
-  auto index = DirIndex::read(dirfd);
+std::shared_ptr<const DirIndex> DirIndexCache::load(const std::string& path, int dirfd) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (auto cached = find_locked(path)) return cached;
+    if (reading_.count(path) == 0) break;
+    // Another thread reads it; when that read fails, this one tries itself.
+    read_done_.wait(lock);
+  }
+  reading_.insert(path);
+  lock.unlock();
+  std::shared_ptr<const DirIndex> index = DirIndex::read(dirfd);
+  lock.lock();
+  reading_.erase(path);
+  read_done_.notify_all();
   if (!index) return nullptr;
   used_ += index->bytes();
-  lru_.emplace_front(path, std::move(index));
+  lru_.emplace_front(path, index);
   by_path_[path] = lru_.begin();
   // Keep at least the newest index, however large.
   while (used_ > budget_ && lru_.size() > 1) {
@@ -115,7 +131,7 @@ const DirIndex* DirIndexCache::load(const std::string& path, int dirfd) {
     by_path_.erase(lru_.back().first);
     lru_.pop_back();
   }
-  return lru_.front().second.get();
+  return index;
 }
 
 }  // namespace talvo::host

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <condition_variable>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,18 +54,26 @@ class DirIndex {
 // The indexes of recently matched directories, by host path. Bounded in bytes
 // so that memory does not grow with the number of areas; an index is dropped
 // least recently used first, and read again only if it is needed again.
+// Lookup threads share it: a directory is read outside the lock, by one
+// thread, while the others that want the same directory wait for that read;
+// an index handed out stays valid for its holder after it is dropped.
 class DirIndexCache {
  public:
   explicit DirIndexCache(std::size_t budget_bytes = 2u << 20) : budget_(budget_bytes) {}
   // The index of the directory at path, if it is cached.
-  const DirIndex* find(const std::string& path);
+  std::shared_ptr<const DirIndex> find(const std::string& path);
   // Caches the index of path, read from dirfd, and returns it. Null when the
   // directory cannot be read; nothing is cached then, so a later lookup
   // tries again instead of taking every name for missing.
-  const DirIndex* load(const std::string& path, int dirfd);
+  std::shared_ptr<const DirIndex> load(const std::string& path, int dirfd);
 
  private:
-  using Entry = std::pair<std::string, std::unique_ptr<DirIndex>>;
+  std::shared_ptr<const DirIndex> find_locked(const std::string& path);
+
+  using Entry = std::pair<std::string, std::shared_ptr<const DirIndex>>;
+  std::mutex mutex_;
+  std::condition_variable read_done_;
+  std::set<std::string> reading_;  // directories being read now, by some thread
   std::size_t budget_;
   std::size_t used_ = 0;
   std::list<Entry> lru_;  // most recent first

@@ -23,6 +23,9 @@ class AreaDirectory {
   // Looks a listed name up in the directory. True when it names a regular file
   // that may be opened for reading; facts are filled in then.
   virtual bool lookup(const std::string& name, FileFacts& facts) = 0;
+  // Another handle on the same directory, with a descriptor of its own, for a
+  // lookup thread; null where lookups cannot run on several threads.
+  virtual std::unique_ptr<AreaDirectory> another() { return nullptr; }
 };
 
 // Everything TALVO asks of the file system. Names come as the configuration
@@ -53,6 +56,9 @@ class FileSystem {
   // The directory of an area (a host path ending in '/'); never null: a missing
   // directory simply finds no file.
   virtual std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) = 0;
+  // True when the directories it opens may be looked in from several threads
+  // at once, each through its own AreaDirectory::another().
+  virtual bool parallel_lookups() const { return false; }
   // The name in host form (drive letters and backslashes mapped).
   virtual std::string host_name(const std::string& name) = 0;
   // The name in host form, made absolute against the current directory with

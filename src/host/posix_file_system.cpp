@@ -146,6 +146,7 @@ class PosixAreaDirectory : public AreaDirectory {
       : fs_(fs), path_(std::move(path)) {
     dirfd_ = has_nul(path_) ? -1 : open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
+  std::unique_ptr<AreaDirectory> another() override { return std::make_unique<PosixAreaDirectory>(fs_, path_); }
   ~PosixAreaDirectory() override {
     if (dirfd_ >= 0) close(dirfd_);
   }
@@ -162,14 +163,14 @@ class PosixAreaDirectory : public AreaDirectory {
     // first, and the directory is read only when that fails. Only a complete
     // read is ever cached, so a directory that cannot be read (mode 0711, no
     // descriptor left) never hides a file that is there.
-    if (const DirIndex* index = fs_.index_of_cached(path_)) {
-      return facts_by_index(*index, name, facts) || facts_of(dirfd_, name.c_str(), facts);
-    }
+    // The index, once found, is kept while the area is listed: no lock per name.
+    if (!index_) index_ = fs_.index_of_cached(path_);
+    if (index_) return facts_by_index(*index_, name, facts) || facts_of(dirfd_, name.c_str(), facts);
     struct stat st;
     if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) return regular_and_readable(dirfd_, name.c_str(), st, facts);
     if (errno != ENOENT) return false;
-    const DirIndex* index = fs_.index_of(path_, dirfd_);
-    return index != nullptr && facts_by_index(*index, name, facts);
+    index_ = fs_.index_of(path_, dirfd_);
+    return index_ != nullptr && facts_by_index(*index_, name, facts);
   }
 
  private:
@@ -196,6 +197,7 @@ class PosixAreaDirectory : public AreaDirectory {
   PosixFileSystem& fs_;
   std::string path_;
   int dirfd_ = -1;
+  std::shared_ptr<const DirIndex> index_;
 };
 
 }  // namespace
@@ -218,11 +220,13 @@ std::string PosixFileSystem::full_path(const std::string& name) {
   return normalize_path(mapped);
 }
 
-const DirIndex* PosixFileSystem::index_of(const std::string& dir_path, int dirfd) {
+std::shared_ptr<const DirIndex> PosixFileSystem::index_of(const std::string& dir_path, int dirfd) {
   return cache_.load(dir_path, dirfd);
 }
 
-const DirIndex* PosixFileSystem::index_of_cached(const std::string& dir_path) { return cache_.find(dir_path); }
+std::shared_ptr<const DirIndex> PosixFileSystem::index_of_cached(const std::string& dir_path) {
+  return cache_.find(dir_path);
+}
 
 std::string PosixFileSystem::resolve(const std::string& path) {
   if (path.empty() || has_nul(path) || entry_exists(AT_FDCWD, path.c_str())) return path;
@@ -241,7 +245,7 @@ std::string PosixFileSystem::resolve(const std::string& path) {
       std::string dir = done.empty() ? "./" : done;
       int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (dirfd < 0) return path;
-      const DirIndex* index = index_of(dir, dirfd);
+      std::shared_ptr<const DirIndex> index = index_of(dir, dirfd);
       std::string_view actual = index != nullptr ? index->find(part) : std::string_view();
       close(dirfd);
       if (actual.empty()) return path;
@@ -261,7 +265,7 @@ std::string PosixFileSystem::resolve_for_create(const std::string& path) {
   if (leaf.empty() || entry_exists(AT_FDCWD, (dir + leaf).c_str())) return dir + leaf;
   int dirfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirfd < 0) return dir + leaf;
-  const DirIndex* index = index_of(dir.empty() ? "./" : dir, dirfd);
+  std::shared_ptr<const DirIndex> index = index_of(dir.empty() ? "./" : dir, dirfd);
   std::string_view actual = index != nullptr ? index->find(leaf) : std::string_view();
   close(dirfd);
   return dir + (actual.empty() ? leaf : std::string(actual));

@@ -28,6 +28,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<Output> create(const std::string& name, Console& console) override;
   std::unique_ptr<Output> create_raw(const std::string& name, Console& console) override;
   std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) override;
+  bool parallel_lookups() const override { return true; }
   std::string host_name(const std::string& name) override;
   std::string full_path(const std::string& name) override;
   int refusals() const override { return refusals_; }
@@ -41,9 +42,11 @@ class PosixFileSystem : public FileSystem {
   std::string resolve_for_create(const std::string& path);
   // The index of a directory's entries, from the cache or read now; null when
   // the directory cannot be read.
-  const DirIndex* index_of(const std::string& dir_path, int dirfd);
+  // Safe to call from several threads at once, as are resolve and lookups in
+  // the directories that open_directory gives.
+  std::shared_ptr<const DirIndex> index_of(const std::string& dir_path, int dirfd);
   // The index of a directory when it is cached; null otherwise.
-  const DirIndex* index_of_cached(const std::string& dir_path);
+  std::shared_ptr<const DirIndex> index_of_cached(const std::string& dir_path);
 
  private:
   // A descriptor for reading the named file (a DOS name, mapped), or -1. A

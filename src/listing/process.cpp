@@ -1,11 +1,13 @@
 #include "listing/process.h"
 
 #include <algorithm>
+#include <deque>
 #include <tuple>
 
 #include "driver/run_observer.h"
 #include "host/local_date.h"
 #include "listing/emit.h"
+#include "listing/lookup_pool.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
 
@@ -22,17 +24,22 @@ struct AreaProgress {
 };
 
 // The name a FILES.BBS wrote, in the form it is shown and looked up in.
-void format_name(driver::RunState& state, std::string_view word) {
+void format_name(const driver::RunState& state, std::string_view word, std::string& shown) {
   if (state.filestyle != 0) {
-    state.tempname.assign(word);
+    shown.assign(word);
     return;
   }
   std::size_t dot = word.find('.');
   std::string_view name = word.substr(0, std::min<std::size_t>(dot, 8));
   std::string_view ext = word.substr(dot, 4);
-  state.tempname.assign(name);
-  state.tempname.append(ext);
+  shown.assign(name);
+  shown.append(ext);
 }
+
+// The name is looked up inside the area's directory, whatever it holds: a
+// backslash in it is a DOS separator, and a "C:" is just two characters of
+// the joined path, not a drive of its own.
+void lookup_name(std::string& name) { std::replace(name.begin(), name.end(), '\\', '/'); }
 
 bool is_file_entry(std::string_view line) {
   return !line.empty() && text::is_legalfilechar(line.front()) &&
@@ -69,25 +76,27 @@ void show_area(driver::RunState& state, AreaProgress& area, std::string_view tit
   emit(state, Audience::shown, [&](CatalogueWriter& w) { w.area_begin(state, title, path); });
 }
 
-void file_entry(driver::RunState& state, host::AreaDirectory& dir, AreaProgress& area, std::string_view title,
-                std::string_view path) {
+// A file entry; ahead is the lookup of its name made ahead on a lookup
+// thread, or null to look it up in dir now.
+void file_entry(driver::RunState& state, host::AreaDirectory& dir, const LookupChunk::Result* ahead,
+                AreaProgress& area, std::string_view title, std::string_view path) {
   std::string_view line = state.s1;
-  format_name(state, text::strip(line));
+  format_name(state, text::strip(line), state.tempname);
   FileEntry entry;
   entry.name = state.tempname;
   entry.description = text::secondparam(line);
   area.continuable = true;
   area.column = entry.description.empty() ? 0 : line.size() - entry.description.size();
 
-  // The name is looked up inside the area's directory, whatever it holds: a
-  // backslash in it is a DOS separator, and a "C:" is just two characters of
-  // the joined path, not a drive of its own.
   host::FileFacts facts;
-  if (state.tempname.find('\\') == std::string::npos) {
+  if (ahead) {
+    entry.found = ahead->found;
+    facts = ahead->facts;
+  } else if (state.tempname.find('\\') == std::string::npos) {
     entry.found = dir.lookup(state.tempname, facts);
   } else {
     std::string name = state.tempname;
-    std::replace(name.begin(), name.end(), '\\', '/');
+    lookup_name(name);
     entry.found = dir.lookup(name, facts);
   }
 
@@ -129,6 +138,110 @@ void other_line(driver::RunState& state, AreaProgress& area) {
   emit(state, shown ? Audience::every : Audience::report_only, [&](CatalogueWriter& w) { w.line(state, line); });
 }
 
+// One line of the area.
+void area_line(driver::RunState& state, host::AreaDirectory& dir, const LookupChunk::Result* ahead,
+               AreaProgress& area, std::string_view title, std::string_view path) {
+  if (is_file_entry(state.s1)) {
+    file_entry(state, dir, ahead, area, title, path);
+  } else {
+    other_line(state, area);
+  }
+}
+
+// Lines of a FILES.BBS read ahead of the writer, with the names of their file
+// entries, which the lookup threads look up meanwhile.
+struct ReadAhead {
+  std::vector<std::string> lines;
+  std::size_t count = 0;  // lines in use; the rest keep their buffers for the next use
+  LookupChunk lookups;
+};
+
+// Names per chunk: enough that handing a chunk over costs little beside its
+// lookups. Lines per chunk are capped too, for lists of few entries and
+// many other lines. Chunks in flight per area, so that memory and
+// descriptors stay the same whatever the size of the area.
+constexpr std::size_t kNamesPerChunk = 256;
+constexpr std::size_t kLinesPerChunk = 1024;
+constexpr std::size_t kChunksPerThread = 2;
+
+// Reads the next lines into chunk and names its file entries; false when the
+// list has no more lines. The name style cannot change inside an area, so
+// the names looked up ahead are those that the writer will show.
+bool read_ahead(const driver::RunState& state, text::LineReader& reader, ReadAhead& chunk) {
+  chunk.count = 0;
+  std::size_t names = 0;
+  bool more = true;
+  while (names < kNamesPerChunk && chunk.count < kLinesPerChunk) {
+    if (chunk.count == chunk.lines.size()) chunk.lines.emplace_back();
+    std::string& line = chunk.lines[chunk.count];
+    if (!reader.next(line)) {
+      more = false;
+      break;
+    }
+    ++chunk.count;
+    if (!is_file_entry(line)) continue;
+    if (names == chunk.lookups.names.size()) chunk.lookups.names.emplace_back();
+    std::string& name = chunk.lookups.names[names++];
+    format_name(state, text::strip(line), name);
+    lookup_name(name);
+  }
+  chunk.lookups.names.resize(names);
+  return more;
+}
+
+// The lines of the list, their names looked up ahead on the pool's threads
+// and taken strictly in the order of the lines.
+void list_with_pool(driver::RunState& state, LookupPool& pool, text::LineReader& reader,
+                    host::AreaDirectory& directory, AreaProgress& area, std::string_view title,
+                    std::string_view path) {
+  // An area of one chunk gains nothing from handing it over: one thread
+  // would look it all up while this one waits. It is listed here, as
+  // --jobs 1 lists it.
+  auto first = std::make_unique<ReadAhead>();
+  bool more = read_ahead(state, reader, *first);
+  if (!more) {
+    for (std::size_t i = 0; i < first->count; ++i) {
+      state.s1.swap(first->lines[i]);
+      area_line(state, directory, nullptr, area, title, path);
+      state.s1.swap(first->lines[i]);
+    }
+    return;
+  }
+  AreaLookups lookups(directory, pool.threads());
+  const std::size_t in_flight = std::max<std::size_t>(2, kChunksPerThread * pool.threads());
+  std::deque<std::unique_ptr<ReadAhead>> chunks;  // submitted, oldest first
+  std::vector<std::unique_ptr<ReadAhead>> spare;
+  first->lookups.area = &lookups;
+  pool.submit(first->lookups);
+  chunks.push_back(std::move(first));
+  while (more || !chunks.empty()) {
+    while (more && chunks.size() < in_flight) {
+      std::unique_ptr<ReadAhead> chunk;
+      if (spare.empty()) {
+        chunk = std::make_unique<ReadAhead>();
+      } else {
+        chunk = std::move(spare.back());
+        spare.pop_back();
+      }
+      more = read_ahead(state, reader, *chunk);
+      chunk->lookups.area = &lookups;
+      pool.submit(chunk->lookups);
+      chunks.push_back(std::move(chunk));
+    }
+    std::unique_ptr<ReadAhead> chunk = std::move(chunks.front());
+    chunks.pop_front();
+    pool.wait(chunk->lookups);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < chunk->count; ++i) {
+      state.s1.swap(chunk->lines[i]);
+      const LookupChunk::Result* ahead = is_file_entry(state.s1) ? &chunk->lookups.results[next++] : nullptr;
+      area_line(state, directory, ahead, area, title, path);
+      state.s1.swap(chunk->lines[i]);
+    }
+    spare.push_back(std::move(chunk));
+  }
+}
+
 }  // namespace
 
 void process(driver::RunState& state, std::string path, std::string dir, std::string title) {
@@ -163,12 +276,10 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
 
   std::unique_ptr<host::AreaDirectory> directory = state.fs.open_directory(dir);
   text::LineReader reader(*feedfile);
-  while (reader.next(state.s1)) {
-    if (is_file_entry(state.s1)) {
-      file_entry(state, *directory, area, title, path);
-    } else {
-      other_line(state, area);
-    }
+  if (state.lookups && state.fs.parallel_lookups()) {
+    list_with_pool(state, *state.lookups, reader, *directory, area, title, path);
+  } else {
+    while (reader.next(state.s1)) area_line(state, *directory, nullptr, area, title, path);
   }
 
   // An area that shows no file is left out of every output but the report.

@@ -115,7 +115,7 @@ TEST(Options, BeginningsOfNames) {
 TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
-                             "--html FILE", "--json FILE", "--since DATE", "--days N"}) {
+                             "--html FILE", "--json FILE", "--since DATE", "--days N", "--jobs N"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -144,6 +144,9 @@ TEST(Options, ReadsExtraOutputsAndNewFilesSelections) {
   EXPECT_FALSE(d.since);
   EXPECT_EQ(parse_options({"--days=1000000", "x"}).days, 1000000);
   EXPECT_EQ(parse_options({"--", "--json", "x"}).json, std::nullopt);
+  EXPECT_EQ(parse_options({"--jobs", "1", "x"}).jobs, 1u);
+  EXPECT_EQ(parse_options({"--jobs=256", "x"}).jobs, 256u);
+  EXPECT_EQ(parse_options({"x"}).jobs, std::nullopt);
 }
 
 TEST(Options, RefusesMalformedSelectionsAndMissingValues) {
@@ -169,6 +172,11 @@ TEST(Options, RefusesMalformedSelectionsAndMissingValues) {
            {{"--days", "99999999999999999999"},
             "talvo: --days wants a number of days from 0 to 1000000, not '99999999999999999999'"},
            {{"--days", "3", "--since", "2024-01-01"}, "talvo: --since and --days cannot be used together"},
+           {{"--jobs", "0"}, "talvo: --jobs wants a number of threads from 1 to 256, not '0'"},
+           {{"--jobs", "257"}, "talvo: --jobs wants a number of threads from 1 to 256, not '257'"},
+           {{"--jobs", "0002"}, "talvo: --jobs wants a number of threads from 1 to 256, not '0002'"},
+           {{"--jobs", "-2"}, "talvo: --jobs wants a number of threads from 1 to 256, not '-2'"},
+           {{"--jobs="}, "talvo: --jobs wants a number of threads from 1 to 256, not ''"},
        }) {
     EXPECT_EQ(parse_options(c.args).error, c.error) << c.args.back();
   }

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/e2e.h"
@@ -29,15 +32,32 @@ TEST(DirIndexCache, ReadsADirectoryOnceAndStaysWithinItsBudget) {
   int a = open((dir / "a").c_str(), O_RDONLY | O_DIRECTORY);
   int b = open((dir / "b").c_str(), O_RDONLY | O_DIRECTORY);
   DirIndexCache cache(1);  // room for the newest index only
-  const DirIndex* first = cache.load("a", a);
+  std::shared_ptr<const DirIndex> first = cache.load("a", a);
   EXPECT_EQ(first->find("ONE.TXT"), "One.txt");
   EXPECT_EQ(cache.load("a", a), first);
   EXPECT_EQ(cache.find("a"), first);
   cache.load("b", b);
   EXPECT_EQ(cache.find("a"), nullptr);
   EXPECT_NE(cache.find("b"), nullptr);
+  EXPECT_EQ(first->find("one.txt"), "One.txt");  // its holder keeps a dropped index
   close(a);
   close(b);
+}
+
+// Lookup threads that want the same directory at once share one read of it.
+TEST(DirIndexCache, ThreadsShareOneReadOfADirectory) {
+  testing::TempDir dir;
+  dir.write("a/One.txt", "");
+  int a = open((dir / "a").c_str(), O_RDONLY | O_DIRECTORY);
+  DirIndexCache cache;
+  std::vector<std::shared_ptr<const DirIndex>> got(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i) threads.emplace_back([&, i] { got[i] = cache.load("a", a); });
+  for (std::thread& t : threads) t.join();
+  ASSERT_NE(got[0], nullptr);
+  for (const auto& index : got) EXPECT_EQ(index, got[0]);
+  EXPECT_EQ(got[0]->find("ONE.TXT"), "One.txt");
+  close(a);
 }
 
 // A directory that cannot be read says nothing about its names: no index is

@@ -166,6 +166,11 @@ bool TempDir::exists(const std::string& relative) const {
 RunResult run_talvo(const std::vector<std::string>& args, const std::string& dir, const std::string& tz,
                     const std::string& stdin_text) {
   std::vector<std::string> argv{TALVO_BINARY};
+  // TALVO_TEST_JOBS=N runs every test with --jobs N: the suite passes with the
+  // lookup threads (the default) and without them (1).
+  if (const char* jobs = std::getenv("TALVO_TEST_JOBS"); jobs != nullptr && *jobs != '\0') {
+    argv.push_back(std::string("--jobs=") + jobs);
+  }
   argv.insert(argv.end(), args.begin(), args.end());
   return run_child(argv, dir, tz, stdin_text);
 }

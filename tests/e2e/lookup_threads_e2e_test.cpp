@@ -1,0 +1,108 @@
+// The lookup threads change nothing but the time: a BBS of many areas, with
+// missing names, names in the other case, names with a directory part and a
+// name style that changes between areas, lists byte for byte as it does on
+// one thread. Run under ThreadSanitizer too (the tsan preset), where a race
+// in the threads shows as a report on the console and a failing exit code.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace talvo::testing {
+namespace {
+
+constexpr int kAreas = 24;
+constexpr int kNamesPerArea = 600;  // more than two chunks of lookups ahead
+
+struct Outputs {
+  RunResult run;
+  std::string listing, report, feed;
+};
+
+// Area a, entry i: every seventh name missing, every third written in the
+// other case from the file on disk, every eleventh in a subdirectory where
+// the long names are listed.
+void make_bbs(const TempDir& dir, std::string& config) {
+  config = "/O\n/E REPORT.TXT\nOUT.TXT\n";
+  for (int a = 0; a < kAreas; ++a) {
+    std::string area = "AREA" + std::to_string(a);
+    // The name style changes between areas: the names looked up follow it.
+    if (a == kAreas / 2) config += "/F UNIX 20\n";
+    if (a == kAreas * 3 / 4) config += "/F DOS\n";
+    std::string list;
+    for (int i = 0; i < kNamesPerArea; ++i) {
+      std::string name = "F" + std::to_string(a) + "X" + std::to_string(i) + ".ZIP";
+      bool long_names = a >= kAreas / 2 && a < kAreas * 3 / 4;
+      std::string sub = long_names && i % 11 == 0 ? "SUB\\" : "";
+      list += sub + name + "  entry " + std::to_string(i) + "\n";
+      if (i % 13 == 0) list += "   | a continuation\n";
+      if (i % 7 == 0) continue;
+      std::string on_disk = name;
+      if (i % 3 == 0) {
+        for (char& c : on_disk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      dir.make_file(area + "/" + (sub.empty() ? "" : "SUB/") + on_disk, 100 + i,
+                    i % 5 == 0 ? "2005-01-02 10:00" : "1999-05-17 10:00");
+    }
+    dir.write(area + "/FILES.BBS", crlf(list));
+    config += area + "/FILES.BBS \"Area " + std::to_string(a) + "\"\n";
+  }
+  config += "NOWHERE/FILES.BBS \"No such area\"\n";
+}
+
+Outputs list(const TempDir& dir, const std::string& jobs, const std::string& since = "") {
+  Outputs o;
+  std::vector<std::string> args{"--jobs", jobs, "--json", "FEED.JSON", "talvo.cfg"};
+  if (!since.empty()) args.insert(args.begin(), {"--since", since});
+  o.run = run_talvo(args, dir.path());
+  o.listing = dir.read("OUT.TXT");
+  o.report = dir.read("REPORT.TXT");
+  // All but the time the feed was made.
+  o.feed = dir.read("FEED.JSON");
+  o.feed.erase(0, o.feed.find("\"catalogue\""));
+  return o;
+}
+
+TEST(LookupThreads, ListManyAreasByteForByteAsOneThreadDoes) {
+  TempDir dir;
+  std::string config;
+  make_bbs(dir, config);
+  dir.write("talvo.cfg", crlf(config));
+
+  Outputs one = list(dir, "1");
+  ASSERT_EQ(one.run.exit_code, 0) << one.run.err;
+  // The one-thread run found what the tree holds: a file in the other case,
+  // one in a subdirectory, and a missing one, offline and in the report.
+  EXPECT_NE(one.listing.find("F0X3.ZIP          103 17-05-99"), std::string::npos);
+  EXPECT_NE(one.listing.find("F0X7.ZIP               Offline"), std::string::npos);
+  EXPECT_NE(one.report.find("F0X7.ZIP"), std::string::npos);
+  EXPECT_EQ(one.report.find("F0X3.ZIP"), std::string::npos);
+  EXPECT_NE(one.listing.find("SUB\\F12X11.ZIP"), std::string::npos);
+  EXPECT_NE(one.listing.find("F12X33.ZIP"), std::string::npos);
+
+  for (const char* jobs : {"2", "3"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    Outputs many = list(dir, jobs);
+    EXPECT_EQ(many.run.exit_code, one.run.exit_code);
+    EXPECT_EQ(many.run.err, one.run.err);
+    EXPECT_EQ(many.listing, one.listing);
+    EXPECT_EQ(many.report, one.report);
+    EXPECT_EQ(many.feed, one.feed);
+  }
+
+  // New files only: the dates found ahead decide what is shown.
+  Outputs new_one = list(dir, "1", "2000-01-01");
+  Outputs new_many = list(dir, "2", "2000-01-01");
+  EXPECT_NE(new_one.listing.find("F0X5.ZIP"), std::string::npos);
+  EXPECT_EQ(new_one.listing.find("F0X3.ZIP"), std::string::npos);
+  EXPECT_EQ(new_many.run.err, new_one.run.err);
+  EXPECT_EQ(new_many.listing, new_one.listing);
+  EXPECT_EQ(new_many.report, new_one.report);
+  EXPECT_EQ(new_many.feed, new_one.feed);
+}
+
+}  // namespace
+}  // namespace talvo::testing
