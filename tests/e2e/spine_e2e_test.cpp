@@ -201,7 +201,10 @@ TEST(Spine, MemoryDoesNotGrowWithTheList) {
   ASSERT_EQ(small.exit_code, 0);
   ASSERT_EQ(large.exit_code, 0);
   EXPECT_GT(dir.read("OUT.TXT").size(), 30u << 20);
-  EXPECT_LT(large.max_rss_kb, small.max_rss_kb + 2048) << small.max_rss_kb << " KiB for 10 lines";
+  // Kept in memory, the list would take 30 MB more; a sanitizer's shadow
+  // memory needs a wider margin than the 2 MiB of a plain build.
+  const long margin_kb = kSanitized ? 8192 : 2048;
+  EXPECT_LT(large.max_rss_kb, small.max_rss_kb + margin_kb) << small.max_rss_kb << " KiB for 10 lines";
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 // built talvo binary in it.
 namespace talvo::testing {
 
-// True when this build (the tests and the binary alike) runs under ASan or
-// UBSan, whose runtime opens descriptors of its own to report a finding.
-#if defined(__SANITIZE_ADDRESS__)
+// True when this build (the tests and the binary alike) runs under a
+// sanitizer, whose runtime opens descriptors of its own to report a finding
+// and keeps shadow memory beside what the run uses.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer) || \
+    __has_feature(thread_sanitizer)
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = false;
