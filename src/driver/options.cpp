@@ -146,11 +146,11 @@ const OptionSpec* find_long(Options& options, std::string_view name, const std::
   const OptionSpec* first = nullptr;
   std::string candidates;
   int matches = 0;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
-    if (name.empty() || !spec.name.starts_with(name)) continue;
-    if (!first) first = &spec;
-    candidates += text::join({" '--", spec.name, "'"});
+  for (const OptionSpec& option : kOptions) {
+    if (option.name == name) return &option;
+    if (name.empty() || !option.name.starts_with(name)) continue;
+    if (!first) first = &option;
+    candidates += text::join({" '--", option.name, "'"});
     ++matches;
   }
   if (matches == 1) return first;
@@ -163,8 +163,8 @@ const OptionSpec* find_long(Options& options, std::string_view name, const std::
 }
 
 const OptionSpec* find_short(char letter) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.letter != 0 && spec.letter == letter) return &spec;
+  for (const OptionSpec& option : kOptions) {
+    if (option.letter != 0 && option.letter == letter) return &option;
   }
   return nullptr;
 }
@@ -188,32 +188,32 @@ Options parse_options(const std::vector<std::string>& args) {
     if (arg.starts_with("--")) {
       std::size_t equals = arg.find('=');
       std::string_view name = std::string_view(arg).substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-      const OptionSpec* spec = find_long(options, name, arg);
-      if (!spec) return options;
+      const OptionSpec* option = find_long(options, name, arg);
+      if (!option) return options;
       std::string value;
       if (equals != std::string::npos) {
-        if (!spec->takes_value) {
-          options.error = text::join({"talvo: option '--", spec->name, "' doesn't allow an argument"});
+        if (!option->takes_value) {
+          options.error = text::join({"talvo: option '--", option->name, "' doesn't allow an argument"});
           return options;
         }
         value = arg.substr(equals + 1);
-      } else if (spec->takes_value) {
+      } else if (option->takes_value) {
         if (i + 1 >= args.size()) {
-          options.error = text::join({"talvo: option '--", spec->name, "' requires an argument"});
+          options.error = text::join({"talvo: option '--", option->name, "' requires an argument"});
           return options;
         }
         value = args[++i];
       }
-      if (!spec->apply(options, value)) return options;
+      if (!option->apply(options, value)) return options;
     } else {
       // A cluster of short options, "-h" or "-hx".
       for (std::size_t k = 1; k < arg.size(); ++k) {
-        const OptionSpec* spec = find_short(arg[k]);
-        if (!spec) {
+        const OptionSpec* option = find_short(arg[k]);
+        if (!option) {
           options.error = std::string("talvo: invalid option -- '") + arg[k] + "'";
           return options;
         }
-        if (!spec->apply(options, "")) return options;
+        if (!option->apply(options, "")) return options;
         if (options.help || options.version) return options;
       }
     }
