@@ -1,6 +1,10 @@
 #include "listing/lookup_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+
+#include <system_error>
 
 namespace talvo::listing {
 
@@ -17,11 +21,16 @@ LookupPool::~LookupPool() {
 
 void LookupPool::submit(LookupChunk& chunk) {
   // Only the writer submits, so the threads start without a race.
-  if (threads_.empty()) {
-    threads_.reserve(count_);
-    for (unsigned id = 0; id < count_; ++id) threads_.emplace_back([this, id] { work(id); });
-  }
+  if (!started_) start_threads();
   chunk.results.assign(chunk.names.size(), LookupChunk::Result());
+  if (threads_.empty()) {
+    // No thread could be started (a process limit): the writer looks up.
+    for (std::size_t i = 0; i < chunk.names.size(); ++i) {
+      chunk.results[i].found = chunk.area->dir.lookup(chunk.names[i], chunk.results[i].facts);
+    }
+    chunk.done = true;
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     chunk.done = chunk.names.empty();
@@ -29,6 +38,26 @@ void LookupPool::submit(LookupChunk& chunk) {
     queue_.push_back(&chunk);
   }
   work_ready_.notify_one();
+}
+
+void LookupPool::start_threads() {
+  started_ = true;
+  // The threads start with every signal blocked and keep it so: a signal
+  // that stops the run is taken by the writer's thread, which holds it off
+  // while the outputs are put in place.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  threads_.reserve(count_);
+  for (unsigned id = 0; id < count_; ++id) {
+    try {
+      threads_.emplace_back([this, id] { work(id); });
+    } catch (const std::system_error&) {
+      break;  // fewer threads, or none: the work still gets done
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void LookupPool::wait(LookupChunk& chunk) {

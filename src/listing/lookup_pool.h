@@ -51,6 +51,8 @@ class LookupPool {
 
  private:
   void work(unsigned id);
+  // Starts the threads, as many as can be had up to the count.
+  void start_threads();
 
   unsigned count_;
   std::mutex mutex_;
@@ -58,6 +60,7 @@ class LookupPool {
   std::condition_variable chunk_done_;
   std::deque<LookupChunk*> queue_;
   bool stopping_ = false;
+  bool started_ = false;
   std::vector<std::thread> threads_;
 };
 
