@@ -84,12 +84,11 @@ struct RunState {
   std::string sfile;
   std::string spath;
 
-  // Working fields of the area listing.
+  // Working fields of the area listing: the line being read and the name
+  // formatted from it. What a file entry holds is a value (FileEntry) handed
+  // to each writer.
   std::string s1;
   std::string tempname;
-  std::string s2;
-  std::int64_t tempsize = 0;
-  host::DateTime filedate;
 
   // The listing and the exception report.
   std::unique_ptr<host::Output> outputfile;

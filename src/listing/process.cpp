@@ -111,8 +111,6 @@ void file_entry(driver::RunState& state, host::AreaDirectory& dir, const LookupC
   entry.size = facts.size;
   entry.mtime = facts.mtime;
   entry.date = host::local_date(facts.mtime);
-  state.tempsize = entry.size;
-  state.filedate = entry.date;
   area.entry_shown = !state.selectnew || is_new(state, entry.date);
   if (!area.entry_shown) return;
   if (state.selectnew) show_area(state, area, title, path);

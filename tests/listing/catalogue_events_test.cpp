@@ -16,6 +16,7 @@ namespace {
 using testing::crlf;
 using testing::MemoryConsole;
 using testing::MemoryFileSystem;
+using testing::utc;
 
 // Writes each event it takes as one line of text.
 class RecordingWriter : public CatalogueWriter {
@@ -44,15 +45,6 @@ class RecordingWriter : public CatalogueWriter {
  private:
   std::vector<std::string>& log_;
 };
-
-std::int64_t utc(int y, int m, int d) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = m - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = 12;
-  return timegm(&tm);
-}
 
 class EventsTest : public ::testing::Test {
  protected:

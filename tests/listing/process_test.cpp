@@ -16,15 +16,7 @@ namespace {
 using testing::crlf;
 using testing::MemoryConsole;
 using testing::MemoryFileSystem;
-
-std::int64_t utc(int y, int m, int d) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = m - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = 12;
-  return timegm(&tm);
-}
+using testing::utc;
 
 class ProcessTest : public ::testing::Test {
  protected:

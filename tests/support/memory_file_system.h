@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -7,6 +9,17 @@
 #include "host/file_system.h"
 
 namespace talvo::testing {
+
+// Noon UTC of a day, in seconds since the epoch: a file's mtime for tests
+// that run with TZ=UTC.
+inline std::int64_t utc(int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = 12;
+  return timegm(&tm);
+}
 
 // A console that keeps what it is told.
 class MemoryConsole : public host::Console {
