@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,27 @@ bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
 bool entry_exists(int dirfd, const char* name) {
   struct stat st;
   return fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// File systems on which the kernel grants a file's owner reading by the
+// owner's mode bits alone (an access list's owner entry is those bits). A
+// network or user-space file system may ask its server instead (a root
+// squashed to nobody, say), so there the kernel is always asked.
+bool owner_bits_decide(int dirfd) {
+  struct statfs fs;
+  if (dirfd < 0 || fstatfs(dirfd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // XFS
+    case 0x9123683EUL:  // Btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0xF2F52010UL:  // F2FS
+    case 0x4D44UL:      // FAT
+    case 0x2011BAB0UL:  // exFAT
+      return true;
+    default:
+      return false;
+  }
 }
 
 class FdSource : public ByteSource {
@@ -145,6 +167,7 @@ class PosixAreaDirectory : public AreaDirectory {
   PosixAreaDirectory(PosixFileSystem& fs, std::string path)
       : fs_(fs), path_(std::move(path)) {
     dirfd_ = has_nul(path_) ? -1 : open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    owner_bits_decide_ = owner_bits_decide(dirfd_);
   }
   std::unique_ptr<AreaDirectory> another() override { return std::make_unique<PosixAreaDirectory>(fs_, path_); }
   ~PosixAreaDirectory() override {
@@ -156,7 +179,7 @@ class PosixAreaDirectory : public AreaDirectory {
     if (dirfd_ < 0 || name.find('/') != std::string::npos) {
       // A name with a directory part of its own: resolve it as a whole path.
       std::string full = path_ + name;
-      return facts_of(AT_FDCWD, fs_.resolve(full).c_str(), facts);
+      return facts_of(AT_FDCWD, fs_.resolve(full).c_str(), facts, false);
     }
     // A known index answers without a failing lookup; a name it does not
     // find is still tried as written. Without one, the name as written comes
@@ -165,9 +188,11 @@ class PosixAreaDirectory : public AreaDirectory {
     // descriptor left) never hides a file that is there.
     // The index, once found, is kept while the area is listed: no lock per name.
     if (!index_) index_ = fs_.index_of_cached(path_);
-    if (index_) return facts_by_index(*index_, name, facts) || facts_of(dirfd_, name.c_str(), facts);
+    if (index_) return facts_by_index(*index_, name, facts) || facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
     struct stat st;
-    if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) return regular_and_readable(dirfd_, name.c_str(), st, facts);
+    if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) {
+      return regular_and_readable(dirfd_, name.c_str(), st, facts, owner_bits_decide_);
+    }
     if (errno != ENOENT) return false;
     index_ = fs_.index_of(path_, dirfd_);
     return index_ != nullptr && facts_by_index(*index_, name, facts);
@@ -177,18 +202,24 @@ class PosixAreaDirectory : public AreaDirectory {
   // The entry that the index matches to name, if any.
   bool facts_by_index(const DirIndex& index, const std::string& name, FileFacts& facts) const {
     std::string_view actual = index.find(name);
-    return !actual.empty() && facts_of(dirfd_, std::string(actual).c_str(), facts);
+    return !actual.empty() && facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_);
   }
-  static bool facts_of(int dirfd, const char* name, FileFacts& facts) {
+  static bool facts_of(int dirfd, const char* name, FileFacts& facts, bool owner_bits) {
     struct stat st;
     if (fstatat(dirfd, name, &st, 0) != 0) return false;
-    return regular_and_readable(dirfd, name, st, facts);
+    return regular_and_readable(dirfd, name, st, facts, owner_bits);
   }
   // The kernel decides whether the file would open for reading; nothing is
-  // opened, so a FIFO or device of that name is never touched.
-  static bool regular_and_readable(int dirfd, const char* name, const struct stat& st, FileFacts& facts) {
+  // opened, so a FIFO or device of that name is never touched. A file of
+  // our own with its owner's read bit set needs no second call: the kernel
+  // would answer from that bit, and on a large BBS that call is a third of
+  // the run.
+  static bool regular_and_readable(int dirfd, const char* name, const struct stat& st, FileFacts& facts,
+                                   bool owner_bits) {
     if (!S_ISREG(st.st_mode)) return false;
-    if (faccessat(dirfd, name, R_OK, AT_EACCESS) != 0) return false;
+    static const uid_t effective_uid = geteuid();
+    bool owners_read = owner_bits && st.st_uid == effective_uid && (st.st_mode & S_IRUSR) != 0;
+    if (!owners_read && faccessat(dirfd, name, R_OK, AT_EACCESS) != 0) return false;
     facts.size = static_cast<std::int64_t>(st.st_size);
     facts.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     return true;
@@ -197,6 +228,7 @@ class PosixAreaDirectory : public AreaDirectory {
   PosixFileSystem& fs_;
   std::string path_;
   int dirfd_ = -1;
+  bool owner_bits_decide_ = false;
   std::shared_ptr<const DirIndex> index_;
 };
 
