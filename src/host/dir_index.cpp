@@ -5,20 +5,60 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "host/dos_names.h"
 
 namespace talvo::host {
 
 namespace {
-// FNV-1a over the folded bytes: names that match without regard to case hash
-// alike.
+// Folds the letters a to z of eight bytes at once to A to Z: a byte's high
+// bit is set where it holds a lower-case letter, and 0x20 taken from it.
+// No other byte changes, and no byte borrows from its neighbour.
+std::uint64_t fold8(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  const std::uint64_t low7 = w & (0x7F * ones);
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;      // high bit: >= 'a'
+  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;  // high bit: > 'z'
+  const std::uint64_t lower = from_a & ~past_z & ~w & (0x80 * ones);
+  return w - (lower >> 2);
+}
+
+// A hash of the folded bytes, eight at a time: names that match without
+// regard to case hash alike. The last word of a name of eight bytes or more
+// is its last eight bytes, read again where they overlap the word before.
 std::uint32_t folded_hash(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(fold(c));
-    h *= 16777619u;
+  const char* p = name.data();
+  const std::size_t n = name.size();
+  std::uint64_t h = n;
+  auto mix = [&h](std::uint64_t w) {
+    h = (h ^ fold8(w)) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 29;
+  };
+  if (n >= 8) {
+    std::uint64_t w;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      mix(w);
+    }
+    if (i < n) {
+      std::memcpy(&w, p + n - 8, 8);
+      mix(w);
+    }
+  } else if (n >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    mix(static_cast<std::uint64_t>(first) << 32 | last);
+  } else {
+    std::uint64_t w = 0;
+    for (std::size_t j = 0; j < n; ++j) w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[j])) << (8 * j);
+    mix(w);
   }
-  return h;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  return static_cast<std::uint32_t>(h >> 32);
 }
 }  // namespace
 

@@ -38,6 +38,27 @@ TEST(DirIndexTable, FindsEveryEntryOfALargeDirectoryInEitherCase) {
   EXPECT_EQ(index->find("GILE0000.ZIP"), "");
 }
 
+// Only a to z and A to Z match each other: every other byte, at every place
+// of a name (the folding works on eight bytes at once), matches only itself,
+// not the byte 0x20 away from it ('@' and '`', 0xC1 and 0xE1).
+TEST(DirIndexTable, OnlyAsciiLettersFoldAtEveryPlace) {
+  for (int b = 1; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const char apart = static_cast<char>(b ^ 0x20);
+    if (apart == '\0') continue;
+    const bool letter = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+    for (std::size_t at = 0; at < 17; ++at) {
+      std::string name(17, 'q');
+      name[at] = byte;
+      std::string other = name;
+      other[at] = apart;
+      auto index = DirIndex::from_names({name});
+      ASSERT_EQ(index->find(name), name) << b << " at " << at;
+      ASSERT_EQ(index->find(other), letter ? name : "") << b << " at " << at;
+    }
+  }
+}
+
 // Several entries that fold alike, added in any order: the exact one wins,
 // else the first in byte order.
 TEST(DirIndexTable, AlikeEntriesInAnyOrder) {
