@@ -124,6 +124,11 @@ void listing_width(RunState& state, std::string_view ptext) {
 
 }  // namespace
 
+bool lookups_may_pass(std::string_view line) {
+  char keyword = first_letter(line.substr(line.empty() ? 0 : 1));
+  return keyword != 'B' && keyword != 'E' && keyword != 'F';
+}
+
 void doparam(RunState& state, std::string_view line) {
   std::string_view ptext = line.substr(line.empty() ? 0 : 1);
   // A line of the slash alone has no keyword: it is told like any word that

@@ -1,5 +1,8 @@
 #include "driver/run.h"
 
+#include <deque>
+#include <utility>
+
 #include "driver/doparam.h"
 #include "driver/outputs.h"
 #include "driver/run_observer.h"
@@ -28,19 +31,87 @@ std::string directory_part(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The configuration file's lines, some of them read ahead of their turn.
+struct ConfigLines {
+  explicit ConfigLines(text::LineReader& reader_) : reader(reader_) {}
+  text::LineReader& reader;
+  std::deque<std::string> ahead;  // read, not yet taken, in order
+};
+
 // Reads the next configuration line into sline, without its leading blanks.
-bool next_line(text::LineReader& reader, RunState& state) {
-  if (!reader.next(state.sline)) return false;
+bool next_line(ConfigLines& lines, RunState& state) {
+  if (!lines.ahead.empty()) {
+    state.sline.swap(lines.ahead.front());
+    lines.ahead.pop_front();
+  } else if (!lines.reader.next(state.sline)) {
+    return false;
+  }
   ++state.configline;
   state.sline.erase(0, state.sline.size() - text::delspace(state.sline).size());
   return true;
 }
 
-void area_line(RunState& state) {
+// The areas of the lines after the current one, opened ahead of their turn
+// so that the lookup threads find their files while earlier areas are
+// written. A few areas and a few dozen lines at most, so that memory and
+// descriptors stay bounded.
+struct AreasAhead {
+  std::deque<std::pair<std::uint64_t, listing::AreaAheadPtr>> open;  // by configuration line; null: not opened
+  std::uint64_t looked_to = 0;                                        // the last line looked at
+};
+constexpr std::size_t kAreasAhead = 4;
+constexpr std::size_t kLinesAhead = 64;
+
+// The listing's path and directory that an area line names.
+std::pair<std::string, std::string> area_paths(RunState& state, std::string_view line) {
+  std::string file = state.fs.full_path(std::string(text::strip(line)));
+  std::string dir = directory_part(file);
+  return {std::move(file), std::move(dir)};
+}
+
+// Opens ahead the areas of the current line (an area line) and of the lines
+// after it, up to a parameter line that the lookups may not pass.
+void open_areas_ahead(RunState& state, ConfigLines& lines, AreasAhead& ahead) {
+  if (state.lookups == nullptr) return;
+  const std::uint64_t current = state.configline;
+  while (!ahead.open.empty() && ahead.open.front().first < current) ahead.open.pop_front();
+  if (ahead.looked_to < current) {
+    auto [file, dir] = area_paths(state, state.sline);
+    ahead.open.emplace_back(current, listing::look_ahead(state, file, dir));
+    ahead.looked_to = current;
+  }
+  for (std::size_t i = 0; i < kLinesAhead && ahead.open.size() < kAreasAhead; ++i) {
+    const std::uint64_t number = current + 1 + i;
+    if (i == lines.ahead.size()) {
+      lines.ahead.emplace_back();
+      if (!lines.reader.next(lines.ahead.back())) {
+        lines.ahead.pop_back();
+        return;
+      }
+    }
+    if (number <= ahead.looked_to) continue;
+    std::string_view line = text::delspace(lines.ahead[i]);
+    if (!line.empty() && text::is_legalfilechar(line.front())) {
+      auto [file, dir] = area_paths(state, line);
+      ahead.open.emplace_back(number, listing::look_ahead(state, file, dir));
+    } else if (!line.empty() && line.front() == '/' && !lookups_may_pass(line)) {
+      return;
+    }
+    ahead.looked_to = number;
+  }
+}
+
+void area_line(RunState& state, ConfigLines& lines, AreasAhead& ahead) {
   state.stitle.assign(text::quoted(state.sline));
   state.sfile = state.fs.full_path(std::string(text::strip(state.sline)));
   state.spath = directory_part(state.sfile);
-  listing::process(state, state.sfile, state.spath, state.stitle);
+  open_areas_ahead(state, lines, ahead);
+  listing::AreaAheadPtr opened;
+  if (!ahead.open.empty() && ahead.open.front().first == state.configline) {
+    opened = std::move(ahead.open.front().second);
+    ahead.open.pop_front();
+  }
+  listing::process(state, state.sfile, state.spath, state.stitle, std::move(opened));
 }
 
 void observe(RunState& state, ConfigLine kind) {
@@ -76,8 +147,12 @@ int run(RunState& state, const std::optional<std::string>& config) {
 
   std::unique_ptr<host::ByteSource> configfile = state.fs.open_text(state.configfilename);
   std::optional<text::LineReader> reader;
-  if (configfile) reader.emplace(*configfile);
-  bool have_line = reader && next_line(*reader, state);
+  std::optional<ConfigLines> lines;
+  if (configfile) {
+    reader.emplace(*configfile);
+    lines.emplace(*reader);
+  }
+  bool have_line = lines && next_line(*lines, state);
   if (!have_line) {
     start_failure(state.console, "Configuration file ", state.configfilename, " not available");
     return kExitStartFailure;
@@ -85,7 +160,7 @@ int run(RunState& state, const std::optional<std::string>& config) {
 
   // First pass: parameter lines up to the line that names the listing; the
   // second pass goes on with the line after it.
-  for (; have_line; have_line = next_line(*reader, state)) {
+  for (; have_line; have_line = next_line(*lines, state)) {
     const std::string& line = state.sline;
     if (line.empty() || line.front() == ';') continue;
     if (line.front() != '/') {
@@ -111,11 +186,12 @@ int run(RunState& state, const std::optional<std::string>& config) {
   observe(state, ConfigLine::listing);
 
   // Second pass: area lines and parameter lines, in the order they stand.
-  while (next_line(*reader, state)) {
+  AreasAhead ahead;
+  while (next_line(*lines, state)) {
     const std::string& line = state.sline;
     if (line.empty()) continue;
     if (text::is_legalfilechar(line.front())) {
-      area_line(state);
+      area_line(state, *lines, ahead);
       observe(state, ConfigLine::area);
     } else if (line.front() == '/') {
       doparam(state, line);

@@ -36,6 +36,10 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // A text file to read; null when it cannot be opened.
   virtual std::unique_ptr<ByteSource> open_text(const std::string& name) = 0;
+  // A text file opened ahead of its turn: only a regular file, since a FIFO
+  // or device read early could keep the run waiting or take bytes meant for
+  // later; null otherwise, and where this file system does not read ahead.
+  virtual std::unique_ptr<ByteSource> open_text_ahead(const std::string&) { return nullptr; }
   // A binary file to read by position; null when it cannot be opened.
   virtual std::unique_ptr<RecordFile> open_binary(const std::string& name) = 0;
   // A new, empty text file replacing one of that name; null when it cannot be

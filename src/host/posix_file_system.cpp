@@ -303,16 +303,20 @@ std::string PosixFileSystem::resolve_for_create(const std::string& path) {
   return dir + (actual.empty() ? leaf : std::string(actual));
 }
 
-int PosixFileSystem::open_for_reading(const std::string& name) {
+int PosixFileSystem::open_for_reading(const std::string& name, bool regular_only) {
   std::string path = host_name(name);
   if (has_nul(path)) return -1;
   // Opened non-blocking, so that a FIFO with no writer does not hang the open;
   // then blocking again, so that a slow writer is waited for rather than
   // taken as the end of the file (with no writer at all, a read gives the end).
-  int fd = open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return -1;
+  std::string resolved = resolve(path);
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  // Not even opened when only a regular file will do: opening a FIFO or a
+  // device can have effects of its own.
+  if (regular_only && (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) return -1;
+  int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regular_only && !S_ISREG(st.st_mode))) {
     close(fd);
     return -1;
   }
@@ -327,6 +331,13 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) 
     return std::make_unique<FdSource>(STDIN_FILENO, false);
   }
   int fd = open_for_reading(name);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FdSource>(fd, true);
+}
+
+std::unique_ptr<ByteSource> PosixFileSystem::open_text_ahead(const std::string& name) {
+  if (name.empty()) return nullptr;
+  int fd = open_for_reading(name, true);
   if (fd < 0) return nullptr;
   return std::make_unique<FdSource>(fd, true);
 }

@@ -24,6 +24,7 @@ class PosixFileSystem : public FileSystem {
   ~PosixFileSystem() override;
 
   std::unique_ptr<ByteSource> open_text(const std::string& name) override;
+  std::unique_ptr<ByteSource> open_text_ahead(const std::string& name) override;
   std::unique_ptr<RecordFile> open_binary(const std::string& name) override;
   std::unique_ptr<Output> create(const std::string& name, Console& console) override;
   std::unique_ptr<Output> create_raw(const std::string& name, Console& console) override;
@@ -51,7 +52,7 @@ class PosixFileSystem : public FileSystem {
  private:
   // A descriptor for reading the named file (a DOS name, mapped), or -1. A
   // directory is refused.
-  int open_for_reading(const std::string& name);
+  int open_for_reading(const std::string& name, bool regular_only = false);
   // create() without the UTF-8 conversion: the file's own bytes.
   std::unique_ptr<Output> create_file(const std::string& name, Console& console);
   // Tells why name is not created (before + name + after) and counts it.

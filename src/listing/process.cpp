@@ -188,29 +188,14 @@ bool read_ahead(const driver::RunState& state, text::LineReader& reader, ReadAhe
 }
 
 // The lines of the list, their names looked up ahead on the pool's threads
-// and taken strictly in the order of the lines.
-void list_with_pool(driver::RunState& state, LookupPool& pool, text::LineReader& reader,
-                    host::AreaDirectory& directory, AreaProgress& area, std::string_view title,
-                    std::string_view path) {
-  // An area of one chunk gains nothing from handing it over: one thread
-  // would look it all up while this one waits. It is listed here, as
-  // --jobs 1 lists it.
-  auto first = std::make_unique<ReadAhead>();
-  bool more = read_ahead(state, reader, *first);
-  if (!more) {
-    for (std::size_t i = 0; i < first->count; ++i) {
-      state.s1.swap(first->lines[i]);
-      area_line(state, directory, nullptr, area, title, path);
-      state.s1.swap(first->lines[i]);
-    }
-    return;
-  }
-  AreaLookups lookups(directory, pool.threads());
+// and taken strictly in the order of the lines; first is the first chunk,
+// already handed to the pool, and more tells whether the list goes on.
+void list_chunks(driver::RunState& state, LookupPool& pool, text::LineReader& reader,
+                 host::AreaDirectory& directory, AreaLookups& lookups, std::unique_ptr<ReadAhead> first, bool more,
+                 AreaProgress& area, std::string_view title, std::string_view path) {
   const std::size_t in_flight = std::max<std::size_t>(2, kChunksPerThread * pool.threads());
   std::deque<std::unique_ptr<ReadAhead>> chunks;  // submitted, oldest first
   std::vector<std::unique_ptr<ReadAhead>> spare;
-  first->lookups.area = &lookups;
-  pool.submit(first->lookups);
   chunks.push_back(std::move(first));
   while (more || !chunks.empty()) {
     while (more && chunks.size() < in_flight) {
@@ -240,15 +225,86 @@ void list_with_pool(driver::RunState& state, LookupPool& pool, text::LineReader&
   }
 }
 
-}  // namespace
+void list_with_pool(driver::RunState& state, LookupPool& pool, text::LineReader& reader,
+                    host::AreaDirectory& directory, AreaProgress& area, std::string_view title,
+                    std::string_view path) {
+  // An area of one chunk that was not opened ahead gains nothing from
+  // handing it over: one thread would look it all up while this one waits.
+  // It is listed here, as --jobs 1 lists it.
+  auto first = std::make_unique<ReadAhead>();
+  bool more = read_ahead(state, reader, *first);
+  if (!more) {
+    for (std::size_t i = 0; i < first->count; ++i) {
+      state.s1.swap(first->lines[i]);
+      area_line(state, directory, nullptr, area, title, path);
+      state.s1.swap(first->lines[i]);
+    }
+    return;
+  }
+  AreaLookups lookups(directory, pool.threads());
+  first->lookups.area = &lookups;
+  pool.submit(first->lookups);
+  list_chunks(state, pool, reader, directory, lookups, std::move(first), more, area, title, path);
+}
 
-void process(driver::RunState& state, std::string path, std::string dir, std::string title) {
+// The host forms of an area's list and directory, as the console shows them.
+void host_paths(driver::RunState& state, std::string& path, std::string& dir) {
   path = state.fs.host_name(path);
   dir = state.fs.host_name(dir);
   if (dir.empty() || dir.back() != '/') dir.push_back('/');
+}
 
-  std::unique_ptr<host::ByteSource> feedfile = state.fs.open_text(path);
-  if (!feedfile) {
+}  // namespace
+
+class AreaAhead {
+ public:
+  explicit AreaAhead(LookupPool& pool) : pool(pool) {}
+  ~AreaAhead() {
+    // The lookup threads may still be at the first chunk: it, and the
+    // directory they look in, stay until they are done with it.
+    if (first) pool.wait(first->lookups);
+  }
+  AreaAhead(const AreaAhead&) = delete;
+  AreaAhead& operator=(const AreaAhead&) = delete;
+
+  LookupPool& pool;
+  std::string path;  // host forms, as process() makes them
+  std::string dir;
+  std::unique_ptr<host::ByteSource> file;
+  std::unique_ptr<text::LineReader> reader;
+  std::unique_ptr<host::AreaDirectory> directory;
+  std::unique_ptr<AreaLookups> lookups;
+  std::unique_ptr<ReadAhead> first;  // handed to the pool
+  bool more = false;
+};
+
+void AreaAheadDone::operator()(AreaAhead* ahead) const { delete ahead; }
+
+AreaAheadPtr look_ahead(driver::RunState& state, const std::string& path, const std::string& dir) {
+  if (state.lookups == nullptr || !state.fs.parallel_lookups()) return nullptr;
+  AreaAheadPtr ahead(new AreaAhead(*state.lookups));
+  ahead->path = path;
+  ahead->dir = dir;
+  host_paths(state, ahead->path, ahead->dir);
+  ahead->file = state.fs.open_text_ahead(ahead->path);
+  if (!ahead->file) return nullptr;
+  ahead->reader = std::make_unique<text::LineReader>(*ahead->file);
+  ahead->directory = state.fs.open_directory(ahead->dir);
+  ahead->lookups = std::make_unique<AreaLookups>(*ahead->directory, state.lookups->threads());
+  auto first = std::make_unique<ReadAhead>();
+  ahead->more = read_ahead(state, *ahead->reader, *first);
+  first->lookups.area = ahead->lookups.get();
+  state.lookups->submit(first->lookups);
+  ahead->first = std::move(first);
+  return ahead;
+}
+
+void process(driver::RunState& state, std::string path, std::string dir, std::string title,
+             AreaAheadPtr ahead) {
+  host_paths(state, path, dir);
+
+  std::unique_ptr<host::ByteSource> feedfile = ahead ? nullptr : state.fs.open_text(path);
+  if (!ahead && !feedfile) {
     ++state.failures;
     state.console.write("Unable to read ");
     state.console.write(path);
@@ -272,12 +328,17 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
     emit(state, Audience::every, [&](CatalogueWriter& w) { w.area_begin(state, title, path); });
   }
 
-  std::unique_ptr<host::AreaDirectory> directory = state.fs.open_directory(dir);
-  text::LineReader reader(*feedfile);
-  if (state.lookups && state.fs.parallel_lookups()) {
-    list_with_pool(state, *state.lookups, reader, *directory, area, title, path);
+  if (ahead) {
+    list_chunks(state, ahead->pool, *ahead->reader, *ahead->directory, *ahead->lookups, std::move(ahead->first),
+                ahead->more, area, title, path);
   } else {
-    while (reader.next(state.s1)) area_line(state, *directory, nullptr, area, title, path);
+    std::unique_ptr<host::AreaDirectory> directory = state.fs.open_directory(dir);
+    text::LineReader reader(*feedfile);
+    if (state.lookups && state.fs.parallel_lookups()) {
+      list_with_pool(state, *state.lookups, reader, *directory, area, title, path);
+    } else {
+      while (reader.next(state.s1)) area_line(state, *directory, nullptr, area, title, path);
+    }
   }
 
   // An area that shows no file is left out of every output but the report.

@@ -104,6 +104,78 @@ TEST(LookupThreads, ListManyAreasByteForByteAsOneThreadDoes) {
   EXPECT_EQ(new_many.feed, new_one.feed);
 }
 
+// Areas of a few names are opened and looked up ahead of their turn, across
+// the lines between them, but never past a line that creates an output,
+// lists areas of its own or changes the names looked up. A BBS of many
+// small areas, with lists that cannot be read, one listed twice, and more
+// lines between two areas than are read ahead, lists and tells the console
+// byte for byte as one thread does; so does one whose report is made in a
+// list that a later area reads, which is refused at the end either way.
+TEST(LookupThreads, SmallAreasOpenedAheadListAsOneThreadDoes) {
+  TempDir dir;
+  auto area = [&](int a, int names) {
+    std::string name = "S" + std::to_string(a);
+    std::string list = "A list of " + std::to_string(names) + " names\n";
+    for (int i = 0; i < names; ++i) {
+      std::string file = "F" + std::to_string(a) + "Y" + std::to_string(i) + ".ZIP";
+      list += file + "  small entry " + std::to_string(i) + "\n";
+      if (i % 4 == 0) continue;
+      std::string on_disk = file;
+      if (i % 3 == 0) on_disk[0] = 'f';
+      dir.make_file(name + "/" + on_disk, 10 * a + i, "2010-03-04 10:00");
+    }
+    dir.write(name + "/FILES.BBS", crlf(list));
+    return name + "/FILES.BBS \"Small " + std::to_string(a) + "\"\n";
+  };
+  std::string config = "/O\n/T\n/E REPORT.TXT\nOUT.TXT\n";
+  for (int a = 0; a < 12; ++a) config += area(a, 5 + 7 * a);
+  config += "NOWHERE/FILES.BBS \"Gone\"\n";
+  dir.mkdir("ADIR/FILES.BBS");
+  config += "ADIR/FILES.BBS \"A directory\"\n";
+  dir.mkdir("PIPE");
+  ASSERT_EQ(run_shell("mkfifo PIPE/FILES.BBS", dir.path()).exit_code, 0);
+  config += "PIPE/FILES.BBS \"A FIFO with no writer\"\n";
+  config += area(12, 30) + "S3/FILES.BBS \"Small 3 again\"\n/D Wrapped\n/W 100\n/E\n; a remark\n";
+  for (int a = 13; a < 20; ++a) config += area(a, 3 + a);
+  config += "/E\n/F UNIX 20\n" + area(20, 9);
+  for (int i = 0; i < 80; ++i) config += "; line " + std::to_string(i) + " between two areas\n";
+  config += area(21, 40) + "/F DOS\n" + area(22, 8);
+  dir.write("talvo.cfg", crlf(config));
+  dir.write("S23/LIST.TXT", crlf("F23Y1.ZIP  listed in a list of another name\n"));
+  dir.write("refused.cfg", crlf("/O\nREFUSED.TXT\n" + area(24, 20) + "/E S23\\LIST.TXT\n" + area(25, 20) +
+                                "S23/LIST.TXT \"Other name\"\n"));
+
+  auto list = [&](const char* jobs, const std::string& cfg) {
+    Outputs o;
+    o.run = run_talvo({"--jobs", jobs, cfg}, dir.path());
+    o.listing = dir.read("OUT.TXT");
+    o.report = dir.read(cfg == "talvo.cfg" ? "REPORT.TXT" : "S23/LIST.TXT");
+    return o;
+  };
+  Outputs one = list("1", "talvo.cfg");
+  ASSERT_EQ(one.run.exit_code, 0) << one.run.err;
+  EXPECT_NE(one.run.err.find("Unable to read " + dir.path() + "/NOWHERE/FILES.BBS"), std::string::npos);
+  EXPECT_NE(one.listing.find("F12Y3.ZIP" + std::string(9, ' ') + "123 04-03-10"), std::string::npos);
+  EXPECT_NE(one.listing.find("F12Y4.ZIP" + std::string(14, ' ') + "Offline"), std::string::npos);
+  EXPECT_NE(one.report.find("F12Y4.ZIP"), std::string::npos);
+  EXPECT_EQ(one.report.find("F13Y4.ZIP"), std::string::npos);
+  Outputs refused = list("1", "refused.cfg");
+  EXPECT_NE(refused.run.err.find("Creating exception report S23\\LIST.TXT"), std::string::npos) << refused.run.err;
+  EXPECT_NE(refused.run.err.find("Refusing to replace"), std::string::npos) << refused.run.err;
+  for (const char* jobs : {"2", "3"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    Outputs many = list(jobs, "talvo.cfg");
+    EXPECT_EQ(many.run.exit_code, one.run.exit_code);
+    EXPECT_EQ(many.run.err, one.run.err);
+    EXPECT_EQ(many.listing, one.listing);
+    EXPECT_EQ(many.report, one.report);
+    Outputs many_refused = list(jobs, "refused.cfg");
+    EXPECT_EQ(many_refused.run.exit_code, refused.run.exit_code);
+    EXPECT_EQ(many_refused.run.err, refused.run.err);
+    EXPECT_EQ(many_refused.report, refused.report);
+  }
+}
+
 // Where no thread can be started (a limit on the user's processes), the run
 // looks its files up on its own thread and lists the same.
 TEST(LookupThreads, NoThreadToBeHadListsTheSame) {
