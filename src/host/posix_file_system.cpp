@@ -181,28 +181,45 @@ class PosixAreaDirectory : public AreaDirectory {
       std::string full = path_ + name;
       return facts_of(AT_FDCWD, fs_.resolve(full).c_str(), facts, false);
     }
-    // A known index answers without a failing lookup; a name it does not
-    // find is still tried as written. Without one, the name as written comes
-    // first, and the directory is read only when that fails. Only a complete
-    // read is ever cached, so a directory that cannot be read (mode 0711, no
-    // descriptor left) never hides a file that is there.
-    // The index, once found, is kept while the area is listed: no lock per name.
-    if (!index_) index_ = fs_.index_of_cached(path_);
-    if (index_) return facts_by_index(*index_, name, facts) || facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
+    // The name as written comes first, and the directory is read only when
+    // that fails. Once names come in another case than on disk, the index
+    // answers first, without a failing lookup each, until a run of names
+    // comes as they are on disk again; a name it does not find is still
+    // tried as written. Only a complete read is ever cached, so a directory
+    // that cannot be read (mode 0711, no descriptor left) never hides a file
+    // that is there. The index is kept while the area is listed: no lock per
+    // name.
+    if (index_ && !as_written_first_) {
+      std::string_view actual = index_->find(name);
+      if (actual.empty()) return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
+      note_case(actual == name);
+      return facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_) ||
+             facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
+    }
     struct stat st;
     if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) {
       return regular_and_readable(dirfd_, name.c_str(), st, facts, owner_bits_decide_);
     }
     if (errno != ENOENT) return false;
-    index_ = fs_.index_of(path_, dirfd_);
-    return index_ != nullptr && facts_by_index(*index_, name, facts);
+    if (!index_) index_ = fs_.index_of(path_, dirfd_);
+    if (!index_) return false;
+    std::string_view actual = index_->find(name);
+    if (actual.empty()) return false;
+    note_case(actual == name);
+    return facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_);
   }
 
  private:
-  // The entry that the index matches to name, if any.
-  bool facts_by_index(const DirIndex& index, const std::string& name, FileFacts& facts) const {
-    std::string_view actual = index.find(name);
-    return !actual.empty() && facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_);
+  // Names as written on disk, this many in a row, send lookups back to the
+  // name as written first.
+  static constexpr int kAsWrittenRun = 8;
+  void note_case(bool as_written) {
+    if (!as_written) {
+      as_written_first_ = false;
+      as_written_run_ = 0;
+    } else if (!as_written_first_ && ++as_written_run_ >= kAsWrittenRun) {
+      as_written_first_ = true;
+    }
   }
   static bool facts_of(int dirfd, const char* name, FileFacts& facts, bool owner_bits) {
     struct stat st;
@@ -230,6 +247,8 @@ class PosixAreaDirectory : public AreaDirectory {
   int dirfd_ = -1;
   bool owner_bits_decide_ = false;
   std::shared_ptr<const DirIndex> index_;
+  bool as_written_first_ = true;
+  int as_written_run_ = 0;
 };
 
 }  // namespace
@@ -254,10 +273,6 @@ std::string PosixFileSystem::full_path(const std::string& name) {
 
 std::shared_ptr<const DirIndex> PosixFileSystem::index_of(const std::string& dir_path, int dirfd) {
   return cache_.load(dir_path, dirfd);
-}
-
-std::shared_ptr<const DirIndex> PosixFileSystem::index_of_cached(const std::string& dir_path) {
-  return cache_.find(dir_path);
 }
 
 std::string PosixFileSystem::resolve(const std::string& path) {

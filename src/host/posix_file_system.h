@@ -46,8 +46,6 @@ class PosixFileSystem : public FileSystem {
   // Safe to call from several threads at once, as are resolve and lookups in
   // the directories that open_directory gives.
   std::shared_ptr<const DirIndex> index_of(const std::string& dir_path, int dirfd);
-  // The index of a directory when it is cached; null otherwise.
-  std::shared_ptr<const DirIndex> index_of_cached(const std::string& dir_path);
 
  private:
   // A descriptor for reading the named file (a DOS name, mapped), or -1. A

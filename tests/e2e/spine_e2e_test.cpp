@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,57 @@ TEST(Spine, OnlyReadableRegularFilesAreFound) {
                                       "DANGLE.ZIP             Offline  dangling\n"
                                       "LOOP.ZIP               Offline  loop\n"
                                       "REAL.ZIP            3 10-10-10  real\n\n\n"));
+}
+
+// Runs of names in another case than on disk, runs of names as they are,
+// missing names and names with a twin in another case follow one another in
+// one area: each is found as on its own, whichever way the run before it was
+// looked up, on the writer's thread and on the lookup threads.
+TEST(Spine, RunsOfEitherCaseAreFoundAlike) {
+  TempDir dir;
+  std::string list;
+  std::string expected;
+  int size = 1;
+  auto entry = [&](const std::string& listed, const std::string& on_disk, int shown_size) {
+    list += listed + " d\r\n";
+    if (!on_disk.empty()) dir.make_file("A/" + on_disk, size, "2012-12-12 12:00");
+    std::string number = shown_size > 0 ? std::to_string(shown_size) : "";
+    expected += listed + std::string(23 - listed.size() - (number.empty() ? 0 : 2 + number.size()), ' ');
+    expected += number.empty() ? "Offline  d\r\n" : number + " 12-12-12  d\r\n";
+    ++size;
+  };
+  auto twins = [&](int n) {
+    // Two files that fold alike: the one written so wins, else the first in byte order.
+    std::string upper = "TWIN" + std::to_string(n) + ".ZIP";
+    std::string mixed = "Twin" + std::to_string(n) + ".zip";
+    dir.make_file("A/" + upper, 100 + n, "2012-12-12 12:00");
+    dir.make_file("A/" + mixed, 200 + n, "2012-12-12 12:00");
+    for (const auto& [listed, shown] : std::vector<std::pair<std::string, int>>{
+             {mixed, 200 + n}, {"twin" + std::to_string(n) + ".ZIP", 100 + n}, {upper, 100 + n}}) {
+      list += listed + " d\r\n";
+      expected += listed + std::string(23 - listed.size() - 5, ' ') + std::to_string(shown) + " 12-12-12  d\r\n";
+    }
+  };
+  for (int round = 0; round < 30; ++round) {
+    const int runs[] = {3, 12, 1, 9};
+    for (int k = 0; k < runs[round % 4]; ++k) {
+      std::string name = "R" + std::to_string(round) + "N" + std::to_string(k) + ".ZIP";
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      bool other_case = round % 2 == 0;
+      entry(name, other_case ? lower : name, size);
+    }
+    entry("GONE" + std::to_string(round) + ".ZIP", "", 0);
+    if (round % 5 == 0) twins(round);
+  }
+  dir.write("A/FILES.BBS", list);
+  dir.write("cfg", "/O\r\nOUT.TXT\r\nA/FILES.BBS\r\n");
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    RunResult r = run_talvo({"--jobs", jobs, "cfg"}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir.read("OUT.TXT"), expected + "\r\n\r\n");
+  }
 }
 
 // A file is found when the user running TALVO may read it, as the kernel
