@@ -133,6 +133,22 @@ std::string_view DirIndex::find(std::string_view name) const {
   return first ? at(*first) : std::string_view();
 }
 
+void DirIndex::prefetch(std::string_view name, unsigned distance) const {
+  if (table_.empty()) return;
+  const std::uint32_t* entry = &table_[folded_hash(name) & (table_.size() - 1)];
+  if (distance >= 3) {
+    __builtin_prefetch(entry);
+    return;
+  }
+  if (*entry == kNone) return;
+  const Slot* slot = &slots_[*entry];
+  if (distance == 2) {
+    __builtin_prefetch(slot);
+  } else {
+    __builtin_prefetch(text_.data() + slot->offset);
+  }
+}
+
 std::shared_ptr<const DirIndex> DirIndexCache::find(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   return find_locked(path);

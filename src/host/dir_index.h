@@ -29,6 +29,10 @@ class DirIndex {
   // The entry named exactly so when there is one, else the first in byte order
   // of those that match without regard to case; empty when none matches.
   std::string_view find(std::string_view name) const;
+  // Brings into the cache what find(name) reads: the table at distance 3,
+  // then the slot its table entry names at 2, then that slot's text at 1.
+  // Each step reads only what the one before brought in.
+  void prefetch(std::string_view name, unsigned distance) const;
   std::size_t bytes() const { return text_.size() + slots_.size() * sizeof(Slot) + table_.size() * sizeof(std::uint32_t); }
 
  private:

@@ -26,6 +26,9 @@ class AreaDirectory {
   // Another handle on the same directory, with a descriptor of its own, for a
   // lookup thread; null where lookups cannot run on several threads.
   virtual std::unique_ptr<AreaDirectory> another() { return nullptr; }
+  // A hint: name will be looked up after distance (1 to 3) other lookups,
+  // so what that lookup reads can be brought into the cache meanwhile.
+  virtual void will_look_up(const std::string&, unsigned) {}
 };
 
 // Everything TALVO asks of the file system. Names come as the configuration

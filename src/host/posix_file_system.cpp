@@ -170,6 +170,12 @@ class PosixAreaDirectory : public AreaDirectory {
     owner_bits_decide_ = owner_bits_decide(dirfd_);
   }
   std::unique_ptr<AreaDirectory> another() override { return std::make_unique<PosixAreaDirectory>(fs_, path_); }
+  // Only where the index answers first: a lookup there reads three places
+  // of it, one after the other, while the file system call of each name
+  // leaves time to bring the next names' in.
+  void will_look_up(const std::string& name, unsigned distance) override {
+    if (index_ && !as_written_first_) index_->prefetch(name, distance);
+  }
   ~PosixAreaDirectory() override {
     if (dirfd_ >= 0) close(dirfd_);
   }

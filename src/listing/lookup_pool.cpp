@@ -77,7 +77,11 @@ void LookupPool::work(unsigned id) {
     }
     std::unique_ptr<host::AreaDirectory>& handle = chunk->area->handles[id];
     if (!handle) handle = chunk->area->dir.another();
-    for (std::size_t i = 0; i < chunk->names.size(); ++i) {
+    const std::size_t count = chunk->names.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      for (unsigned distance = 1; distance <= 3 && i + distance < count; ++distance) {
+        handle->will_look_up(chunk->names[i + distance], distance);
+      }
       LookupChunk::Result& result = chunk->results[i];
       result.found = handle->lookup(chunk->names[i], result.facts);
     }

@@ -133,49 +133,59 @@ TEST(Spine, OnlyReadableRegularFilesAreFound) {
                                       "REAL.ZIP            3 10-10-10  real\n\n\n"));
 }
 
-// Runs of names in another case than on disk, runs of names as they are,
-// missing names and names with a twin in another case follow one another in
-// one area: each is found as on its own, whichever way the run before it was
-// looked up, on the writer's thread and on the lookup threads.
+// Runs of names in another case than on disk (all upper, all lower or
+// mixed there), runs of names as they are, and missing names follow one
+// another in an area: each is found as on its own, whichever way the run
+// before it was looked up; so in an area where some files have a twin whose
+// name differs only in case. On the writer's thread and on the lookup threads.
 TEST(Spine, RunsOfEitherCaseAreFoundAlike) {
   TempDir dir;
-  std::string list;
+  std::string config = "/O\r\nOUT.TXT\r\n";
   std::string expected;
-  int size = 1;
-  auto entry = [&](const std::string& listed, const std::string& on_disk, int shown_size) {
-    list += listed + " d\r\n";
-    if (!on_disk.empty()) dir.make_file("A/" + on_disk, size, "2012-12-12 12:00");
-    std::string number = shown_size > 0 ? std::to_string(shown_size) : "";
-    expected += listed + std::string(23 - listed.size() - (number.empty() ? 0 : 2 + number.size()), ' ');
-    expected += number.empty() ? "Offline  d\r\n" : number + " 12-12-12  d\r\n";
-    ++size;
-  };
-  auto twins = [&](int n) {
-    // Two files that fold alike: the one written so wins, else the first in byte order.
-    std::string upper = "TWIN" + std::to_string(n) + ".ZIP";
-    std::string mixed = "Twin" + std::to_string(n) + ".zip";
-    dir.make_file("A/" + upper, 100 + n, "2012-12-12 12:00");
-    dir.make_file("A/" + mixed, 200 + n, "2012-12-12 12:00");
-    for (const auto& [listed, shown] : std::vector<std::pair<std::string, int>>{
-             {mixed, 200 + n}, {"twin" + std::to_string(n) + ".ZIP", 100 + n}, {upper, 100 + n}}) {
+  for (const bool with_twins : {false, true}) {
+    const std::string area = with_twins ? "B" : "A";
+    std::string list;
+    int size = 1;
+    auto entry = [&](const std::string& listed, const std::string& on_disk, int shown_size) {
       list += listed + " d\r\n";
-      expected += listed + std::string(23 - listed.size() - 5, ' ') + std::to_string(shown) + " 12-12-12  d\r\n";
+      if (!on_disk.empty()) dir.make_file(area + "/" + on_disk, size, "2012-12-12 12:00");
+      std::string number = shown_size > 0 ? std::to_string(shown_size) : "";
+      expected += listed + std::string(23 - listed.size() - (number.empty() ? 0 : 2 + number.size()), ' ');
+      expected += number.empty() ? "Offline  d\r\n" : number + " 12-12-12  d\r\n";
+      ++size;
+    };
+    auto twins = [&](int n) {
+      // Two files that fold alike: the one written so wins, else the first in byte order.
+      std::string upper = "TWIN" + std::to_string(n) + ".ZIP";
+      std::string lower = "twin" + std::to_string(n) + ".zip";
+      dir.make_file(area + "/" + upper, 100 + n, "2012-12-12 12:00");
+      dir.make_file(area + "/" + lower, 200 + n, "2012-12-12 12:00");
+      for (const auto& [listed, shown] : std::vector<std::pair<std::string, int>>{
+               {"Twin" + std::to_string(n) + ".Zip", 100 + n}, {lower, 200 + n}, {upper, 100 + n}}) {
+        list += listed + " d\r\n";
+        expected += listed + std::string(23 - listed.size() - 5, ' ') + std::to_string(shown) + " 12-12-12  d\r\n";
+      }
+    };
+    for (int round = 0; round < 30; ++round) {
+      const int runs[] = {3, 12, 1, 9, 4};
+      for (int k = 0; k < runs[round % 5]; ++k) {
+        // Listed in upper case; on disk as listed, in lower case, or (now
+        // and then) with only its first letter upper.
+        std::string name = "R" + std::to_string(round) + "N" + std::to_string(k) + ".ZIP";
+        std::string on_disk = name;
+        if (round % 2 == 0) {
+          for (char& c : on_disk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          if (k % 4 == 3) on_disk[0] = 'R';
+        }
+        entry(name, on_disk, size);
+        if (k == 1 && round % 3 == 0) entry("GONE" + std::to_string(round) + ".ZIP", "", 0);
+      }
+      if (with_twins && round % 5 == 0) twins(round);
     }
-  };
-  for (int round = 0; round < 30; ++round) {
-    const int runs[] = {3, 12, 1, 9};
-    for (int k = 0; k < runs[round % 4]; ++k) {
-      std::string name = "R" + std::to_string(round) + "N" + std::to_string(k) + ".ZIP";
-      std::string lower = name;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      bool other_case = round % 2 == 0;
-      entry(name, other_case ? lower : name, size);
-    }
-    entry("GONE" + std::to_string(round) + ".ZIP", "", 0);
-    if (round % 5 == 0) twins(round);
+    dir.write(area + "/FILES.BBS", list);
+    config += area + "/FILES.BBS\r\n";
   }
-  dir.write("A/FILES.BBS", list);
-  dir.write("cfg", "/O\r\nOUT.TXT\r\nA/FILES.BBS\r\n");
+  dir.write("cfg", config);
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     RunResult r = run_talvo({"--jobs", jobs, "cfg"}, dir.path());
