@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <deque>
+#include <tuple>
 #include <utility>
 
 #include "driver/doparam.h"
@@ -69,15 +70,15 @@ std::pair<std::string, std::string> area_paths(RunState& state, std::string_view
   return {std::move(file), std::move(dir)};
 }
 
-// Opens ahead the areas of the current line (an area line) and of the lines
-// after it, up to a parameter line that the lookups may not pass.
+// Opens ahead the areas of the current line (an area line, its paths in
+// sfile and spath) and of the lines after it, up to a parameter line that
+// the lookups may not pass.
 void open_areas_ahead(RunState& state, ConfigLines& lines, AreasAhead& ahead) {
   if (state.lookups == nullptr) return;
   const std::uint64_t current = state.configline;
   while (!ahead.open.empty() && ahead.open.front().first < current) ahead.open.pop_front();
   if (ahead.looked_to < current) {
-    auto [file, dir] = area_paths(state, state.sline);
-    ahead.open.emplace_back(current, listing::look_ahead(state, file, dir));
+    ahead.open.emplace_back(current, listing::look_ahead(state, state.sfile, state.spath));
     ahead.looked_to = current;
   }
   for (std::size_t i = 0; i < kLinesAhead && ahead.open.size() < kAreasAhead; ++i) {
@@ -103,8 +104,7 @@ void open_areas_ahead(RunState& state, ConfigLines& lines, AreasAhead& ahead) {
 
 void area_line(RunState& state, ConfigLines& lines, AreasAhead& ahead) {
   state.stitle.assign(text::quoted(state.sline));
-  state.sfile = state.fs.full_path(std::string(text::strip(state.sline)));
-  state.spath = directory_part(state.sfile);
+  std::tie(state.sfile, state.spath) = area_paths(state, state.sline);
   open_areas_ahead(state, lines, ahead);
   listing::AreaAheadPtr opened;
   if (!ahead.open.empty() && ahead.open.front().first == state.configline) {

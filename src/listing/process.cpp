@@ -268,8 +268,6 @@ class AreaAhead {
   AreaAhead& operator=(const AreaAhead&) = delete;
 
   LookupPool& pool;
-  std::string path;  // host forms, as process() makes them
-  std::string dir;
   std::unique_ptr<host::ByteSource> file;
   std::unique_ptr<text::LineReader> reader;
   std::unique_ptr<host::AreaDirectory> directory;
@@ -280,16 +278,14 @@ class AreaAhead {
 
 void AreaAheadDone::operator()(AreaAhead* ahead) const { delete ahead; }
 
-AreaAheadPtr look_ahead(driver::RunState& state, const std::string& path, const std::string& dir) {
+AreaAheadPtr look_ahead(driver::RunState& state, std::string path, std::string dir) {
   if (state.lookups == nullptr || !state.fs.parallel_lookups()) return nullptr;
+  host_paths(state, path, dir);
   AreaAheadPtr ahead(new AreaAhead(*state.lookups));
-  ahead->path = path;
-  ahead->dir = dir;
-  host_paths(state, ahead->path, ahead->dir);
-  ahead->file = state.fs.open_text_ahead(ahead->path);
+  ahead->file = state.fs.open_text_ahead(path);
   if (!ahead->file) return nullptr;
   ahead->reader = std::make_unique<text::LineReader>(*ahead->file);
-  ahead->directory = state.fs.open_directory(ahead->dir);
+  ahead->directory = state.fs.open_directory(dir);
   ahead->lookups = std::make_unique<AreaLookups>(*ahead->directory, state.lookups->threads());
   auto first = std::make_unique<ReadAhead>();
   ahead->more = read_ahead(state, *ahead->reader, *first);

@@ -28,6 +28,6 @@ void process(driver::RunState& state, std::string path, std::string dir, std::st
 // look its files up while the areas before it are written. Says nothing on
 // the console. Null where nothing is done ahead: no lookup threads, or a list
 // that is not a regular file that opens; process() then does it all in turn.
-AreaAheadPtr look_ahead(driver::RunState& state, const std::string& path, const std::string& dir);
+AreaAheadPtr look_ahead(driver::RunState& state, std::string path, std::string dir);
 
 }  // namespace talvo::listing
