@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -17,6 +18,15 @@ namespace {
 const std::string kUsage =
     "\nTALVO - Create BBS File Listing from FILES.BBS\n\nUSAGE:   TALVO {config filespec}\n\n"
     "WHERE:   {filespec} name of configuration file\n\n";
+
+// One listing line of a file with a short name: found (size and date), or
+// offline when size is negative.
+std::string entry_line(const std::string& name, std::int64_t size, const std::string& date,
+                       const std::string& description) {
+  if (size < 0) return name + std::string(23 - name.size(), ' ') + "Offline  " + description + "\r\n";
+  std::string number = std::to_string(size);
+  return name + std::string(21 - name.size() - number.size(), ' ') + number + " " + date + "  " + description + "\r\n";
+}
 
 // The worked example's tree under C:\FILES\UTIL, with C: mapped into dir.
 void make_util_area(const TempDir& dir) {
@@ -149,9 +159,7 @@ TEST(Spine, RunsOfEitherCaseAreFoundAlike) {
     auto entry = [&](const std::string& listed, const std::string& on_disk, int shown_size) {
       list += listed + " d\r\n";
       if (!on_disk.empty()) dir.make_file(area + "/" + on_disk, size, "2012-12-12 12:00");
-      std::string number = shown_size > 0 ? std::to_string(shown_size) : "";
-      expected += listed + std::string(23 - listed.size() - (number.empty() ? 0 : 2 + number.size()), ' ');
-      expected += number.empty() ? "Offline  d\r\n" : number + " 12-12-12  d\r\n";
+      expected += entry_line(listed, shown_size > 0 ? shown_size : -1, "12-12-12", "d");
       ++size;
     };
     auto twins = [&](int n) {
@@ -163,7 +171,7 @@ TEST(Spine, RunsOfEitherCaseAreFoundAlike) {
       for (const auto& [listed, shown] : std::vector<std::pair<std::string, int>>{
                {"Twin" + std::to_string(n) + ".Zip", 100 + n}, {lower, 200 + n}, {upper, 100 + n}}) {
         list += listed + " d\r\n";
-        expected += listed + std::string(23 - listed.size() - 5, ' ') + std::to_string(shown) + " 12-12-12  d\r\n";
+        expected += entry_line(listed, shown, "12-12-12", "d");
       }
     };
     for (int round = 0; round < 30; ++round) {
@@ -228,7 +236,7 @@ TEST(Spine, AFileIsFoundWhenItsUserMayReadIt) {
   for (int i = 0; i < 300; ++i) {
     std::string name = "PAD" + std::to_string(1000 + i) + ".ZIP";
     list += name + " pad\r\n";
-    padding += name + std::string(23 - name.size(), ' ') + "Offline  pad\r\n";
+    padding += entry_line(name, -1, "", "pad");
   }
   for (const File& f : files) list += f.name + " " + f.name + "\r\n";
   dir.write("A/FILES.BBS", list);
@@ -244,8 +252,7 @@ TEST(Spine, AFileIsFoundWhenItsUserMayReadIt) {
     std::string expected = padding;
     for (const File& f : files) {
       bool found = std::find(c.found.begin(), c.found.end(), f.name) != c.found.end();
-      expected += f.name + std::string(found ? 20 - f.name.size() : 23 - f.name.size(), ' ') +
-                  (found ? "5 11-11-11  " : "Offline  ") + f.name + "\r\n";
+      expected += entry_line(f.name, found ? 5 : -1, "11-11-11", f.name);
     }
     expected += "\r\n\r\n";
     for (const char* jobs : {"1", "2"}) {
