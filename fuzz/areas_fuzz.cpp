@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "areas/listareas.h"
+#include "areas/area_scan.h"
 #include "areas/maxarea.h"
-#include "driver/run_state.h"
+#include "driver/doparam.h"
+#include "support/area_run.h"
 #include "support/memory_file_system.h"
-#include "support/string_output.h"
 
 namespace {
 
@@ -51,22 +51,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (line.size() > 255) line.resize(255);
   std::string area_file = cut == std::string::npos ? std::string() : input.substr(cut + 1);
 
-  talvo::testing::MemoryConsole console;
-  talvo::testing::MemoryFileSystem fs;
+  talvo::testing::AreaRun r;
+  talvo::testing::MemoryFileSystem& fs = r.fs;
   fs.add("AREA.DAT", area_file);
   fs.add("A/FILES.BBS", "ONE.ZIP one\r\nGONE.ZIP gone\r\n");
   fs.add_sized("A/ONE.ZIP", 1, 0);
   const unsigned records = scan(fs);
+  r.open_listing("OUT.TXT");
+  talvo::driver::listareas(r.run, line);
 
-  talvo::driver::RunState state(console, fs);
-  auto listing = std::make_unique<talvo::testing::StringOutput>();
-  talvo::testing::StringOutput& out = *listing;
-  state.outputfilename = "OUT.TXT";
-  state.outputfile = std::move(listing);
-  talvo::areas::listareas(state, line);
-  check(state.areafile.numareas <= records || state.areafile.areafilename != "AREA.DAT");
-  check(state.areacount <= state.areafile.numareas);
-  check(!state.areafile.areafile);
-  (void)out;
+  // The scan that line makes, on its own: it reads no more than the reader
+  // does, selects no more areas than it reads, and holds no file at its end.
+  using namespace talvo::areas;
+  const Selection choice = read_selection(line);
+  AreaFileScan scan(choice);
+  unsigned selected = 0;
+  if (choice.level_known() && scan.open(fs)) {
+    SelectedArea area;
+    for (ScanStep step; (step = scan.next(area)) != ScanStep::end;) selected += step == ScanStep::area;
+    check(!scan.is_open());
+  }
+  check(scan.records() <= records || choice.path != "AREA.DAT");
+  check(selected <= scan.records());
+  check(r.totals.areas <= selected);
   return 0;
 }

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run_state.h"
 #include "listing/displaydesc.h"
-#include "support/memory_file_system.h"
 #include "support/string_output.h"
 
 namespace {
@@ -39,9 +37,7 @@ std::string without(std::string_view s, std::string_view drop) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  talvo::testing::MemoryConsole console;
-  talvo::testing::MemoryFileSystem fs;
-  talvo::driver::RunState state(console, fs);
+  talvo::listing::Settings state;
   state.width = take16(bytes, size);
   state.namesize = take16(bytes, size);
   state.desc = static_cast<std::int16_t>(take16(bytes, size) & 0x7);  // 4 to 7: no style, written long

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "driver/run_state.h"
 #include "support/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -36,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   fs.add_sized("A/OLD.ZIP", 10, -2208988800LL);  // 1900
   fs.add_sized("A/FAR.ZIP", 10, 7258118400LL);   // 2200
 
-  talvo::driver::RunState state(console, fs);
-  int code = talvo::driver::run(state, std::string("cfg"));
+  talvo::driver::RunRequest request;
+  request.config = "cfg";
+  int code = talvo::driver::run(console, fs, request);
   if (code != talvo::driver::kExitOk && code != talvo::driver::kExitStartFailure) std::abort();
   return 0;
 }

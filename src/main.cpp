@@ -7,7 +7,6 @@
 #include "driver/check.h"
 #include "driver/options.h"
 #include "driver/run.h"
-#include "driver/run_state.h"
 #include "host/code_page.h"
 #include "host/directory_problem.h"
 #include "host/local_date.h"
@@ -62,26 +61,28 @@ int main(int argc, char** argv) {
     check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
     return driver::check(fs, console, options.config, check_settings);
   }
-  driver::RunState state(console, fs);
-  state.started = static_cast<std::int64_t>(std::time(nullptr));
-  state.jsonfilename = options.json;
-  state.htmlfilename = options.html;
+  driver::RunRequest request;
+  request.config = options.config;
+  request.started = static_cast<std::int64_t>(std::time(nullptr));
+  request.json = options.json;
+  request.html = options.html;
   if (options.since || options.days) {
-    state.selectnew = true;
+    request.settings.selectnew = true;
     if (options.since) {
-      state.since = *options.since;
+      request.settings.since = *options.since;
     } else {
-      host::DateTime today = host::local_date(state.started);
-      state.since = host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - *options.days);
+      host::DateTime today = host::local_date(request.started);
+      request.settings.since =
+          host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - *options.days);
     }
   }
-  state.strict = options.strict;
-  state.codepage = *codepage;
+  request.strict = options.strict;
+  request.codepage = *codepage;
   unsigned jobs = options.jobs ? *options.jobs : listing::default_jobs();
   std::optional<listing::LookupPool> pool;
   if (jobs > 1) {
     pool.emplace(jobs);
-    state.lookups = &*pool;
+    request.lookups = &*pool;
   }
-  return driver::run(state, options.config);
+  return driver::run(console, fs, request);
 }

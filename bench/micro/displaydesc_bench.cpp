@@ -5,16 +5,13 @@
 
 #include "listing/displaydesc.h"
 #include "micro_support.h"
-#include "support/memory_file_system.h"
 
 namespace {
 
 // Each style over descriptions of the lengths that lists have, at the
 // default width and name size.
 void BM_Displaydesc(benchmark::State& state, int style) {
-  talvo::testing::MemoryConsole console;
-  talvo::testing::MemoryFileSystem fs;
-  talvo::driver::RunState run(console, fs);
+  talvo::listing::Settings run;
   run.desc = static_cast<std::int16_t>(style);
   std::vector<std::string> descriptions;
   std::int64_t bytes = 0;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
 #include "host/utf8_output.h"
 #include "listing/html_writer.h"
 #include "micro_support.h"
@@ -18,8 +17,7 @@ namespace {
 void BM_HtmlWriterArea(benchmark::State& state) {
   constexpr int kEntries = 1000;
   talvo::testing::MemoryConsole console;
-  talvo::testing::MemoryFileSystem fs;
-  talvo::driver::RunState run(console, fs);
+  talvo::listing::Settings run;
   run.offline = true;
   run.totals = true;
   std::vector<std::string> names;
@@ -33,7 +31,7 @@ void BM_HtmlWriterArea(benchmark::State& state) {
   }
   auto page = std::make_unique<talvo::bench::NullOutput>();
   talvo::bench::NullOutput* out = page.get();
-  auto writer = talvo::listing::make_html_writer(std::move(page), talvo::host::cp437_to_utf8, 0);
+  auto writer = talvo::listing::make_html_writer(std::move(page), talvo::host::cp437_to_utf8, 0, console);
   for (auto _ : state) {
     writer->area_begin(run, "Benchmark area", "/bbs/area/FILES.BBS");
     for (int i = 0; i < kEntries; ++i) {
@@ -49,7 +47,7 @@ void BM_HtmlWriterArea(benchmark::State& state) {
     }
     writer->area_end(run, kEntries, 0);
   }
-  writer->run_end(run);
+  writer->run_end(run, talvo::listing::RunTotals());
   writer->close();
   benchmark::DoNotOptimize(out->bytes());
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kEntries);

@@ -14,7 +14,6 @@ namespace {
 // themselves are the memory file system's; the rest is TALVO's.
 void BM_ProcessArea(benchmark::State& state) {
   constexpr int kEntries = 1000;
-  talvo::testing::MemoryConsole console;
   talvo::testing::MemoryFileSystem fs;
   std::string list = talvo::bench::sample_files_bbs(kEntries);
   fs.add("/bbs/area/FILES.BBS", list);
@@ -24,20 +23,19 @@ void BM_ProcessArea(benchmark::State& state) {
     std::snprintf(name, sizeof name, "FILE%04d.ZIP", i);
     fs.add_sized(std::string("/bbs/area/") + name, 1000 + i * 977, 700000000 + i * 86400);
   }
-  talvo::driver::RunState run(console, fs);
-  run.desc = 3;
-  run.totals = true;
-  run.offline = true;
-  run.except = true;
-  run.exceptopen = true;
+  talvo::listing::Settings settings;
+  settings.desc = 3;
+  settings.totals = true;
+  settings.offline = true;
+  settings.except = true;
   auto listing = std::make_unique<talvo::bench::NullOutput>();
-  auto report = std::make_unique<talvo::bench::NullOutput>();
   talvo::bench::NullOutput* out = listing.get();
-  run.outputfile = std::move(listing);
-  run.exceptfile = std::move(report);
+  talvo::listing::Outputs outputs;
+  outputs.open_listing(std::move(listing));
+  outputs.open_report(std::make_unique<talvo::bench::NullOutput>());
   for (auto _ : state) {
-    talvo::listing::process(run, "/bbs/area/FILES.BBS", "/bbs/area/", "Benchmark area");
-    console.clear();
+    auto source = talvo::listing::AreaSource::open(fs, nullptr, "/bbs/area/FILES.BBS", "/bbs/area/", settings.filestyle);
+    benchmark::DoNotOptimize(talvo::listing::process(settings, outputs, *source, "Benchmark area", "/bbs/area/FILES.BBS"));
   }
   benchmark::DoNotOptimize(out->bytes());
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kEntries);

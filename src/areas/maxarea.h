@@ -74,7 +74,6 @@ struct maxarea {
   std::string areafilename = "AREA.DAT";
   std::unique_ptr<host::RecordFile> areafile;
   std::uint16_t arearecsize = 0;
-  std::uint16_t numareas = 0;  // records read by the current scan; kept by the caller
 };
 
 // Opens areafilename anew (an empty name is the standard input) and starts a

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "driver/console_report.h"
 #include "driver/run.h"
-#include "driver/run_observer.h"
-#include "driver/run_state.h"
+#include "driver/run_context.h"
 #include "host/dos_names.h"
 #include "host/file_checks.h"
 #include "host/output_target.h"
@@ -17,14 +17,11 @@ namespace talvo::driver {
 
 namespace {
 
-// The run's own console lines, kept for the line that told them.
-class CaptureConsole : public host::Console {
+// Where the run's own console lines go: nowhere; the findings are made from
+// its outcomes.
+class NullConsole : public host::Console {
  public:
-  void write(std::string_view text) override { text_.append(text); }
-  std::string take() { return std::exchange(text_, {}); }
-
- private:
-  std::string text_;
+  void write(std::string_view) override {}
 };
 
 class NullOutput : public host::Output {
@@ -46,26 +43,23 @@ struct Findings {
   Findings(host::Console& report_, std::string config_, const CheckSettings& settings_)
       : report(report_), config(std::move(config_)), settings(settings_), warnings(settings_.warnings) {}
 
-  void note(std::string_view message) { write(line(), message, false); }
-  void warn(std::string_view message) { warn_at(line(), message); }
-  void warn_at(std::uint64_t at, std::string_view message) {
+  void note(std::uint64_t at, std::string_view message) { write(at, message, false); }
+  void warn(std::uint64_t at, std::string_view message) {
     ++warnings;
     write(at, message, true);
   }
-  std::uint64_t line() const { return state ? state->configline : 0; }
   void write(std::uint64_t at, std::string_view message, bool warning) {
     report.write(text::join({config, ":", std::to_string(at), ": ", warning ? "warning: " : "", message, "\n"}));
   }
 
-  // " (drive X: has no --drive mapping ...)" when the line names a drive
-  // that --drive does not map: the likeliest reason that a path is not there.
-  std::string drive_hint() const {
-    if (!state) return {};
-    std::string_view rest = state->sline;
-    for (std::size_t at = 0; at + 1 < rest.size(); ++at) {
-      char c = host::fold(rest[at]);
-      bool starts_word = at == 0 || rest[at - 1] == ' ' || rest[at - 1] == '/';
-      if (starts_word && c >= 'A' && c <= 'Z' && rest[at + 1] == ':' &&
+  // " (drive X: has no --drive mapping ...)" when the configuration line
+  // names a drive that --drive does not map: the likeliest reason that a
+  // path is not there.
+  std::string drive_hint(std::string_view line) const {
+    for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+      char c = host::fold(line[at]);
+      bool starts_word = at == 0 || line[at - 1] == ' ' || line[at - 1] == '/';
+      if (starts_word && c >= 'A' && c <= 'Z' && line[at + 1] == ':' &&
           settings.mapped_drives.find(c) == std::string::npos) {
         return std::string(" (drive ") + c + ": has no --drive mapping and stands for /)";
       }
@@ -73,10 +67,15 @@ struct Findings {
     return {};
   }
 
+  // The host path that a name stands for on disk, letter case matched as a
+  // run matches it.
+  std::string on_disk(host::FileSystem& fs, const std::string& name) const {
+    return settings.on_disk ? settings.on_disk(name) : fs.full_path(name);
+  }
+
   host::Console& report;
   std::string config;
   const CheckSettings& settings;
-  const RunState* state = nullptr;
   std::uint64_t warnings;
   std::uint64_t areas = 0;
   std::uint64_t entries = 0;
@@ -85,16 +84,12 @@ struct Findings {
   std::vector<host::FileIdentity> inputs;
 };
 
-// The run's file system, but that nothing is created: what would be created
-// is judged and reported, and written into a null sink. Every file that is
-// opened for reading is remembered, so that no output may replace it.
+// The run's file system, but that every file opened for reading is
+// remembered, so that no output may replace it. It creates nothing: a
+// check's outputs are judged by its opener instead.
 class CheckingFileSystem : public host::FileSystem {
  public:
   CheckingFileSystem(host::FileSystem& fs, Findings& findings) : fs_(fs), findings_(findings) {}
-
-  std::string on_disk(const std::string& name) {
-    return findings_.settings.on_disk ? findings_.settings.on_disk(name) : fs_.full_path(name);
-  }
 
   std::unique_ptr<host::ByteSource> open_text(const std::string& name) override {
     return remember(name, fs_.open_text(name));
@@ -107,154 +102,198 @@ class CheckingFileSystem : public host::FileSystem {
   }
   std::string host_name(const std::string& name) override { return fs_.host_name(name); }
   std::string full_path(const std::string& name) override { return fs_.full_path(name); }
-
-  std::unique_ptr<host::Output> create(const std::string& name, host::Console&) override {
-    const bool report = findings_.state && findings_.state->sline.starts_with('/');
-    Created file{findings_.line(), report ? "exception report" : "listing", name, std::nullopt, {}};
-    if (name.empty()) {
-      findings_.note(file.what + ": the standard output");
-    } else {
-      std::string path = on_disk(name);
-      bool exists = false;
-      std::string problem = host::creation_problem(path, exists);
-      if (!problem.empty()) {
-        failed_ = true;
-        findings_.warn(file.what + " " + name + " (" + path + ") cannot be created: " + problem +
-                       findings_.drive_hint());
-      } else {
-        findings_.note(file.what + " " + name + " would be written to " + path +
-                       (exists ? ", replacing the file there" : ", a new file"));
-      }
-      if (host::named_like_an_input(path)) {
-        findings_.warn(file.what + " " + name + " would replace a FILES.BBS or AREA.DAT (is the listing-file line missing?)");
-      }
-      if (host::passes_planted_link(path)) {
-        findings_.warn(file.what + " " + name +
-                       " would follow a symbolic link that another user owns in a shared sticky directory");
-      }
-      for (const Created& other : findings_.created) {
-        if (other.path == path) findings_.warn(file.what + " " + name + " is the " + other.what + " too");
-      }
-      file.path = path;
-      file.identity = host::file_identity(path);
-    }
-    const bool refused = failed_ && report;
-    findings_.created.push_back(std::move(file));
-    // A report that a run could not create is not created here either, so
-    // that a later /E line tries again as in a run. A listing that cannot be
-    // created would end a run; the check goes on, to find all the rest.
-    failed_ = false;
-    if (refused) return nullptr;
-    return std::make_unique<NullOutput>();
-  }
+  std::unique_ptr<host::Output> create(const std::string&, host::Console&) override { return nullptr; }
 
  private:
   template <typename File>
   std::unique_ptr<File> remember(const std::string& name, std::unique_ptr<File> file) {
     if (file && !name.empty()) {
-      if (std::optional<host::FileIdentity> id = host::file_identity(on_disk(name))) findings_.inputs.push_back(*id);
+      if (std::optional<host::FileIdentity> id = host::file_identity(findings_.on_disk(fs_, name))) {
+        findings_.inputs.push_back(*id);
+      }
     }
     return file;
   }
 
   host::FileSystem& fs_;
   Findings& findings_;
-  bool failed_ = false;
 };
 
-// Turns each configuration line, as the run handled it, into findings.
-class Checker : public RunObserver {
+// Judges each output the run would create, and writes it into a null sink.
+class CheckingOpener : public OutputOpener {
  public:
-  Checker(Findings& findings, CaptureConsole& console) : findings_(findings), console_(console) {}
+  CheckingOpener(host::FileSystem& fs, Findings& findings) : fs_(fs), findings_(findings) {}
 
-  void line_done(RunState& state, ConfigLine kind) override {
-    const bool failed = state.failures > failures_;
-    failures_ = state.failures;
-    std::string told = console_.take();
-    const std::string& line = state.sline;
-    switch (kind) {
-      case ConfigLine::parameter: return parameter(state, line, failed, told);
-      case ConfigLine::listing:
-        if (line.find('"') != std::string::npos) {
-          findings_.warn("the listing-file line carries a quoted title: an area line taken as the listing? "
-                         "The listing-file line must come before the first area line");
-        }
-        return;
-      case ConfigLine::area: return;
-      case ConfigLine::skipped:
-        if (line.front() != ';') {
-          findings_.warn("line skipped: no parameter line, and no area line (an area line begins with a letter, "
-                         "a digit or one of _^$~!#%&-()@`{}'; write C:\\... for a path from the root)");
-        }
-        return;
+  std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t line,
+                                     std::string_view line_text) override {
+    const bool report = kind == OutputKind::report;
+    Created file{line, report ? "exception report" : "listing", name, std::nullopt, {}};
+    bool failed = false;
+    if (name.empty()) {
+      findings_.note(line, file.what + ": the standard output");
+    } else {
+      std::string path = findings_.on_disk(fs_, name);
+      bool exists = false;
+      std::string problem = host::creation_problem(path, exists);
+      if (!problem.empty()) {
+        failed = true;
+        findings_.warn(line, file.what + " " + name + " (" + path + ") cannot be created: " + problem +
+                                 findings_.drive_hint(line_text));
+      } else {
+        findings_.note(line, file.what + " " + name + " would be written to " + path +
+                                 (exists ? ", replacing the file there" : ", a new file"));
+      }
+      if (host::named_like_an_input(path)) {
+        findings_.warn(line, file.what + " " + name +
+                                 " would replace a FILES.BBS or AREA.DAT (is the listing-file line missing?)");
+      }
+      if (host::passes_planted_link(path)) {
+        findings_.warn(line, file.what + " " + name +
+                                 " would follow a symbolic link that another user owns in a shared sticky directory");
+      }
+      for (const Created& other : findings_.created) {
+        if (other.path == path) findings_.warn(line, file.what + " " + name + " is the " + other.what + " too");
+      }
+      file.path = path;
+      file.identity = host::file_identity(path);
     }
-  }
-
-  void area_done(RunState&, std::string_view filesbbs, bool opened, std::uint64_t found,
-                 std::uint64_t missing) override {
-    if (!opened) {
-      findings_.warn(text::join({"Unable to read ", filesbbs, findings_.drive_hint()}));
-      return;
-    }
-    ++findings_.areas;
-    findings_.entries += found + missing;
-    findings_.missing += missing;
-    findings_.note(text::join({"area ", filesbbs, ": ", std::to_string(found + missing), " entries, ",
-                               std::to_string(missing), " missing"}));
+    findings_.created.push_back(std::move(file));
+    // A report that a run could not create is not created here either, so
+    // that a later /E line tries again as in a run. A listing that cannot be
+    // created would end a run; the check goes on, to find all the rest.
+    if (failed && report) return nullptr;
+    return std::make_unique<NullOutput>();
   }
 
  private:
-  void parameter(const RunState& state, const std::string& line, bool failed, const std::string& told) {
-    std::string_view ptext = std::string_view(line).substr(1);
+  host::FileSystem& fs_;
+  Findings& findings_;
+};
+
+// Turns the run's outcomes into findings, line by line.
+class Checker : public OutcomeSink {
+ public:
+  explicit Checker(Findings& findings) : findings_(findings) {}
+
+  void take(const Outcome& o) override {
+    if (o.line != line_) {
+      line_ = o.line;
+      failed_ = false;
+      told_.clear();
+      namesize_ = 0;
+    }
+    if (is_failure(o.what)) {
+      failed_ = true;
+      // What a parameter line told that a finding repeats, with the likeliest
+      // reason for a name that is not there.
+      switch (o.what) {
+        case What::include_failed:
+        case What::areafile_unopened:
+        case What::area_unreadable:
+          told_.push_back(failure_text(o) + findings_.drive_hint(o.line_text));
+          break;
+        case What::parameter_unknown:
+        case What::privilege_unknown:
+          told_.push_back(failure_text(o));
+          break;
+        default:
+          break;
+      }
+    }
+    switch (o.what) {
+      case What::config_unavailable:
+        ++findings_.warnings;
+        findings_.report.write(text::join({findings_.config, ": warning: Configuration file ", o.name,
+                                           " not available\n"}));
+        return;
+      case What::listing_created:
+        if (o.line_text.find('"') != std::string_view::npos) {
+          findings_.warn(o.line, "the listing-file line carries a quoted title: an area line taken as the listing? "
+                                 "The listing-file line must come before the first area line");
+        }
+        return;
+      case What::skipped_line:
+        if (o.line_text.front() != ';') {
+          findings_.warn(o.line,
+                         "line skipped: no parameter line, and no area line (an area line begins with a letter, "
+                         "a digit or one of _^$~!#%&-()@`{}'; write C:\\... for a path from the root)");
+        }
+        return;
+      case What::area_unreadable:
+        findings_.warn(o.line, text::join({failure_text(o), findings_.drive_hint(o.line_text)}));
+        return;
+      case What::area_listed: {
+        const std::uint64_t found = o.area.files;
+        const std::uint64_t missing = o.area.missing;
+        ++findings_.areas;
+        findings_.entries += found + missing;
+        findings_.missing += missing;
+        findings_.note(o.line, text::join({"area ", o.name, ": ", std::to_string(found + missing), " entries, ",
+                                           std::to_string(missing), " missing"}));
+        return;
+      }
+      case What::name_style_unix:
+        namesize_ = o.requested;
+        return;
+      case What::width_not_understood:
+        width_ = o.requested;
+        return;
+      case What::description_unknown:
+      case What::name_style_unknown:
+        style_word_ = o.name;
+        return;
+      case What::parameter_done: return parameter(o);
+      default: return;
+    }
+  }
+
+ private:
+  void parameter(const Outcome& o) {
+    std::string_view line = o.line_text;
+    std::string_view ptext = line.substr(1);
     std::string_view word = text::strip(ptext);
     const char keyword = word.empty() ? '\0' : host::fold(word.front());
     // "/srv/bbs/ALL.TXT" is the keyword S with the rest ignored, not a path.
     if (!word.empty() && word.front() != '/' && word.front() != '"' && word.find('/') != std::string_view::npos) {
-      findings_.warn(text::join({"'", text::strip(line), "' is read as the parameter /", std::string(1, keyword),
-                                 ", not as a host path; write C:", text::strip(line), " or a relative path"}));
+      findings_.warn(o.line, text::join({"'", text::strip(line), "' is read as the parameter /",
+                                         std::string(1, keyword), ", not as a host path; write C:", text::strip(line),
+                                         " or a relative path"}));
       return;
     }
-    const bool writes = keyword == '"' || keyword == '/' || keyword == 'I' || keyword == 'S' || keyword == 'B';
-    if (writes && state.outputfilename.empty()) {
-      findings_.warn(text::join({"/", std::string(1, keyword), " above the listing-file line does nothing"}));
+    if (!o.on) {
+      findings_.warn(o.line, text::join({"/", std::string(1, keyword), " above the listing-file line does nothing"}));
       return;
     }
-    const std::string argument(text::strip(text::secondparam(ptext)));
-    const int number = text::nextval(ptext);
-    if (keyword == 'F' && host::fold(argument.empty() ? '\0' : argument.front()) == 'U' && number != 0 &&
-        (number < 5 || number > 65)) {
-      findings_.warn(text::join({"name size ", std::to_string(number), " is outside 5 to 65; 12 is used"}));
+    if (namesize_ != 0 && (namesize_ < 5 || namesize_ > 65)) {
+      findings_.warn(o.line, text::join({"name size ", std::to_string(namesize_), " is outside 5 to 65; 12 is used"}));
     }
-    if (!failed) return;
-    switch (keyword) {
+    if (!failed_) return;
+    switch (o.keyword) {
       case 'E':
         return;  // told where the report is created
       case 'W':
-        return findings_.warn(number == 0 ? std::string("no width given; 80 is used")
-                                          : text::join({"width ", std::to_string(number),
-                                                        " is outside 64 to 254; 80 is used"}));
+        return findings_.warn(o.line, width_ == 0 ? std::string("no width given; 80 is used")
+                                                  : text::join({"width ", std::to_string(width_),
+                                                                " is outside 64 to 254; 80 is used"}));
       case 'D':
-        return findings_.warn(text::join(
-            {"style word '", argument, "' names no description style (Long, Hyphenated, Truncated, Wrapped)"}));
+        return findings_.warn(o.line, text::join({"style word '", style_word_,
+                                                  "' names no description style (Long, Hyphenated, Truncated, Wrapped)"}));
       case 'F':
-        return findings_.warn(text::join({"style word '", argument, "' names no file-name style (DOS, UNIX)"}));
+        return findings_.warn(o.line,
+                              text::join({"style word '", style_word_, "' names no file-name style (DOS, UNIX)"}));
       default:
-        // What the run told: "Unable to include ...", "Parameter ... not understood", ...
-        for (std::size_t start = 0; start < told.size();) {
-          std::size_t end = told.find('\n', start);
-          if (end == std::string::npos) end = told.size();
-          std::string_view said = std::string_view(told).substr(start, end - start);
-          if (said.starts_with("Unable") || said.starts_with("Parameter") || said.starts_with("Priviledge")) {
-            findings_.warn(std::string(said) + (said.starts_with("Unable") ? findings_.drive_hint() : ""));
-          }
-          start = end + 1;
-        }
+        for (const std::string& told : told_) findings_.warn(o.line, told);
     }
   }
 
   Findings& findings_;
-  CaptureConsole& console_;
-  std::uint64_t failures_ = 0;
+  // The configuration line whose outcomes are coming, and what they told.
+  std::uint64_t line_ = 0;
+  bool failed_ = false;
+  std::vector<std::string> told_;
+  std::int64_t namesize_ = 0;
+  std::int64_t width_ = 0;
+  std::string style_word_;
 };
 
 }  // namespace
@@ -266,27 +305,24 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
     return kExitStartFailure;
   }
   Findings findings(report, *config, settings);
-  CaptureConsole console;
+  NullConsole console;
   CheckingFileSystem checking(fs, findings);
-  RunState state(console, checking);
-  Checker checker(findings, console);
-  state.observer = &checker;
-  findings.state = &state;
-  int code = run(state, config);
+  CheckingOpener opener(fs, findings);
+  Checker checker(findings);
+  RunRequest request;
+  request.config = config;
+  Run run(checking, console, request, checker, opener);
+  carry_out(run);
 
-  if (code == kExitStartFailure && state.configline == 0) {
-    ++findings.warnings;
-    report.write(*config + ": warning: Configuration file " + *config + " not available\n");
-  }
   // No output may replace the configuration or a file the run read.
-  if (std::optional<host::FileIdentity> self = host::file_identity(checking.on_disk(*config))) {
+  if (std::optional<host::FileIdentity> self = host::file_identity(findings.on_disk(fs, *config))) {
     findings.inputs.push_back(*self);
   }
   for (const Created& file : findings.created) {
     if (!file.identity) continue;
     for (const host::FileIdentity& input : findings.inputs) {
       if (input == *file.identity) {
-        findings.warn_at(file.line, file.what + " " + file.name + " would replace a file that the run reads");
+        findings.warn(file.line, file.what + " " + file.name + " would replace a file that the run reads");
         break;
       }
     }

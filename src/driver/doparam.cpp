@@ -1,10 +1,11 @@
 #include "driver/doparam.h"
 
+#include <memory>
 #include <string>
 
-#include "areas/listareas.h"
-#include "listing/emit.h"
-#include "listing/totals.h"
+#include "areas/area_scan.h"
+#include "driver/keywords.h"
+#include "driver/list_area.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
 
@@ -15,154 +16,217 @@ namespace {
 // The first character upper-cased; '\0', which names nothing, for an empty word.
 char first_letter(std::string_view word) { return word.empty() ? '\0' : text::uppers(word.substr(0, 1))[0]; }
 
-void say(RunState& state, std::string_view text) { state.console.write(text); }
-void say_line(RunState& state, std::string_view text) {
-  state.console.write(text);
-  state.console.write("\n");
+Outcome about(What what, char keyword) {
+  Outcome outcome;
+  outcome.what = what;
+  outcome.keyword = keyword;
+  return outcome;
 }
 
-// A literal or included line, for every writer.
-void copied_line(RunState& state, listing::LineKind kind, std::string_view text) {
+// A literal or included line, for every output.
+void copied_line(Run& run, listing::LineKind kind, std::string_view text) {
   listing::CatalogueLine line;
   line.kind = kind;
   line.text = text;
-  listing::emit(state, listing::Audience::every, [&](listing::CatalogueWriter& w) { w.line(state, line); });
+  run.outputs.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) { w.line(run.settings, line); });
 }
 
-void toggle(RunState& state, bool& setting, std::string_view label) {
+void toggle(Run& run, char keyword, bool& setting) {
   setting = !setting;
-  say(state, label);
-  say_line(state, text::booltext(setting));
+  Outcome outcome = about(What::switch_toggled, keyword);
+  outcome.on = setting;
+  run.report(outcome);
 }
 
-void literal(RunState& state, std::string_view ptext) {
-  copied_line(state, listing::LineKind::literal, text::quoted(ptext));
-}
+void allmode(Run& run, std::string_view) { toggle(run, 'A', run.settings.allmode); }
+void centertitles(Run& run, std::string_view) { toggle(run, 'C', run.settings.centertitles); }
+void offline(Run& run, std::string_view) { toggle(run, 'O', run.settings.offline); }
+void totals(Run& run, std::string_view) { toggle(run, 'T', run.settings.totals); }
 
-void include(RunState& state, std::string_view ptext) {
+void literal(Run& run, std::string_view ptext) { copied_line(run, listing::LineKind::literal, text::quoted(ptext)); }
+
+void include(Run& run, std::string_view ptext) {
   // "//NAME" names the file right after the slashes; "/I NAME" in its argument.
-  std::string_view name = ptext.front() == '/' ? text::strip(ptext.substr(1)) : text::strip(text::secondparam(ptext));
-  state.sfile.assign(name);
-  std::unique_ptr<host::ByteSource> includefile = state.fs.open_text(state.sfile);
-  if (!includefile) {
-    ++state.failures;
-    say(state, "Unable to include ");
-    say_line(state, state.sfile);
-    return;
-  }
-  say(state, "Including ");
-  say_line(state, state.sfile);
-  text::LineReader reader(*includefile);
-  while (reader.next(state.s1)) copied_line(state, listing::LineKind::included, state.s1);
+  const std::string name(ptext.front() == '/' ? text::strip(ptext.substr(1)) : text::strip(text::secondparam(ptext)));
+  const char keyword = first_letter(ptext);
+  std::unique_ptr<host::ByteSource> file = run.fs.open_text(name);
+  Outcome outcome = about(file ? What::included : What::include_failed, keyword);
+  outcome.name = name;
+  run.report(outcome);
+  if (!file) return;
+  text::LineReader reader(*file);
+  std::string line;
+  while (reader.next(line)) copied_line(run, listing::LineKind::included, line);
 }
 
-void description_style(RunState& state, std::string_view ptext) {
-  say(state, "Descriptions: ");
-  char style = first_letter(text::secondparam(ptext));
-  // A word that names no style leaves the console line open for the next message.
-  switch (style) {
-    case 'H': state.desc = 1; return say_line(state, "Hyphenated");
-    case 'L': state.desc = 0; return say_line(state, "Long");
-    case 'T': state.desc = 2; return say_line(state, "Truncated");
-    case 'W': state.desc = 3; return say_line(state, "Wrapped");
-    default: ++state.failures; return;
+void grand_total(Run& run, std::string_view) { sumitup(run); }
+
+void description_style(Run& run, std::string_view ptext) {
+  const std::string_view word = text::secondparam(ptext);
+  Outcome outcome = about(What::description_style, 'D');
+  switch (first_letter(word)) {
+    case 'H': run.settings.desc = 1; outcome.name = "Hyphenated"; break;
+    case 'L': run.settings.desc = 0; outcome.name = "Long"; break;
+    case 'T': run.settings.desc = 2; outcome.name = "Truncated"; break;
+    case 'W': run.settings.desc = 3; outcome.name = "Wrapped"; break;
+    default:
+      outcome.what = What::description_unknown;
+      outcome.name = text::strip(word);
   }
+  run.report(outcome);
 }
 
-void exception_report(RunState& state, std::string_view ptext) {
-  state.except = !state.except;
-  if (state.exceptopen) {
-    say(state, "Exception report: ");
-    say_line(state, text::booltext(state.except));
+void exception_report(Run& run, std::string_view ptext) {
+  run.settings.except = !run.settings.except;
+  if (run.outputs.has_report()) {
+    Outcome outcome = about(What::switch_toggled, 'E');
+    outcome.on = run.settings.except;
+    run.report(outcome);
     return;
   }
-  state.exceptfilename.assign(text::strip(text::secondparam(ptext)));
-  state.exceptfile = state.fs.create(state.exceptfilename, state.console);
-  if (!state.exceptfile) {
-    ++state.failures;
-    say(state, "Unable to create exception report ");
-    say_line(state, state.exceptfilename);
-    return;
-  }
-  say(state, "Creating exception report ");
-  say_line(state, state.exceptfilename);
-  state.exceptopen = true;
+  const std::string name(text::strip(text::secondparam(ptext)));
+  std::unique_ptr<host::Output> file = run.opener.open(OutputKind::report, name, run.line(), run.line_text());
+  Outcome outcome = about(file ? What::report_created : What::report_failed, 'E');
+  outcome.name = name;
+  if (file) run.outputs.open_report(std::move(file));
+  run.report(outcome);
 }
 
-void filename_style(RunState& state, std::string_view ptext) {
-  say(state, "Filename Styles: ");
-  char style = first_letter(text::secondparam(ptext));
+void filename_style(Run& run, std::string_view ptext) {
+  const std::string_view word = text::secondparam(ptext);
+  Outcome outcome = about(What::name_style_unknown, 'F');
+  const char style = first_letter(word);
   if (style == 'D') {
-    state.filestyle = 0;
-    state.namesize = 12;
-    say_line(state, "DOS 12 Character");
+    run.settings.filestyle = 0;
+    run.settings.namesize = 12;
+    outcome.what = What::name_style_dos;
   } else if (style == 'U') {
-    say(state, "UNIX ");
-    state.filestyle = 1;
-    std::int16_t size = text::nextval(ptext);
-    state.namesize = (size >= 5 && size <= 65) ? size : 12;
-    say(state, std::to_string(state.namesize));
-    say_line(state, " Character");
+    run.settings.filestyle = 1;
+    const std::int16_t size = text::nextval(ptext);
+    run.settings.namesize = (size >= 5 && size <= 65) ? size : 12;
+    outcome.what = What::name_style_unix;
+    outcome.value = run.settings.namesize;
+    outcome.requested = size;
   } else {
-    // Any other word: both settings stay, and the console line stays open.
-    ++state.failures;
+    // Any other word: both settings stay.
+    outcome.name = text::strip(word);
   }
+  run.report(outcome);
 }
 
-void listing_width(RunState& state, std::string_view ptext) {
-  std::int16_t value = text::nextval(ptext);
+void listing_width(Run& run, std::string_view ptext) {
+  const std::int16_t value = text::nextval(ptext);
+  Outcome outcome = about(What::width_set, 'W');
+  outcome.requested = value;
   if (value >= 64 && value <= 254) {
-    state.width = value;
+    run.settings.width = value;
   } else {
-    ++state.failures;
-    say_line(state, "Width parameter not understood");
-    state.width = 80;
+    outcome.what = What::width_not_understood;
+    run.settings.width = 80;
   }
-  say(state, "File width: ");
-  say_line(state, std::to_string(state.width));
+  outcome.value = run.settings.width;
+  run.report(outcome);
 }
 
 }  // namespace
 
-bool lookups_may_pass(std::string_view line) {
-  char keyword = first_letter(line.substr(line.empty() ? 0 : 1));
-  return keyword != 'B' && keyword != 'E' && keyword != 'F';
+void listareas(Run& run, std::string_view ptext) {
+  const areas::Selection choice = areas::read_selection(std::string(ptext));
+  if (!choice.level_known()) {
+    Outcome outcome = about(What::privilege_unknown, 'B');
+    outcome.name = choice.privilege;
+    run.report(outcome);
+    return;
+  }
+  Outcome scan_outcome = about(What::areafile_scan, 'B');
+  scan_outcome.name = choice.path;
+  scan_outcome.keys = choice.keys;
+  scan_outcome.prefix = choice.prefix;
+  run.report(scan_outcome);
+
+  areas::AreaFileScan scan(choice);
+  if (!scan.open(run.fs)) {
+    Outcome outcome = about(What::areafile_unopened, 'B');
+    outcome.name = choice.path;
+    run.report(outcome);
+    return;
+  }
+  areas::SelectedArea area;
+  for (;;) {
+    const areas::ScanStep step = scan.next(area);
+    if (step == areas::ScanStep::end) return;
+    if (step == areas::ScanStep::area) {
+      list_area(run, area.title, area.filesbbs, area.filepath);
+    } else {
+      Outcome outcome = about(What::areafile_too_many, 'B');
+      outcome.name = choice.path;
+      run.report(outcome);
+    }
+  }
 }
 
-void doparam(RunState& state, std::string_view line) {
+namespace {
+
+// The keywords. Only those marked as creating no output, listing no areas
+// and changing no names let the lookups of later areas run ahead of them.
+constexpr Keyword kKeywords[] = {
+    // letter, carry_out, writes_catalogue, creates_output, lists_areas, changes_names
+    {'"', literal, true, false, false, false},
+    {'/', include, true, false, false, false},
+    {'I', include, true, false, false, false},
+    {'S', grand_total, true, false, false, false},
+    {'B', listareas, true, false, true, false},
+    {'A', allmode, false, false, false, false},
+    {'C', centertitles, false, false, false, false},
+    {'O', offline, false, false, false, false},
+    {'T', totals, false, false, false, false},
+    {'D', description_style, false, false, false, false},
+    {'E', exception_report, false, true, false, false},
+    {'F', filename_style, false, false, false, true},
+    {'W', listing_width, false, false, false, false},
+};
+
+}  // namespace
+
+const Keyword* find_keyword(char letter) {
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.letter == letter) return &keyword;
+  }
+  return nullptr;
+}
+
+char keyword_letter(std::string_view line) { return first_letter(line.substr(line.empty() ? 0 : 1)); }
+
+bool lookups_may_pass(std::string_view line) {
+  const Keyword* keyword = find_keyword(keyword_letter(line));
+  return keyword != nullptr && !keyword->creates_output && !keyword->lists_areas && !keyword->changes_names;
+}
+
+void sumitup(Run& run) {
+  run.outputs.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) {
+    w.grand_total(run.settings, run.totals.files, run.totals.bytes);
+  });
+  run.summedup = true;
+}
+
+void doparam(Run& run, std::string_view line) {
   std::string_view ptext = line.substr(line.empty() ? 0 : 1);
   // A line of the slash alone has no keyword: it is told like any word that
   // names none ("Parameter  not understood") and changes nothing.
-  char keyword = first_letter(ptext);
-  const bool listing_open = !state.outputfilename.empty();
-  switch (keyword) {
-    case '"':
-      if (listing_open) literal(state, ptext);
-      return;
-    case '/':
-    case 'I':
-      if (listing_open) include(state, ptext);
-      return;
-    case 'S':
-      if (listing_open) listing::sumitup(state);
-      return;
-    case 'B':
-      if (listing_open) areas::listareas(state, std::string(ptext));
-      return;
-    case 'A': return toggle(state, state.allmode, "Include all lines: ");
-    case 'C': return toggle(state, state.centertitles, "Center titles: ");
-    case 'O': return toggle(state, state.offline, "Include offline files: ");
-    case 'T': return toggle(state, state.totals, "File totals: ");
-    case 'D': return description_style(state, ptext);
-    case 'E': return exception_report(state, ptext);
-    case 'F': return filename_style(state, ptext);
-    case 'W': return listing_width(state, ptext);
-    default:
-      ++state.failures;
-      say(state, "Parameter ");
-      say(state, text::strip(ptext));
-      say_line(state, " not understood");
+  const char letter = keyword_letter(line);
+  const Keyword* keyword = find_keyword(letter);
+  Outcome done = about(What::parameter_done, letter);
+  done.on = true;
+  if (keyword == nullptr) {
+    Outcome outcome = about(What::parameter_unknown, letter);
+    outcome.name = text::strip(ptext);
+    run.report(outcome);
+  } else if (keyword->writes_catalogue && !run.listing_open()) {
+    done.on = false;  // nothing to write into yet
+  } else {
+    keyword->carry_out(run, ptext);
   }
+  run.report(done);
 }
 
 }  // namespace talvo::driver

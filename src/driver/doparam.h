@@ -1,18 +1,22 @@
 #pragma once
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "driver/run_context.h"
 
 namespace talvo::driver {
 
 // Carries out one parameter line (the configuration line without its leading
 // blanks, beginning with the slash). The letter after the slash, upper-cased,
 // is the keyword; the rest of its word is ignored.
-void doparam(RunState& state, std::string_view line);
+void doparam(Run& run, std::string_view line);
 
-// True for a parameter line after which the files of later areas may be
-// looked up ahead of their turn: one that neither creates an output (/E),
-// lists areas of its own (/B) nor changes the names looked up (/F).
-bool lookups_may_pass(std::string_view line);
+// The area-file keyword: lists, one at a time as the scan comes to them,
+// the areas of the area file that the parameter text names that have a title
+// and pass its key, name and privilege tests.
+void listareas(Run& run, std::string_view ptext);
+
+// Hands the grand total to the outputs and marks it given. It gives one every
+// time it is called; the callers decide when.
+void sumitup(Run& run);
 
 }  // namespace talvo::driver

@@ -1,8 +1,15 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "driver/run_state.h"
+#include "host/code_page.h"
+#include "host/console.h"
+#include "host/file_system.h"
+#include "host/local_date.h"
+#include "host/utf8_output.h"
+#include "listing/lookup_pool.h"
+#include "listing/settings.h"
 
 namespace talvo::driver {
 
@@ -12,11 +19,28 @@ inline constexpr int kExitStartFailure = 1;  // usage, no configuration, no list
 inline constexpr int kExitWriteFailure = 2;  // a write failed, or an output was refused or not put in place
 inline constexpr int kExitStrictFailure = 3;  // --strict, and the run reported a failure
 
+// What the command line asks of a run, handed down from main.
+struct RunRequest {
+  std::optional<std::string> config;  // the configuration file; none: the usage text
+  std::optional<std::string> json;    // --json: the feed
+  std::optional<std::string> html;    // --html: the page
+  bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
+  std::int64_t started = 0;           // the run's start, seconds since the epoch
+  // The code page of the input's text, for the outputs written in UTF-8.
+  host::CodePage codepage = host::cp437();
+  // The threads that look files up ahead of the writer; null: each file is
+  // looked up as its line is listed (--jobs 1).
+  listing::LookupPool* lookups = nullptr;
+  // The settings the run starts with: the layout's defaults and the
+  // new-files selection of --since and --days.
+  listing::Settings settings;
+};
+
 // Writes the usage text to console.
 void write_usage(host::Console& console);
 
-// The whole run for the configuration file config (none: the usage text).
+// The whole run that request asks for, telling the console as it goes.
 // Returns the exit code.
-int run(RunState& state, const std::optional<std::string>& config);
+int run(host::Console& console, host::FileSystem& fs, const RunRequest& request);
 
 }  // namespace talvo::driver

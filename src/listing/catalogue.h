@@ -3,10 +3,8 @@
 #include <string_view>
 
 #include "host/local_date.h"
-
-namespace talvo::driver {
-struct RunState;
-}
+#include "listing/settings.h"
+#include "listing/totals.h"
 
 // The catalogue that a run produces, as a stream of events in the order of the
 // configuration. Every output of the run (the text listing with its exception
@@ -41,23 +39,22 @@ struct CatalogueLine {
   std::string_view description;
 };
 
-// A consumer of the run's events. settings are the run settings and counters
-// in force when the event happens (layout, offline, totals, report state).
+// A consumer of the run's events. settings are the settings in force when the
+// event happens (layout, offline, totals, report state).
 class CatalogueWriter {
  public:
   virtual ~CatalogueWriter() = default;
   // An area whose FILES.BBS opened: its title (may be empty) and the FILES.BBS
   // host path.
-  virtual void area_begin(const driver::RunState& settings, std::string_view title, std::string_view filesbbs) = 0;
-  virtual void file_entry(const driver::RunState& settings, const FileEntry& entry) = 0;
-  virtual void line(const driver::RunState& settings, const CatalogueLine& line) = 0;
+  virtual void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) = 0;
+  virtual void file_entry(const Settings& settings, const FileEntry& entry) = 0;
+  virtual void line(const Settings& settings, const CatalogueLine& line) = 0;
   // The area is done: the files and bytes it counted.
-  virtual void area_end(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) = 0;
+  virtual void area_end(const Settings& settings, std::uint64_t files, std::int64_t bytes) = 0;
   // A grand total, at a /S line or at the end of the run.
-  virtual void grand_total(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) = 0;
-  // The run is over: areas, files, bytes and missing files of the whole run are
-  // in settings. Nothing follows but close().
-  virtual void run_end(const driver::RunState& settings) = 0;
+  virtual void grand_total(const Settings& settings, std::uint64_t files, std::int64_t bytes) = 0;
+  // The run is over, with these totals. Nothing follows but close().
+  virtual void run_end(const Settings& settings, const RunTotals& totals) = 0;
   // Writes out and ends the writer's file(s); false when any write failed.
   virtual bool close() = 0;
 };

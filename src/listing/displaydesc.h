@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "listing/settings.h"
 #include "host/output.h"
 
 namespace talvo::listing {
@@ -18,6 +18,6 @@ inline constexpr std::string_view separators = " &-:";
 // Writes one entry's description after its fixed columns, laid out in the
 // style of state.desc to fit state.width, and ends the entry's last line.
 // Continuation lines are indented to start under the first line's text.
-void displaydesc(const driver::RunState& state, host::Output& target, std::string_view description);
+void displaydesc(const Settings& state, host::Output& target, std::string_view description);
 
 }  // namespace talvo::listing

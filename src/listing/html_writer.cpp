@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "driver/run_state.h"
 #include "host/spool_file.h"
 #include "listing/csp_hash.h"
 #include "listing/html_page_assets.h"
@@ -43,20 +42,20 @@ void append_bytes(std::string& out, std::int64_t bytes) {
 class HtmlWriter final : public CatalogueWriter {
  public:
   HtmlWriter(std::unique_ptr<host::Output> out, std::function<std::string(std::string_view)> to_utf8,
-             std::int64_t made_at)
-      : out_(std::move(out)), to_utf8_(std::move(to_utf8)), made_at_(made_at) {}
+             std::int64_t made_at, host::Console& console)
+      : out_(std::move(out)), to_utf8_(std::move(to_utf8)), made_at_(made_at), console_(console) {}
 
-  void area_begin(const driver::RunState& settings, std::string_view title, std::string_view) override {
+  void area_begin(const Settings&, std::string_view title, std::string_view) override {
     if (in_area_) end_area(nullptr);
     end_pieces();
-    ++areas_;
+    ++position_;
     in_area_ = true;
     table_open_ = false;
     std::string utf8_title(utf8(title));
-    anchor_ = html::area_anchor(areas_, utf8_title);
+    anchor_ = html::area_anchor(position_, utf8_title);
     heading_.clear();
     if (title.empty()) {
-      heading_ = "Area " + std::to_string(areas_);
+      heading_ = "Area " + std::to_string(position_);
     } else {
       append_text(heading_, utf8_title);
     }
@@ -65,26 +64,24 @@ class HtmlWriter final : public CatalogueWriter {
     piece_.append("\">\n<h2>");
     piece_.append(heading_);
     piece_.append("</h2>\n");
-    body(settings);
+    body();
   }
 
-  void file_entry(const driver::RunState& settings, const FileEntry& entry) override {
+  void file_entry(const Settings& settings, const FileEntry& entry) override {
     end_pieces();
     if (!entry.found && !settings.offline) {
       hidden_entry_ = true;
       return;
     }
-    open_table(settings);
+    open_table();
     if (table_rows_ == kRowsPerTable) {
       close_table();
-      open_table(settings);
+      open_table();
     }
     ++table_rows_;
     piece_.assign(entry.found ? "<tr class=\"entry\"><td class=\"name\">" : "<tr class=\"entry missing\"><td class=\"name\">");
     append_text(piece_, utf8(entry.name));
     if (entry.found) {
-      ++files_;
-      bytes_ += entry.size;
       piece_.append("</td><td class=\"size\" title=\"");
       char digits[24];
       piece_.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, entry.size).ptr - digits));
@@ -103,21 +100,20 @@ class HtmlWriter final : public CatalogueWriter {
       }
       piece_.append("</td><td class=\"desc\">");
     } else {
-      ++missing_;
       piece_.append("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">");
     }
     append_linked_text(piece_, utf8(entry.description));
-    body(settings);
+    body();
     row_open_ = true;
   }
 
-  void line(const driver::RunState& settings, const CatalogueLine& line) override {
+  void line(const Settings& settings, const CatalogueLine& line) override {
     LineKind kind = line.kind;
     if (kind == LineKind::continuation) {
       if (row_open_) {
         piece_.assign("<br>");
         append_linked_text(piece_, utf8(line.description));
-        body(settings);
+        body();
         return;
       }
       // It continues an entry that is not shown.
@@ -130,21 +126,21 @@ class HtmlWriter final : public CatalogueWriter {
     if (kind == LineKind::other && !settings.allmode) return;
     if (!note_open_) {
       if (in_area_) {
-        open_table(settings);
+        open_table();
         piece_.assign("<tr class=\"note\"><td colspan=\"4\"><pre>\n");
       } else {
         piece_.assign("<pre class=\"note\">\n");
       }
-      body(settings);
+      body();
       note_open_ = true;
     }
     piece_.clear();
     append_text(piece_, utf8(line.text));
     piece_.push_back('\n');
-    body(settings);
+    body();
   }
 
-  void area_end(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) override {
+  void area_end(const Settings& settings, std::uint64_t files, std::int64_t bytes) override {
     if (!in_area_) return;
     end_pieces();
     if (table_open_) {
@@ -158,19 +154,22 @@ class HtmlWriter final : public CatalogueWriter {
       append_bytes(piece_, bytes);
       piece_.append("</p>\n");
     }
-    body(settings);
+    body();
     end_area(&files);
   }
 
-  void grand_total(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) override {
+  void grand_total(const Settings&, std::uint64_t files, std::int64_t bytes) override {
     end_pieces();
     piece_.assign("<p class=\"grand-total\">Grand total of " + plural(files, "file", "files") + " in ");
     append_bytes(piece_, bytes);
     piece_.append("</p>\n");
-    body(settings);
+    body();
   }
 
-  void run_end(const driver::RunState&) override { finish(); }
+  void run_end(const Settings&, const RunTotals& totals) override {
+    totals_ = totals;
+    finish();
+  }
 
   bool close() override {
     if (closed_) return !failed_;
@@ -197,8 +196,8 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
   // Writes piece_ into the body, making the spools at the first write.
-  void body(const driver::RunState& settings) {
-    if (!body_ && !failed_) open_spools(settings.console);
+  void body() {
+    if (!body_ && !failed_) open_spools(console_);
     if (body_) body_->write(piece_);
   }
 
@@ -214,7 +213,7 @@ class HtmlWriter final : public CatalogueWriter {
   // An area's rows go into tables of at most kRowsPerTable rows, all laid out
   // alike, so that a browser lays out and paints only the tables in view: a
   // page of 100,000 files opens in a second instead of a minute.
-  void open_table(const driver::RunState& settings) {
+  void open_table() {
     if (table_open_) return;
     table_open_ = true;
     table_rows_ = 0;
@@ -222,7 +221,7 @@ class HtmlWriter final : public CatalogueWriter {
         "<div class=\"rows\"><table>\n<colgroup><col class=\"name\"><col class=\"size\"><col class=\"date\"><col>"
         "</colgroup>\n<thead><tr><th scope=\"col\">Name</th><th scope=\"col\" class=\"size\">Size</th>"
         "<th scope=\"col\">Date</th><th scope=\"col\">Description</th></tr></thead>\n<tbody>\n");
-    body(settings);
+    body();
   }
 
   void close_table() {
@@ -291,20 +290,21 @@ class HtmlWriter final : public CatalogueWriter {
     write("<title>File catalogue</title>\n<style>");
     write(style);
     write("</style>\n</head>\n<body>\n<header>\n<h1>File catalogue</h1>\n<p class=\"totals\">");
-    std::string totals = counted(areas_, "area", "areas") + " · " + counted(files_, "file", "files") + " in <strong>";
-    append_bytes(totals, bytes_);
+    std::string totals =
+        counted(totals_.areas, "area", "areas") + " · " + counted(totals_.files, "file", "files") + " in <strong>";
+    append_bytes(totals, totals_.bytes);
     totals.append("</strong>");
-    if (missing_ > 0) totals.append(" · " + plural(missing_, "file", "files") + " offline");
+    if (totals_.offline > 0) totals.append(" · " + plural(totals_.offline, "file", "files") + " offline");
     totals.append(" · made <time datetime=\"" + made + "\">" + made_shown + "</time></p>\n</header>\n");
     write(totals);
 
-    if (areas_ > 0) {
+    if (totals_.areas > 0) {
       write("<nav aria-labelledby=\"contents\">\n<h2 id=\"contents\">Areas</h2>\n<ol>\n");
       if (contents_ && !contents_->copy_to(*out_)) failed_ = true;
       write("</ol>\n</nav>\n");
     }
     write("<main>\n");
-    if (areas_ == 0) write("<p class=\"empty\">No areas were listed.</p>\n");
+    if (totals_.areas == 0) write("<p class=\"empty\">No areas were listed.</p>\n");
     if (body_ && !body_->copy_to(*out_)) failed_ = true;
     write("</main>\n<footer>\n<p>Made by TALVO " TALVO_VERSION " on ");
     write("<time datetime=\"" + made + "\">" + made_shown + "</time>.</p>\n</footer>\n<script>");
@@ -321,11 +321,10 @@ class HtmlWriter final : public CatalogueWriter {
   std::string piece_;                          // the markup being made, reused
   std::string converted_;                      // the last text converted to UTF-8
 
-  // The page's own totals: what it shows.
-  std::uint64_t areas_ = 0;
-  std::uint64_t files_ = 0;
-  std::int64_t bytes_ = 0;
-  std::uint64_t missing_ = 0;
+  host::Console& console_;  // where a spool that cannot be made is told
+  RunTotals totals_;         // the run's, for the header
+
+  std::uint64_t position_ = 0;  // of the area being written, from 1
 
   // The area being written.
   bool in_area_ = false;
@@ -346,8 +345,8 @@ class HtmlWriter final : public CatalogueWriter {
 
 std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
                                                   std::function<std::string(std::string_view)> to_utf8,
-                                                  std::int64_t made_at) {
-  return std::make_unique<HtmlWriter>(std::move(out), std::move(to_utf8), made_at);
+                                                  std::int64_t made_at, host::Console& console) {
+  return std::make_unique<HtmlWriter>(std::move(out), std::move(to_utf8), made_at, console);
 }
 
 }  // namespace talvo::listing

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/console.h"
 #include "host/output.h"
 #include "listing/catalogue.h"
 
@@ -17,9 +18,10 @@ namespace talvo::listing {
 // code page, which agrees with ASCII below 0x80) into UTF-8; ASCII text is
 // taken as it is. The body is kept in temporary files while the run
 // goes on, since the totals and the contents come first but are known only at
-// the end; the page is written out in close().
+// the end; the page is written out in close(), with the totals that
+// run_end() brought. A spool that cannot be made is told on console.
 std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
                                                   std::function<std::string(std::string_view)> to_utf8,
-                                                  std::int64_t made_at);
+                                                  std::int64_t made_at, host::Console& console);
 
 }  // namespace talvo::listing

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "driver/run_state.h"
 #include "host/local_date.h"
 
 namespace talvo::listing {
@@ -104,7 +103,7 @@ class JsonWriter final : public CatalogueWriter {
     flush();
   }
 
-  void area_begin(const driver::RunState&, std::string_view title, std::string_view filesbbs) override {
+  void area_begin(const Settings&, std::string_view title, std::string_view filesbbs) override {
     end_entry();
     next_item();
     buffer_ += "{\"kind\": \"area\", \"title\": ";
@@ -118,7 +117,7 @@ class JsonWriter final : public CatalogueWriter {
 
   // Missing files are in the feed when the listing shows them (offline
   // entries on). The description stays open for continuation lines.
-  void file_entry(const driver::RunState& settings, const FileEntry& entry) override {
+  void file_entry(const Settings& settings, const FileEntry& entry) override {
     end_entry();
     if (!entry.found && !settings.offline) {
       entry_ = Entry::left_out;
@@ -142,7 +141,7 @@ class JsonWriter final : public CatalogueWriter {
     flush();
   }
 
-  void line(const driver::RunState& settings, const CatalogueLine& line) override {
+  void line(const Settings& settings, const CatalogueLine& line) override {
     if (line.kind == LineKind::continuation && entry_ != Entry::none) {
       if (entry_ == Entry::open) {
         buffer_ += ", ";
@@ -165,7 +164,7 @@ class JsonWriter final : public CatalogueWriter {
     flush();
   }
 
-  void area_end(const driver::RunState&, std::uint64_t files, std::int64_t bytes) override {
+  void area_end(const Settings&, std::uint64_t files, std::int64_t bytes) override {
     end_entry();
     buffer_ += "\n], \"totals\": {\"files\": ";
     append_number(buffer_, static_cast<std::int64_t>(files));
@@ -177,13 +176,13 @@ class JsonWriter final : public CatalogueWriter {
   }
 
   // The run's totals close the document; a grand total on the way adds nothing.
-  void grand_total(const driver::RunState&, std::uint64_t, std::int64_t) override {}
+  void grand_total(const Settings&, std::uint64_t, std::int64_t) override {}
 
-  void run_end(const driver::RunState& settings) override {
+  void run_end(const Settings&, const RunTotals& totals) override {
     end_entry();
-    buffer_ += "\n], \"totals\": {\"areas\": " + std::to_string(settings.areacount) +
-               ", \"files\": " + std::to_string(settings.totalfiles) + ", \"bytes\": " +
-               std::to_string(settings.totalsize) + ", \"missing\": " + std::to_string(settings.missingfiles) + "}}\n";
+    buffer_ += "\n], \"totals\": {\"areas\": " + std::to_string(totals.areas) +
+               ", \"files\": " + std::to_string(totals.files) + ", \"bytes\": " + std::to_string(totals.bytes) +
+               ", \"missing\": " + std::to_string(totals.missing) + "}}\n";
     flush();
   }
 

@@ -4,11 +4,28 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace talvo::listing {
 
-LookupPool::LookupPool(unsigned threads) : count_(threads) {}
+bool look_up_listed(host::AreaDirectory& dir, const std::string& name, host::FileFacts& facts) {
+  if (name.find('\\') == std::string::npos) return dir.lookup(name, facts);
+  std::string path = name;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return dir.lookup(path, facts);
+}
+
+bool start_thread(std::thread& thread, std::function<void()> work) {
+  try {
+    thread = std::thread(std::move(work));
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+LookupPool::LookupPool(unsigned threads, ThreadStarter starter) : count_(threads), starter_(std::move(starter)) {}
 
 LookupPool::~LookupPool() {
   {
@@ -26,7 +43,7 @@ void LookupPool::submit(LookupChunk& chunk) {
   if (threads_.empty()) {
     // No thread could be started (a process limit): the writer looks up.
     for (std::size_t i = 0; i < chunk.names.size(); ++i) {
-      chunk.results[i].found = chunk.area->dir.lookup(chunk.names[i], chunk.results[i].facts);
+      chunk.results[i].found = look_up_listed(chunk.area->dir, chunk.names[i], chunk.results[i].facts);
     }
     chunk.done = true;
     return;
@@ -51,11 +68,9 @@ void LookupPool::start_threads() {
   pthread_sigmask(SIG_BLOCK, &all, &before);
   threads_.reserve(count_);
   for (unsigned id = 0; id < count_; ++id) {
-    try {
-      threads_.emplace_back([this, id] { work(id); });
-    } catch (const std::system_error&) {
-      break;  // fewer threads, or none: the work still gets done
-    }
+    std::thread thread;
+    if (!starter_(thread, [this, id] { work(id); })) break;  // fewer threads, or none: the work still gets done
+    threads_.push_back(std::move(thread));
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
@@ -83,7 +98,7 @@ void LookupPool::work(unsigned id) {
         handle->will_look_up(chunk->names[i + distance], distance);
       }
       LookupChunk::Result& result = chunk->results[i];
-      result.found = handle->lookup(chunk->names[i], result.facts);
+      result.found = look_up_listed(*handle, chunk->names[i], result.facts);
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -1,6 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,16 @@ struct AreaLookups {
   host::AreaDirectory& dir;
   std::vector<std::unique_ptr<host::AreaDirectory>> handles;  // [thread], opened by that thread
 };
+
+// Looks a name up as a FILES.BBS gave it (after the name style) in the
+// area's directory, whatever it holds: a backslash in it is a DOS separator,
+// and a "C:" is just two characters of the joined path, not a drive of its own.
+bool look_up_listed(host::AreaDirectory& dir, const std::string& name, host::FileFacts& facts);
+
+// Starts a thread that runs work; false when the system has none to give (a
+// process limit), which the pool survives.
+using ThreadStarter = std::function<bool(std::thread& thread, std::function<void()> work)>;
+bool start_thread(std::thread& thread, std::function<void()> work);
 
 // A run of names of one area, to be looked up on a lookup thread.
 struct LookupChunk {
@@ -39,7 +50,7 @@ struct LookupChunk {
 // single-thread paths (a BBS of small areas never starts them).
 class LookupPool {
  public:
-  explicit LookupPool(unsigned threads);
+  explicit LookupPool(unsigned threads, ThreadStarter starter = start_thread);
   ~LookupPool();
   LookupPool(const LookupPool&) = delete;
   LookupPool& operator=(const LookupPool&) = delete;
@@ -55,6 +66,7 @@ class LookupPool {
   void start_threads();
 
   unsigned count_;
+  ThreadStarter starter_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable chunk_done_;

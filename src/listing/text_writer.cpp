@@ -6,9 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "driver/run_state.h"
 #include "listing/displaydesc.h"
-#include "listing/totals.h"
+#include "text/dates.h"
 
 namespace talvo::listing {
 
@@ -17,7 +16,7 @@ namespace {
 // Offline mark: as wide as the size and date block of a found file.
 constexpr std::string_view kOffline = "           Offline  ";
 
-void write_header(const driver::RunState& state, host::Output& out, std::string_view title) {
+void write_header(const Settings& state, host::Output& out, std::string_view title) {
   std::string_view indent;
   if (state.centertitles) {
     int c = (state.width - static_cast<int>(title.size()) - 3) / 2;
@@ -36,7 +35,7 @@ void write_header(const driver::RunState& state, host::Output& out, std::string_
   out.line(indent);
 }
 
-void write_name_column(const driver::RunState& state, host::Output& out, std::string_view name) {
+void write_name_column(const Settings& state, host::Output& out, std::string_view name) {
   std::size_t size = static_cast<std::size_t>(state.namesize);
   name = name.substr(0, size);
   out.write(name);
@@ -62,7 +61,7 @@ void write_size_and_date(host::Output& out, std::int64_t size, const host::DateT
   char* p = block + pad + n;
   *p++ = ' ';
   for (std::int64_t field : {std::int64_t{date.Day}, std::int64_t{date.Month}, date.Year}) {
-    std::string two = nicedate(field);
+    std::string two = text::nicedate(field);
     *p++ = two[0];
     *p++ = two[1];
     *p++ = '-';
@@ -73,7 +72,7 @@ void write_size_and_date(host::Output& out, std::int64_t size, const host::DateT
 }
 
 // A missing file: its name, the offline mark and its own layout of the description.
-void write_offline_entry(const driver::RunState& state, host::Output& out, const FileEntry& entry) {
+void write_offline_entry(const Settings& state, host::Output& out, const FileEntry& entry) {
   write_name_column(state, out, entry.name);
   out.write(kOffline);
   displaydesc(state, out, entry.description);
@@ -83,12 +82,12 @@ bool from_files_bbs(LineKind kind) { return kind == LineKind::other || kind == L
 
 }  // namespace
 
-void ListingWriter::area_begin(const driver::RunState& settings, std::string_view title, std::string_view) {
-  if (!title.empty()) write_header(settings, *settings.outputfile, title);
+void ListingWriter::area_begin(const Settings& settings, std::string_view title, std::string_view) {
+  if (!title.empty()) write_header(settings, *file_, title);
 }
 
-void ListingWriter::file_entry(const driver::RunState& settings, const FileEntry& entry) {
-  host::Output& out = *settings.outputfile;
+void ListingWriter::file_entry(const Settings& settings, const FileEntry& entry) {
+  host::Output& out = *file_;
   if (entry.found) {
     write_name_column(settings, out, entry.name);
     write_size_and_date(out, entry.size, entry.date);
@@ -100,46 +99,46 @@ void ListingWriter::file_entry(const driver::RunState& settings, const FileEntry
 
 // Lines of the FILES.BBS that are no entry, continuations among them, are
 // copied only when all lines are asked for.
-void ListingWriter::line(const driver::RunState& settings, const CatalogueLine& line) {
+void ListingWriter::line(const Settings& settings, const CatalogueLine& line) {
   if (from_files_bbs(line.kind) && !settings.allmode) return;
-  settings.outputfile->line(line.text);
+  file_->line(line.text);
 }
 
-void ListingWriter::area_end(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) {
+void ListingWriter::area_end(const Settings& settings, std::uint64_t files, std::int64_t bytes) {
   if (!settings.totals) return;
-  host::Output& out = *settings.outputfile;
+  host::Output& out = *file_;
   out.line("");
   out.line("Total of " + std::to_string(files) + " files in " + std::to_string(bytes) + " bytes");
   out.line("");
 }
 
-void ListingWriter::grand_total(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) {
-  host::Output& out = *settings.outputfile;
+void ListingWriter::grand_total(const Settings&, std::uint64_t files, std::int64_t bytes) {
+  host::Output& out = *file_;
   out.line("");
   out.line("Grand total of " + std::to_string(files) + " files in " + std::to_string(bytes) + " bytes");
   out.line("");
 }
 
-void ListingWriter::run_end(const driver::RunState& settings) {
-  settings.outputfile->line("");
-  settings.outputfile->line("");
+void ListingWriter::run_end(const Settings&, const RunTotals&) {
+  file_->line("");
+  file_->line("");
 }
 
-void ReportWriter::area_begin(const driver::RunState& settings, std::string_view title, std::string_view) {
+void ReportWriter::area_begin(const Settings& settings, std::string_view title, std::string_view) {
   lastblank_ = false;
-  if (!title.empty() && settings.report_active()) write_header(settings, *settings.exceptfile, title);
+  if (!title.empty() && active(settings)) write_header(settings, *file_, title);
 }
 
-void ReportWriter::file_entry(const driver::RunState& settings, const FileEntry& entry) {
-  if (entry.found || !settings.report_active()) return;
+void ReportWriter::file_entry(const Settings& settings, const FileEntry& entry) {
+  if (entry.found || !active(settings)) return;
   lastblank_ = false;
-  write_offline_entry(settings, *settings.exceptfile, entry);
+  write_offline_entry(settings, *file_, entry);
 }
 
 // Copied FILES.BBS lines: a run of empty lines shrinks to one.
-void ReportWriter::line(const driver::RunState& settings, const CatalogueLine& line) {
-  if (!settings.report_active()) return;
-  host::Output& out = *settings.exceptfile;
+void ReportWriter::line(const Settings& settings, const CatalogueLine& line) {
+  if (!active(settings)) return;
+  host::Output& out = *file_;
   if (!from_files_bbs(line.kind)) {
     out.line(line.text);
     return;
@@ -154,10 +153,10 @@ void ReportWriter::line(const driver::RunState& settings, const CatalogueLine& l
   }
 }
 
-void ReportWriter::run_end(const driver::RunState& settings) {
-  if (!settings.report_active()) return;
-  settings.exceptfile->line("");
-  settings.exceptfile->line("");
+void ReportWriter::run_end(const Settings& settings, const RunTotals&) {
+  if (!active(settings)) return;
+  file_->line("");
+  file_->line("");
 }
 
 }  // namespace talvo::listing

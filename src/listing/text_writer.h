@@ -1,10 +1,12 @@
 #pragma once
+#include <memory>
+
+#include "host/output.h"
 #include "listing/catalogue.h"
 
 // The text outputs of a run, as writers of the catalogue events: the listing
-// (state.outputfile) and the exception report (state.exceptfile). They lay
-// out exactly what TALVO has always written; the files themselves belong to
-// the run, which opens and closes them.
+// and the exception report. They lay out exactly what TALVO has always
+// written, each into the file it owns.
 namespace talvo::listing {
 
 // The listing: area headers, file entries (missing ones as Offline when
@@ -12,29 +14,38 @@ namespace talvo::listing {
 // grand totals, and two empty lines at the end.
 class ListingWriter final : public CatalogueWriter {
  public:
-  void area_begin(const driver::RunState& settings, std::string_view title, std::string_view filesbbs) override;
-  void file_entry(const driver::RunState& settings, const FileEntry& entry) override;
-  void line(const driver::RunState& settings, const CatalogueLine& line) override;
-  void area_end(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) override;
-  void grand_total(const driver::RunState& settings, std::uint64_t files, std::int64_t bytes) override;
-  void run_end(const driver::RunState& settings) override;
-  bool close() override { return true; }  // the run closes the listing
-};
-
-// The exception report, while it is active: area headers, missing files,
-// copied lines with runs of empty lines shrunk to one, literal and included
-// lines, and two empty lines at the end. No totals.
-class ReportWriter final : public CatalogueWriter {
- public:
-  void area_begin(const driver::RunState& settings, std::string_view title, std::string_view filesbbs) override;
-  void file_entry(const driver::RunState& settings, const FileEntry& entry) override;
-  void line(const driver::RunState& settings, const CatalogueLine& line) override;
-  void area_end(const driver::RunState&, std::uint64_t, std::int64_t) override {}
-  void grand_total(const driver::RunState&, std::uint64_t, std::int64_t) override {}
-  void run_end(const driver::RunState& settings) override;
-  bool close() override { return true; }  // the run closes the report
+  void open(std::unique_ptr<host::Output> file) { file_ = std::move(file); }
+  void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) override;
+  void file_entry(const Settings& settings, const FileEntry& entry) override;
+  void line(const Settings& settings, const CatalogueLine& line) override;
+  void area_end(const Settings& settings, std::uint64_t files, std::int64_t bytes) override;
+  void grand_total(const Settings& settings, std::uint64_t files, std::int64_t bytes) override;
+  void run_end(const Settings& settings, const RunTotals& totals) override;
+  bool close() override { return !file_ || file_->close(); }
 
  private:
+  std::unique_ptr<host::Output> file_;
+};
+
+// The exception report, while it exists and is on: area headers, missing
+// files, copied lines with runs of empty lines shrunk to one, literal and
+// included lines, and two empty lines at the end. No totals.
+class ReportWriter final : public CatalogueWriter {
+ public:
+  void open(std::unique_ptr<host::Output> file) { file_ = std::move(file); }
+  bool is_open() const { return file_ != nullptr; }
+  void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) override;
+  void file_entry(const Settings& settings, const FileEntry& entry) override;
+  void line(const Settings& settings, const CatalogueLine& line) override;
+  void area_end(const Settings&, std::uint64_t, std::int64_t) override {}
+  void grand_total(const Settings&, std::uint64_t, std::int64_t) override {}
+  void run_end(const Settings& settings, const RunTotals& totals) override;
+  bool close() override { return !file_ || file_->close(); }
+
+ private:
+  bool active(const Settings& settings) const { return settings.except && file_; }
+
+  std::unique_ptr<host::Output> file_;
   // The last line copied from the FILES.BBS into the report was empty.
   bool lastblank_ = false;
 };

@@ -1,16 +1,33 @@
 #pragma once
 #include <cstdint>
-#include <string>
-
-#include "driver/run_state.h"
 
 namespace talvo::listing {
 
-// The last two decimal digits of a date field, with a leading zero.
-std::string nicedate(std::int64_t value);
+// What the listing of one area counted: the files it shows and their bytes,
+// and the listed files that are missing.
+struct AreaTotals {
+  std::uint64_t files = 0;
+  std::int64_t bytes = 0;
+  std::uint64_t missing = 0;
+  std::uint64_t offline = 0;  // missing files shown as offline entries
+  bool shown = false;         // the area reached the outputs of what is shown
+};
 
-// Hands the grand total to the writers and marks it written. It gives one
-// every time it is called; the callers decide when.
-void sumitup(driver::RunState& state);
+// What the whole run counted so far: the sum of its areas.
+struct RunTotals {
+  std::uint64_t areas = 0;  // areas shown
+  std::uint64_t files = 0;
+  std::int64_t bytes = 0;
+  std::uint64_t missing = 0;
+  std::uint64_t offline = 0;
+
+  void add(const AreaTotals& area) {
+    if (area.shown) ++areas;
+    files += area.files;
+    bytes += area.bytes;
+    missing += area.missing;
+    offline += area.offline;
+  }
+};
 
 }  // namespace talvo::listing

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
 #include "host/utf8_output.h"
 #include "listing/html_writer.h"
 #include "support/memory_file_system.h"
@@ -37,7 +36,7 @@ class FileOutput : public talvo::host::Output {
 };
 
 struct Sample {
-  talvo::driver::RunState& state;
+  talvo::listing::Settings& state;
   CatalogueWriter& writer;
   std::ofstream& expect;
   std::uint64_t area_files = 0;
@@ -46,6 +45,17 @@ struct Sample {
   std::int64_t total_bytes = 0;
   std::uint64_t areas = 0;
   std::uint64_t rows = 0;
+  std::uint64_t offline = 0;
+
+  // The run's totals, as a run counts what these events show.
+  talvo::listing::RunTotals totals() const {
+    talvo::listing::RunTotals t;
+    t.areas = areas;
+    t.files = total_files;
+    t.bytes = total_bytes;
+    t.offline = offline;
+    return t;
+  }
 
   void area(std::string_view title, std::string_view shown_title) {
     writer.area_begin(state, title, "/bbs/area/FILES.BBS");
@@ -69,6 +79,7 @@ struct Sample {
       expect << "entry\t" << shown_name << "\n";
       ++rows;
     }
+    if (!entry.found && state.offline) ++offline;
     if (entry.found) {
       ++area_files;
       area_bytes += entry.size;
@@ -96,11 +107,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   talvo::testing::MemoryConsole console;
-  talvo::testing::MemoryFileSystem fs;
-  talvo::driver::RunState state(console, fs);
+  talvo::listing::Settings state;
   std::ofstream expect(argv[2], std::ios::binary);
   std::unique_ptr<CatalogueWriter> writer =
-      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), talvo::host::cp437_to_utf8, 1797275118);
+      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), talvo::host::cp437_to_utf8, 1797275118,
+                                       console);
   Sample s{state, *writer, expect};
 
   s.line(LineKind::included, "  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
@@ -191,7 +202,7 @@ int main(int argc, char** argv) {
     s.area_end();
   }
   s.grand_total();
-  writer->run_end(state);
+  writer->run_end(state, s.totals());
   expect << "count\t" << s.areas << "\t" << s.rows << "\n";
   expect.close();
   if (!writer->close() || expect.fail()) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/area_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 
@@ -17,61 +18,62 @@ using testing::MemoryConsole;
 using testing::MemoryFileSystem;
 
 struct Fixture {
-  Fixture() { state.outputfilename = "OUT"; state.outputfile = fs.create("OUT", console); }
+  Fixture() { r.open_listing("OUT"); }
   void run(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) doparam(state, line);
+    for (const std::string& line : lines) doparam(r.run, line);
   }
-  MemoryConsole console;
-  MemoryFileSystem fs;
-  RunState state{console, fs};
+  testing::AreaRun r;
+  MemoryConsole& console = r.console;
+  MemoryFileSystem& fs = r.fs;
+  listing::Settings& settings = r.settings;
 };
 
 TEST(Doparam, SettingsAndConsole) {
   struct Case {
     std::vector<std::string> lines;
     std::string console;
-    std::function<bool(const RunState&)> check;
+    std::function<bool(const listing::Settings&)> check;
   };
   const std::vector<Case> cases = {
-      {{"/A"}, "Include all lines: On\n", [](const RunState& s) { return s.allmode; }},
-      {{"/c"}, "Center titles: On\n", [](const RunState& s) { return s.centertitles; }},
-      {{"/Offline please"}, "Include offline files: On\n", [](const RunState& s) { return s.offline; }},
-      {{"/T", "/T"}, "File totals: On\nFile totals: Off\n", [](const RunState& s) { return !s.totals; }},
-      {{"/W 72"}, "File width: 72\n", [](const RunState& s) { return s.width == 72; }},
-      {{"/W64"}, "File width: 64\n", [](const RunState& s) { return s.width == 64; }},
-      {{"/W 254"}, "File width: 254\n", [](const RunState& s) { return s.width == 254; }},
+      {{"/A"}, "Include all lines: On\n", [](const listing::Settings& s) { return s.allmode; }},
+      {{"/c"}, "Center titles: On\n", [](const listing::Settings& s) { return s.centertitles; }},
+      {{"/Offline please"}, "Include offline files: On\n", [](const listing::Settings& s) { return s.offline; }},
+      {{"/T", "/T"}, "File totals: On\nFile totals: Off\n", [](const listing::Settings& s) { return !s.totals; }},
+      {{"/W 72"}, "File width: 72\n", [](const listing::Settings& s) { return s.width == 72; }},
+      {{"/W64"}, "File width: 64\n", [](const listing::Settings& s) { return s.width == 64; }},
+      {{"/W 254"}, "File width: 254\n", [](const listing::Settings& s) { return s.width == 254; }},
       {{"/W 100", "/W 63"}, "File width: 100\nWidth parameter not understood\nFile width: 80\n",
-       [](const RunState& s) { return s.width == 80; }},
-      {{"/W 255"}, "Width parameter not understood\nFile width: 80\n", [](const RunState& s) { return s.width == 80; }},
-      {{"/W"}, "Width parameter not understood\nFile width: 80\n", [](const RunState& s) { return s.width == 80; }},
-      {{"/Width is 90 columns"}, "File width: 90\n", [](const RunState& s) { return s.width == 90; }},
-      {{"/D Hyphenated"}, "Descriptions: Hyphenated\n", [](const RunState& s) { return s.desc == 1; }},
-      {{"/D w"}, "Descriptions: Wrapped\n", [](const RunState& s) { return s.desc == 3; }},
-      {{"/D T", "/D L"}, "Descriptions: Truncated\nDescriptions: Long\n", [](const RunState& s) { return s.desc == 0; }},
+       [](const listing::Settings& s) { return s.width == 80; }},
+      {{"/W 255"}, "Width parameter not understood\nFile width: 80\n", [](const listing::Settings& s) { return s.width == 80; }},
+      {{"/W"}, "Width parameter not understood\nFile width: 80\n", [](const listing::Settings& s) { return s.width == 80; }},
+      {{"/Width is 90 columns"}, "File width: 90\n", [](const listing::Settings& s) { return s.width == 90; }},
+      {{"/D Hyphenated"}, "Descriptions: Hyphenated\n", [](const listing::Settings& s) { return s.desc == 1; }},
+      {{"/D w"}, "Descriptions: Wrapped\n", [](const listing::Settings& s) { return s.desc == 3; }},
+      {{"/D T", "/D L"}, "Descriptions: Truncated\nDescriptions: Long\n", [](const listing::Settings& s) { return s.desc == 0; }},
       {{"/D Wrapped", "/D Xyz", "/T"}, "Descriptions: Wrapped\nDescriptions: File totals: On\n",
-       [](const RunState& s) { return s.desc == 3 && s.totals; }},
-      {{"/DWrapped"}, "Descriptions: ", [](const RunState& s) { return s.desc == 0; }},
-      {{"/D"}, "Descriptions: ", [](const RunState& s) { return s.desc == 0; }},
+       [](const listing::Settings& s) { return s.desc == 3 && s.totals; }},
+      {{"/DWrapped"}, "Descriptions: ", [](const listing::Settings& s) { return s.desc == 0; }},
+      {{"/D"}, "Descriptions: ", [](const listing::Settings& s) { return s.desc == 0; }},
       {{"/F UNIX 40"}, "Filename Styles: UNIX 40 Character\n",
-       [](const RunState& s) { return s.filestyle == 1 && s.namesize == 40; }},
-      {{"/F u"}, "Filename Styles: UNIX 12 Character\n", [](const RunState& s) { return s.namesize == 12; }},
-      {{"/F U 4"}, "Filename Styles: UNIX 12 Character\n", [](const RunState& s) { return s.namesize == 12; }},
-      {{"/F U 66"}, "Filename Styles: UNIX 12 Character\n", [](const RunState& s) { return s.namesize == 12; }},
-      {{"/F U 5"}, "Filename Styles: UNIX 5 Character\n", [](const RunState& s) { return s.namesize == 5; }},
-      {{"/F U 65"}, "Filename Styles: UNIX 65 Character\n", [](const RunState& s) { return s.namesize == 65; }},
+       [](const listing::Settings& s) { return s.filestyle == 1 && s.namesize == 40; }},
+      {{"/F u"}, "Filename Styles: UNIX 12 Character\n", [](const listing::Settings& s) { return s.namesize == 12; }},
+      {{"/F U 4"}, "Filename Styles: UNIX 12 Character\n", [](const listing::Settings& s) { return s.namesize == 12; }},
+      {{"/F U 66"}, "Filename Styles: UNIX 12 Character\n", [](const listing::Settings& s) { return s.namesize == 12; }},
+      {{"/F U 5"}, "Filename Styles: UNIX 5 Character\n", [](const listing::Settings& s) { return s.namesize == 5; }},
+      {{"/F U 65"}, "Filename Styles: UNIX 65 Character\n", [](const listing::Settings& s) { return s.namesize == 65; }},
       {{"/F U 30", "/F DOS"}, "Filename Styles: UNIX 30 Character\nFilename Styles: DOS 12 Character\n",
-       [](const RunState& s) { return s.filestyle == 0 && s.namesize == 12; }},
+       [](const listing::Settings& s) { return s.filestyle == 0 && s.namesize == 12; }},
       {{"/F U 30", "/F Mac"}, "Filename Styles: UNIX 30 Character\nFilename Styles: ",
-       [](const RunState& s) { return s.filestyle == 1 && s.namesize == 30; }},
-      {{"/Quiet please"}, "Parameter Quiet not understood\n", [](const RunState&) { return true; }},
-      {{"/"}, "Parameter  not understood\n", [](const RunState&) { return true; }},
-      {{"/Z;x"}, "Parameter Z not understood\n", [](const RunState&) { return true; }},
+       [](const listing::Settings& s) { return s.filestyle == 1 && s.namesize == 30; }},
+      {{"/Quiet please"}, "Parameter Quiet not understood\n", [](const listing::Settings&) { return true; }},
+      {{"/"}, "Parameter  not understood\n", [](const listing::Settings&) { return true; }},
+      {{"/Z;x"}, "Parameter Z not understood\n", [](const listing::Settings&) { return true; }},
   };
   for (const Case& c : cases) {
     Fixture f;
     f.run(c.lines);
     EXPECT_EQ(f.console.text(), c.console) << c.lines.front();
-    EXPECT_TRUE(c.check(f.state)) << c.lines.front();
+    EXPECT_TRUE(c.check(f.settings)) << c.lines.front();
     EXPECT_EQ(f.fs.written("OUT"), "") << c.lines.front();
   }
 }
@@ -95,12 +97,12 @@ TEST(Doparam, ExceptionReportStates) {
   f.fs.refuse_create("BAD");
   for (const Step& step : steps) {
     f.console.clear();
-    doparam(f.state, step.line);
+    doparam(f.r.run, step.line);
     EXPECT_EQ(f.console.text(), step.console) << step.line;
-    EXPECT_EQ(f.state.except, step.except) << step.line;
-    EXPECT_EQ(f.state.exceptopen, step.open) << step.line;
+    EXPECT_EQ(f.settings.except, step.except) << step.line;
+    EXPECT_EQ(f.r.run.outputs.has_report(), step.open) << step.line;
   }
-  EXPECT_EQ(f.state.exceptfilename, "GOOD");
+  EXPECT_TRUE(f.fs.was_created("GOOD"));
   EXPECT_FALSE(f.fs.was_created("OTHER"));
 }
 
@@ -127,27 +129,27 @@ TEST(Doparam, Includes) {
   EXPECT_EQ(f.fs.written("OUT"), crlf(head + head + "from stdin\n"));
   EXPECT_EQ(f.console.text(),
             "Including HEAD.TXT\nIncluding HEAD.TXT\nIncluding \nUnable to include MISSING.TXT\n");
-  EXPECT_FALSE(f.state.totals);
+  EXPECT_FALSE(f.settings.totals);
 }
 
 TEST(Doparam, GrandTotalOnDemand) {
   Fixture f;
-  f.state.totalfiles = 2;
-  f.state.totalsize = 10;
+  f.r.totals.files = 2;
+  f.r.totals.bytes = 10;
   f.run({"/S", "/S"});
-  EXPECT_TRUE(f.state.summedup);
+  EXPECT_TRUE(f.r.run.summedup);
   EXPECT_EQ(f.fs.written("OUT"), crlf("\nGrand total of 2 files in 10 bytes\n\n\nGrand total of 2 files in 10 bytes\n\n"));
   EXPECT_EQ(f.console.text(), "");
 }
 
 TEST(Doparam, WritingKeywordsDoNothingBeforeTheListingIsNamed) {
   Fixture f;
-  f.state.outputfilename.clear();
+  f.r.run.listingname.clear();
   f.fs.add("HEAD.TXT", "x\r\n");
   f.run({"/\"literal\"", "/I HEAD.TXT", "//HEAD.TXT", "/S", "/B AREA.DAT"});
   EXPECT_EQ(f.fs.written("OUT"), "");
   EXPECT_EQ(f.console.text(), "");
-  EXPECT_FALSE(f.state.summedup);
+  EXPECT_FALSE(f.r.run.summedup);
 }
 
 TEST(Doparam, CountsTheFailuresItTells) {
@@ -182,7 +184,7 @@ TEST(Doparam, CountsTheFailuresItTells) {
     f.fs.add("INC", "line\r\n");
     f.fs.refuse_create("NODIR/REPORT");
     f.run({c.line});
-    EXPECT_EQ(f.state.failures, c.failures) << c.line << " -> " << f.console.text();
+    EXPECT_EQ(f.r.run.failures, c.failures) << c.line << " -> " << f.console.text();
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "driver/console_report.h"
+#include "driver/run_context.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 
@@ -22,7 +24,17 @@ struct ConfigRun {
   explicit ConfigRun(std::string config_text, bool add = true) {
     if (add) fs.add("CFG", std::move(config_text));
   }
-  int go(std::optional<std::string> config = "CFG") { return run(state, config); }
+  // The run as run() carries it out, its settings kept for the test to see.
+  int go(std::optional<std::string> config = "CFG") {
+    request.config = std::move(config);
+    if (!request.config) return run(console, fs, request);
+    ConsoleReport report(console);
+    CreatingOpener opener(fs, console);
+    Run whole(fs, console, request, report, opener);
+    int code = carry_out(whole);
+    settings = whole.settings;
+    return code;
+  }
   // The console without the closing banner.
   std::string console_body() const {
     std::string text = console.text();
@@ -31,7 +43,8 @@ struct ConfigRun {
   }
   MemoryConsole console;
   MemoryFileSystem fs;
-  RunState state{console, fs};
+  RunRequest request;
+  listing::Settings settings;  // as the run left them
 };
 
 TEST(Run, UsageWithoutArgument) {
@@ -76,9 +89,9 @@ TEST(Run, TwoPassesInOrder) {
   r.fs.add("a/FILES.BBS", crlf("X.ZIP one\n"));
   r.fs.add_sized("a/X.ZIP", 5, 0);
   r.fs.add("b/FILES.BBS", "");
-  r.state.width = 80;
+  r.request.settings.width = 80;
   EXPECT_EQ(r.go(), kExitOk);
-  EXPECT_EQ(r.state.width, 72);
+  EXPECT_EQ(r.settings.width, 72);
   EXPECT_EQ(r.console_body(),
             "\nFile width: 72\nCreating file list \\LISTS\\ALL.TXT\nFile totals: On\nProcessing a/FILES.BBS\n"
             "Creating exception report REP\nProcessing b/FILES.BBS\nUnable to read MISSING/FILES.BBS\n");

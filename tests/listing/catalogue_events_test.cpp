@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listing/process.h"
+#include "support/area_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 
@@ -22,24 +23,24 @@ using testing::utc;
 class RecordingWriter : public CatalogueWriter {
  public:
   explicit RecordingWriter(std::vector<std::string>& log) : log_(log) {}
-  void area_begin(const driver::RunState&, std::string_view title, std::string_view filesbbs) override {
+  void area_begin(const Settings&, std::string_view title, std::string_view filesbbs) override {
     log_.push_back("area " + std::string(title) + " " + std::string(filesbbs));
   }
-  void file_entry(const driver::RunState&, const FileEntry& e) override {
+  void file_entry(const Settings&, const FileEntry& e) override {
     log_.push_back((e.found ? "file " : "missing ") + std::string(e.name) + " [" + std::string(e.description) + "]" +
                    (e.found ? " " + std::to_string(e.size) + " " + std::to_string(e.date.Year) : ""));
   }
-  void line(const driver::RunState&, const CatalogueLine& l) override {
+  void line(const Settings&, const CatalogueLine& l) override {
     static const char* const kinds[] = {"other", "continuation", "literal", "included"};
     std::string text = std::string(kinds[static_cast<int>(l.kind)]) + " [" + std::string(l.text) + "]";
     if (l.kind == LineKind::continuation) text += " adds [" + std::string(l.description) + "]";
     log_.push_back(text);
   }
-  void area_end(const driver::RunState&, std::uint64_t files, std::int64_t bytes) override {
+  void area_end(const Settings&, std::uint64_t files, std::int64_t bytes) override {
     log_.push_back("end " + std::to_string(files) + " " + std::to_string(bytes));
   }
-  void grand_total(const driver::RunState&, std::uint64_t, std::int64_t) override {}
-  void run_end(const driver::RunState&) override {}
+  void grand_total(const Settings&, std::uint64_t, std::int64_t) override {}
+  void run_end(const Settings&, const RunTotals&) override {}
   bool close() override { return true; }
 
  private:
@@ -51,12 +52,13 @@ class EventsTest : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    state.outputfile = fs.create("OUT", console);
-    state.outputs.push_back(std::make_unique<RecordingWriter>(log));
+    r.open_listing("OUT");
+    r.run.outputs.add(std::make_unique<RecordingWriter>(log));
   }
-  MemoryConsole console;
-  MemoryFileSystem fs;
-  driver::RunState state{console, fs};
+  testing::AreaRun r;
+  MemoryConsole& console = r.console;
+  MemoryFileSystem& fs = r.fs;
+  Settings& settings = r.settings;
   std::vector<std::string> log;
 };
 
@@ -89,7 +91,7 @@ TEST_F(EventsTest, ContinuationLines) {
   for (const Case& c : cases) {
     log.clear();
     fs.add("/A/FILES.BBS", crlf(c.list));
-    process(state, "/A/FILES.BBS", "/A/", "");
+    r.process("/A/FILES.BBS", "/A/", "");
     std::vector<std::string> expected = {"area  /A/FILES.BBS"};
     expected.insert(expected.end(), c.events.begin(), c.events.end());
     expected.push_back("end 0 0");
@@ -101,9 +103,9 @@ TEST_F(EventsTest, ContinuationLines) {
 TEST_F(EventsTest, TextListingKeepsContinuationsAsOtherLines) {
   fs.add("/A/FILES.BBS", crlf("A.ZIP  first\n       | second\n"));
   fs.add_sized("/A/A.ZIP", 5, utc(2020, 1, 2));
-  process(state, "/A/FILES.BBS", "/A/", "");
-  state.allmode = true;
-  process(state, "/A/FILES.BBS", "/A/", "");
+  r.process("/A/FILES.BBS", "/A/", "");
+  settings.allmode = true;
+  r.process("/A/FILES.BBS", "/A/", "");
   EXPECT_EQ(fs.written("OUT"), crlf("A.ZIP               5 02-01-20  first\n"
                                     "A.ZIP               5 02-01-20  first\n       | second\n"));
 }
@@ -117,25 +119,24 @@ TEST_F(EventsTest, NewFilesSelection) {
   fs.add_sized("/A/NEW.ZIP", 2, utc(2020, 6, 1));
   fs.add("/B/FILES.BBS", crlf("OLD.ZIP old\nGONE.ZIP gone\n"));
   fs.add_sized("/B/OLD.ZIP", 1, utc(2019, 1, 1));
-  state.selectnew = true;
-  state.since.Year = 2020;
-  state.since.Month = 6;
-  state.since.Day = 1;
-  state.offline = state.allmode = true;
-  state.exceptfile = fs.create("EXC", console);
-  state.except = state.exceptopen = true;
-  process(state, "/A/FILES.BBS", "/A/", "A");
-  process(state, "/B/FILES.BBS", "/B/", "B");
+  settings.selectnew = true;
+  settings.since.Year = 2020;
+  settings.since.Month = 6;
+  settings.since.Day = 1;
+  settings.offline = settings.allmode = true;
+  r.open_report("EXC");
+  r.process("/A/FILES.BBS", "/A/", "A");
+  r.process("/B/FILES.BBS", "/B/", "B");
   EXPECT_EQ(log, (std::vector<std::string>{"area A /A/FILES.BBS", "file NEW.ZIP [new] 2 2020",
                                            "continuation [  | new more] adds [new more]", "end 1 2"}));
   EXPECT_EQ(fs.written("OUT"), crlf("\n\n-------\n   A\n-------\n\nNEW.ZIP             2 01-06-20  new\n  | new more\n"));
   EXPECT_EQ(fs.written("EXC"), crlf("\n\n-------\n   A\n-------\n\nHeading\n  | old more\n  | new more\n"
                                     "GONE.ZIP               Offline  gone\n"
                                     "\n\n-------\n   B\n-------\n\nGONE.ZIP               Offline  gone\n"));
-  EXPECT_EQ(state.areacount, 1u);
-  EXPECT_EQ(state.totalfiles, 1u);
-  EXPECT_EQ(state.totalsize, 2);
-  EXPECT_EQ(state.missingfiles, 2u);
+  EXPECT_EQ(r.totals.areas, 1u);
+  EXPECT_EQ(r.totals.files, 1u);
+  EXPECT_EQ(r.totals.bytes, 2);
+  EXPECT_EQ(r.totals.missing, 2u);
 }
 
 // Counts the lookups of the directories it opens.
@@ -160,18 +161,17 @@ class CountingFileSystem : public MemoryFileSystem {
 };
 
 TEST(Events, EachFileIsLookedUpOnceWhateverTheWriters) {
-  MemoryConsole console;
   CountingFileSystem fs;
-  driver::RunState state{console, fs};
-  state.outputfile = fs.create("OUT", console);
-  state.exceptfile = fs.create("EXC", console);
-  state.except = state.exceptopen = state.offline = true;
+  testing::AreaRun r(&fs);
+  r.open_listing("OUT");
+  r.open_report("EXC");
+  r.settings.offline = true;
   std::vector<std::string> first, second;
-  state.outputs.push_back(std::make_unique<RecordingWriter>(first));
-  state.outputs.push_back(std::make_unique<RecordingWriter>(second));
+  r.run.outputs.add(std::make_unique<RecordingWriter>(first));
+  r.run.outputs.add(std::make_unique<RecordingWriter>(second));
   fs.add("/A/FILES.BBS", crlf("A.ZIP a\nGONE.ZIP gone\n"));
   fs.add_sized("/A/A.ZIP", 1, utc(2020, 1, 1));
-  process(state, "/A/FILES.BBS", "/A/", "T");
+  r.process("/A/FILES.BBS", "/A/", "T");
   EXPECT_EQ(fs.lookups, 2);
   EXPECT_EQ(first.size(), 4u);
   EXPECT_EQ(first, second);

@@ -23,9 +23,7 @@ struct Layout {
 };
 
 std::string layout(Style style, const std::string& description, Layout l = {}) {
-  MemoryConsole console;
-  MemoryFileSystem fs;
-  driver::RunState state(console, fs);
+  Settings state;
   state.desc = style;
   state.width = l.width;
   state.namesize = l.namesize;

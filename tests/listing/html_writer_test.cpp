@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
 #include "host/utf8_output.h"
 #include "listing/csp_hash.h"
 #include "support/memory_file_system.h"
@@ -114,9 +113,13 @@ class HtmlWriterTest : public ::testing::Test {
   HtmlWriterTest() { make_writer(host::cp437_to_utf8); }
 
   void make_writer(std::function<std::string(std::string_view)> to_utf8) {
-    writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(to_utf8), kMadeAt);
+    writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(to_utf8), kMadeAt, console);
   }
-  void area(std::string_view title) { writer->area_begin(state, title, "/BBS/FILES.BBS"); }
+  // The run's totals are counted as a run counts them: what the events show.
+  void area(std::string_view title) {
+    ++totals.areas;
+    writer->area_begin(state, title, "/BBS/FILES.BBS");
+  }
   void found(std::string_view name, std::int64_t size, std::string_view description, int y = 1994, int m = 3,
              int d = 7) {
     FileEntry entry;
@@ -127,12 +130,16 @@ class HtmlWriterTest : public ::testing::Test {
     entry.date.Year = y;
     entry.date.Month = m;
     entry.date.Day = d;
+    ++totals.files;
+    totals.bytes += size;
     writer->file_entry(state, entry);
   }
   void missing(std::string_view name, std::string_view description) {
     FileEntry entry;
     entry.name = name;
     entry.description = description;
+    ++totals.missing;
+    if (state.offline) ++totals.offline;
     writer->file_entry(state, entry);
   }
   void line(LineKind kind, std::string_view text, std::string_view description = {}) {
@@ -146,7 +153,7 @@ class HtmlWriterTest : public ::testing::Test {
   void more(std::string_view words) { line(LineKind::continuation, "             | " + std::string(words), words); }
   void area_end(std::uint64_t files, std::int64_t bytes) { writer->area_end(state, files, bytes); }
   const std::string& finish() {
-    writer->run_end(state);
+    writer->run_end(state, totals);
     EXPECT_TRUE(writer->close());
     EXPECT_EQ(closes, 1);
     return page;
@@ -154,8 +161,8 @@ class HtmlWriterTest : public ::testing::Test {
   std::string main_part() { return between(page, "<main>\n", "</main>"); }
 
   MemoryConsole console;
-  MemoryFileSystem fs;
-  driver::RunState state{console, fs};
+  Settings state;
+  RunTotals totals;
   std::string page;
   int closes = 0;
   std::unique_ptr<CatalogueWriter> writer;
@@ -426,7 +433,7 @@ TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
   area("A");
   found("A.ZIP", 1, "a");
   area_end(1, 1);
-  writer->run_end(state);
+  writer->run_end(state, totals);
   EXPECT_FALSE(writer->close());
   if (old) {
     setenv("TMPDIR", saved.c_str(), 1);

@@ -8,8 +8,8 @@
 
 #include "driver/doparam.h"
 #include "host/utf8_output.h"
-#include "listing/emit.h"
 #include "listing/process.h"
+#include "support/area_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 
@@ -51,24 +51,21 @@ TEST(JsonString, EscapesWhatJsonMustAndKeepsUtf8Whole) {
 TEST(JsonWriter, WritesTheCatalogueInOrder) {
   setenv("TZ", "UTC", 1);
   tzset();
-  MemoryConsole console;
-  MemoryFileSystem fs;
-  driver::RunState state{console, fs};
-  state.outputfilename = "OUT";
-  state.outputfile = fs.create("OUT", console);
-  state.outputs.push_back(make_json_writer(fs.create("FEED", console), host::cp437_to_utf8, 86400 * 365 + 3661));
+  testing::AreaRun r;
+  MemoryFileSystem& fs = r.fs;
+  r.open_listing("OUT");
+  r.run.outputs.add(make_json_writer(fs.create("FEED", r.console), host::cp437_to_utf8, 86400 * 365 + 3661));
   fs.add("/A/FILES.BBS", crlf("-- \x82t\xE1 --\nA.ZIP  first \"line\"\n       | second\nGONE.ARJ gone\n  + more\n"));
   fs.add_sized("/A/A.ZIP", 123, 86400 * 30);
   fs.add("INC", crlf("inc\\luded\n"));
-  state.offline = state.allmode = true;
+  r.settings.offline = r.settings.allmode = true;
 
-  driver::doparam(state, "/\"Top\"");
-  process(state, "/A/FILES.BBS", "/A/", "T\x94tel");
-  driver::doparam(state, "/I INC");
-  state.allmode = state.offline = false;
-  process(state, "/A/FILES.BBS", "/A/", "");
-  emit(state, Audience::every, [&](CatalogueWriter& w) { w.run_end(state); });
-  ASSERT_TRUE(state.outputs.front()->close());
+  driver::doparam(r.run, "/\"Top\"");
+  r.process("/A/FILES.BBS", "/A/", "T\x94tel");
+  driver::doparam(r.run, "/I INC");
+  r.settings.allmode = r.settings.offline = false;
+  r.process("/A/FILES.BBS", "/A/", "");
+  ASSERT_TRUE(r.close());
 
   EXPECT_EQ(fs.written("FEED"),
             "{\"generator\": \"TALVO " TALVO_VERSION "\", \"made\": \"1971-01-01T01:01:01Z\", \"catalogue\": [\n"

@@ -6,7 +6,8 @@
 #include <ctime>
 #include <string>
 
-#include "listing/totals.h"
+#include "driver/doparam.h"
+#include "support/area_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 
@@ -23,18 +24,16 @@ class ProcessTest : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    state.outputfile = fs.create("OUT", console);
+    r.open_listing("OUT");
   }
-  void open_report() {
-    state.exceptfile = fs.create("EXC", console);
-    state.except = state.exceptopen = true;
-  }
+  void open_report() { r.open_report("EXC"); }
   std::string listing() { return fs.written("OUT"); }
   std::string report() { return fs.written("EXC"); }
 
-  MemoryConsole console;
-  MemoryFileSystem fs;
-  driver::RunState state{console, fs};
+  testing::AreaRun r;
+  MemoryConsole& console = r.console;
+  MemoryFileSystem& fs = r.fs;
+  Settings& settings = r.settings;
 };
 
 TEST_F(ProcessTest, WorkedExample) {
@@ -44,11 +43,11 @@ TEST_F(ProcessTest, WorkedExample) {
               "GONE.ARJ   Old archive, no longer on the disk\n"));
   fs.add_sized("/FILES/UTIL/TOOLS.ZIP", 123456, utc(1994, 3, 7));
   fs.add_sized("/FILES/UTIL/LONGFILE.TXT", 2048, utc(1993, 12, 25));
-  state.desc = 3;
-  state.offline = state.totals = true;
+  settings.desc = 3;
+  settings.offline = settings.totals = true;
   open_report();
 
-  process(state, "/FILES/UTIL/FILES.BBS", "/FILES/UTIL/", "Utilities");
+  r.process("/FILES/UTIL/FILES.BBS", "/FILES/UTIL/", "Utilities");
 
   EXPECT_EQ(listing(), crlf("\n\n---------------\n   Utilities\n---------------\n\n"
                             "TOOLS.ZIP      123456 07-03-94  Disk tools: copy, compare and verify floppy \n"
@@ -59,15 +58,15 @@ TEST_F(ProcessTest, WorkedExample) {
   EXPECT_EQ(report(), crlf("\n\n---------------\n   Utilities\n---------------\n\n"
                            "GONE.ARJ               Offline  Old archive, no longer on the disk\n"));
   EXPECT_EQ(console.text(), "Processing /FILES/UTIL/FILES.BBS\n");
-  EXPECT_EQ(state.totalfiles, 2u);
-  EXPECT_EQ(state.totalsize, 125504);
-  EXPECT_EQ(state.missingfiles, 1u);
+  EXPECT_EQ(r.totals.files, 2u);
+  EXPECT_EQ(r.totals.bytes, 125504);
+  EXPECT_EQ(r.totals.missing, 1u);
 }
 
 TEST_F(ProcessTest, CentredHeader) {
   fs.add("/A/FILES.BBS", "");
-  state.centertitles = true;
-  process(state, "/A/FILES.BBS", "/A/", "Utilities");
+  settings.centertitles = true;
+  r.process("/A/FILES.BBS", "/A/", "Utilities");
   const std::string c(34, ' ');
   EXPECT_EQ(listing(), crlf("\n\n" + c + "---------------\n" + c + "   Utilities\n" + c + "---------------\n" + c + "\n"));
 }
@@ -80,16 +79,14 @@ TEST_F(ProcessTest, HeaderRulesAndIndentLimits) {
     std::size_t indent;
   };
   for (const Case& c : std::vector<Case>{{75, 80, 80, 1}, {76, 80, 80, 0}, {9, 254, 15, 80}, {200, 80, 80, 0}}) {
-    MemoryFileSystem local;
-    MemoryConsole con;
-    driver::RunState s(con, local);
-    s.outputfile = local.create("OUT", con);
-    s.centertitles = true;
-    s.width = c.width;
-    local.add("/A/FILES.BBS", "");
-    process(s, "/A/FILES.BBS", "/A", std::string(c.title_length, 'T'));
+    testing::AreaRun local;
+    local.open_listing("OUT");
+    local.settings.centertitles = true;
+    local.settings.width = c.width;
+    local.fs.add("/A/FILES.BBS", "");
+    local.process("/A/FILES.BBS", "/A", std::string(c.title_length, 'T'));
     const std::string indent(c.indent, ' ');
-    EXPECT_EQ(local.written("OUT"), crlf("\n\n" + indent + std::string(c.rule, '-') + "\n" + indent + "   " +
+    EXPECT_EQ(local.fs.written("OUT"), crlf("\n\n" + indent + std::string(c.rule, '-') + "\n" + indent + "   " +
                                          std::string(c.title_length, 'T') + "\n" + indent +
                                          std::string(c.rule, '-') + "\n" + indent + "\n"))
         << c.title_length << " at width " << c.width;
@@ -108,29 +105,29 @@ TEST_F(ProcessTest, EntriesNamesAndOtherLines) {
   fs.add_sized("/A/ARCHIVE.TAR", 1234567890, utc(2000, 2, 29));
   fs.add_sized("/A/NOTE.TXT", 0, utc(1980, 1, 1));
   fs.add_sized("/A/BIG.ISO", 5000000000, utc(2107, 12, 31));
-  state.offline = true;
-  process(state, "/A/FILES.BBS", "/A/", "");
+  settings.offline = true;
+  r.process("/A/FILES.BBS", "/A/", "");
   EXPECT_EQ(listing(), crlf("verylong.tex       10 05-01-01  lower case, DOS style cut\n"
                             "ARCHIVE.TAR 1234567890 29-02-00  two dots\n"
                             "NOTE.TXT            0 01-01-80  \n"
                             "BIG.ISO     5000000000 31-12-07  \n"
                             "OLD.ZIP                Offline  \n"));
-  EXPECT_EQ(state.totalsize, 1234567890 + 5000000000 + 10);
+  EXPECT_EQ(r.totals.bytes, 1234567890 + 5000000000 + 10);
 }
 
 TEST_F(ProcessTest, LongNamesAreCutInTheColumnButLookedUpWhole) {
   fs.add("/A/FILES.BBS", crlf("a-very-long-file-name.tar.gz  gzip\n"));
   fs.add_sized("/A/a-very-long-file-name.tar.gz", 42, utc(2024, 6, 1));
-  state.filestyle = 1;
-  process(state, "/A/FILES.BBS", "/A/", "");
+  settings.filestyle = 1;
+  r.process("/A/FILES.BBS", "/A/", "");
   EXPECT_EQ(listing(), crlf("a-very-long-       42 01-06-24  gzip\n"));
 }
 
 TEST_F(ProcessTest, AllmodeCopiesOtherLinesAndCollapsesBlankRunsInTheReport) {
   fs.add("/A/FILES.BBS", crlf("Header text\n\n\n\nMISSING.ZIP gone\n\n   \n\nlast\n"));
-  state.allmode = true;
+  settings.allmode = true;
   open_report();
-  process(state, "/A/FILES.BBS", "/A/", "");
+  r.process("/A/FILES.BBS", "/A/", "");
   EXPECT_EQ(listing(), crlf("Header text\n\n\n\n\n   \n\nlast\n"));
   EXPECT_EQ(report(), crlf("Header text\n\n"
                            "MISSING.ZIP            Offline  gone\n"
@@ -139,44 +136,36 @@ TEST_F(ProcessTest, AllmodeCopiesOtherLinesAndCollapsesBlankRunsInTheReport) {
 
 TEST_F(ProcessTest, ReportOnlyWhileActive) {
   fs.add("/A/FILES.BBS", crlf("GONE.ZIP x\n"));
-  state.exceptfile = fs.create("EXC", console);
-  state.exceptopen = true;  // created, but switched off
-  process(state, "/A/FILES.BBS", "/A/", "T");
+  r.run.outputs.open_report(fs.create("EXC", console));  // created, but switched off
+  r.process("/A/FILES.BBS", "/A/", "T");
   EXPECT_EQ(report(), "");
   EXPECT_EQ(listing(), crlf("\n\n-------\n   T\n-------\n\n"));
 }
 
 TEST_F(ProcessTest, UnreadableFilesBbsIsToldAndSkipped) {
-  state.totals = true;
-  state.areafiles = 7;
-  process(state, "/NOPE/FILES.BBS", "/NOPE", "Title");
+  settings.totals = true;
+  r.totals.files = 7;
+  r.process("/NOPE/FILES.BBS", "/NOPE", "Title");
   EXPECT_EQ(console.text(), "Unable to read /NOPE/FILES.BBS\n");
   EXPECT_EQ(listing(), "");
-  EXPECT_EQ(state.areafiles, 7u);
+  EXPECT_EQ(r.totals.files, 7u);
+  EXPECT_EQ(r.totals.areas, 0u);
+  EXPECT_EQ(r.run.failures, 1u);
 }
 
 TEST_F(ProcessTest, EmptyAreaWithTotals) {
   fs.add("/A/FILES.BBS", "");
-  state.totals = true;
-  process(state, "/A/FILES.BBS", "/A/", "");
+  settings.totals = true;
+  r.process("/A/FILES.BBS", "/A/", "");
   EXPECT_EQ(listing(), crlf("\nTotal of 0 files in 0 bytes\n\n"));
 }
 
-TEST(Nicedate, LastTwoDigits) {
-  EXPECT_EQ(nicedate(7), "07");
-  EXPECT_EQ(nicedate(12), "12");
-  EXPECT_EQ(nicedate(1994), "94");
-  EXPECT_EQ(nicedate(2000), "00");
-  EXPECT_EQ(nicedate(2005), "05");
-  EXPECT_EQ(nicedate(-1), "01");
-}
-
 TEST_F(ProcessTest, SumitupWritesEveryTime) {
-  state.totalfiles = 3;
-  state.totalsize = 99;
-  sumitup(state);
-  sumitup(state);
-  EXPECT_TRUE(state.summedup);
+  r.totals.files = 3;
+  r.totals.bytes = 99;
+  driver::sumitup(r.run);
+  driver::sumitup(r.run);
+  EXPECT_TRUE(r.run.summedup);
   EXPECT_EQ(listing(), crlf("\nGrand total of 3 files in 99 bytes\n\n\nGrand total of 3 files in 99 bytes\n\n"));
 }
 

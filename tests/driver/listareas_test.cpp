@@ -1,4 +1,4 @@
-#include "areas/listareas.h"
+#include "areas/area_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,37 @@
 #include <string>
 #include <vector>
 
+#include "driver/doparam.h"
 #include "support/area_dat_writer.h"
+#include "support/area_run.h"
 #include "support/memory_file_system.h"
 
-namespace talvo::areas {
+namespace talvo::driver {
 namespace {
 
 using testing::AreaFields;
 using testing::area_fields;
+using namespace areas;
+
+// Carries out an area-file line (without its slash) as a run does.
+void listareas(testing::AreaRun& r, const std::string& line) { doparam(r.run, "/" + line); }
+
+// Scans as that line would, to the end; the scan as it is then.
+struct ScanResult {
+  std::uint16_t records = 0;
+  bool open = false;
+  bool too_many = false;
+};
+ScanResult scan_to_end(host::FileSystem& fs, const std::string& line) {
+  AreaFileScan scan(read_selection(line));
+  ScanResult result;
+  if (!scan.open(fs)) return result;
+  SelectedArea area;
+  for (ScanStep step; (step = scan.next(area)) != ScanStep::end;) result.too_many |= step == ScanStep::too_many;
+  result.records = scan.records();
+  result.open = scan.is_open();
+  return result;
+}
 
 constexpr std::uint32_t kKeyA = 1u << 8;
 constexpr std::uint32_t kKeyB = 1u << 9;
@@ -30,9 +53,9 @@ AreaFields area(std::string name, std::string title, std::uint32_t keys, std::ui
 // A BBS in memory: an area file whose areas each have a FILES.BBS naming one
 // file that is there, and a listing to write into.
 struct Bbs {
-  testing::MemoryConsole console;
-  testing::MemoryFileSystem fs;
-  driver::RunState state{console, fs};
+  testing::AreaRun r;
+  testing::MemoryConsole& console = r.console;
+  testing::MemoryFileSystem& fs = r.fs;
 
   explicit Bbs(const std::vector<AreaFields>& areas) {
     fs.add("AREA.DAT", testing::area_dat(areas));
@@ -41,8 +64,7 @@ struct Bbs {
       fs.add(a.filepath + "files.bbs", "ONE.ZIP The one file\r\n");
       fs.add_sized(a.filepath + "ONE.ZIP", 100, 0);
     }
-    state.outputfilename = "OUT";
-    state.outputfile = fs.create("OUT", console);
+    r.open_listing("OUT");
   }
 
   // The FILES.BBS lists handed to the area listing, in order.
@@ -107,9 +129,9 @@ TEST(AreaSelection, ListsTheAreasThatPassTitleKeyPrivilegeAndNameTests) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Bbs bbs(sample_areas());
-    listareas(bbs.state, c.line);
+    listareas(bbs.r, c.line);
     EXPECT_EQ(bbs.processed(), c.listed);
-    EXPECT_EQ(static_cast<std::size_t>(bbs.state.areafile.numareas), sample_areas().size());
+    EXPECT_EQ(static_cast<std::size_t>(scan_to_end(bbs.fs, c.line).records), sample_areas().size());
   }
 }
 
@@ -134,7 +156,7 @@ TEST(AreaSelection, ConsoleLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Bbs bbs({area("UTIL", "Utilities", 0, 0), area("GAMES", "Games", kKeyA, 2)});
-    listareas(bbs.state, c.line);
+    listareas(bbs.r, c.line);
     EXPECT_EQ(bbs.console.text(), c.console);
   }
 }
@@ -148,7 +170,7 @@ TEST(AreaSelection, ListsEachAreaFromItsOwnListDirectoryAndTitle) {
   bbs.fs.add("/lists/docs.bbs", "README.TXT Read me first\r\n");
   bbs.fs.add_sized("/bbs/DOCS/README.TXT", 4321, 0);
 
-  listareas(bbs.state, "B AREA.DAT");
+  listareas(bbs.r, "B AREA.DAT");
 
   // "files.bbs" follows the directory name directly; that list cannot be read
   // and the scan goes on with the next area.
@@ -162,21 +184,21 @@ TEST(AreaSelection, ListsEachAreaFromItsOwnListDirectoryAndTitle) {
   EXPECT_NE(listing.find("README.TXT       4321 "), std::string::npos);
   EXPECT_NE(listing.find("   Utilities\r\n"), std::string::npos);
   EXPECT_EQ(listing.find("Joined"), std::string::npos);
-  EXPECT_EQ(bbs.state.totalfiles, 2u);
-  EXPECT_EQ(bbs.state.totalsize, 4321 + 100);
+  EXPECT_EQ(bbs.r.totals.files, 2u);
+  EXPECT_EQ(bbs.r.totals.bytes, 4321 + 100);
 }
 
 TEST(AreaSelection, EveryLineScansAnewAndClosesTheFileAtTheEnd) {
   Bbs bbs({area("UTIL", "Utilities", 0, 0), area("GAMES", "Games", kKeyA, 0)});
-  listareas(bbs.state, "B AREA.DAT * UTIL");
-  EXPECT_EQ(bbs.state.areafile.areafile, nullptr);
-  listareas(bbs.state, "B AREA.DAT *");
-  EXPECT_EQ(bbs.state.areafile.areafile, nullptr);
+  listareas(bbs.r, "B AREA.DAT * UTIL");
+  EXPECT_FALSE(scan_to_end(bbs.fs, "B AREA.DAT * UTIL").open);
+  listareas(bbs.r, "B AREA.DAT *");
+  EXPECT_FALSE(scan_to_end(bbs.fs, "B AREA.DAT *").open);
   EXPECT_EQ(bbs.processed(), (std::vector<std::string>{list("UTIL"), list("UTIL"), list("GAMES")}));
-  EXPECT_EQ(bbs.state.areacount, 3u);
-  EXPECT_EQ(bbs.state.totalfiles, 3u);
-  EXPECT_EQ(bbs.state.areafile.areafilename, "AREA.DAT");
-  EXPECT_EQ(bbs.state.areafile.numareas, 2);
+  EXPECT_EQ(bbs.r.totals.areas, 3u);
+  EXPECT_EQ(bbs.r.totals.files, 3u);
+  EXPECT_EQ(read_selection("B AREA.DAT *").path, "AREA.DAT");
+  EXPECT_EQ(scan_to_end(bbs.fs, "B AREA.DAT *").records, 2);
 }
 
 // An area file that never ends: every read succeeds with a record of 1120
@@ -211,29 +233,29 @@ class EndlessFileSystem : public testing::MemoryFileSystem {
 };
 
 TEST(AreaSelection, AScanEndsAfterTheLastRecordThatASixteenBitCountHolds) {
-  testing::MemoryConsole console;
   EndlessFileSystem fs;
-  driver::RunState state(console, fs);
-  state.outputfilename = "OUT";
-  state.outputfile = fs.create("OUT", console);
-  listareas(state, "B ENDLESS.DAT");
-  EXPECT_EQ(state.areafile.numareas, 65535);
+  testing::AreaRun r(&fs);
+  r.open_listing("OUT");
+  listareas(r, "B ENDLESS.DAT");
   EXPECT_EQ(fs.reads, 65536) << "one more read tells whether records are left unlisted";
   EXPECT_FALSE(fs.open);
-  EXPECT_NE(console.text().find("Area file ENDLESS.DAT holds more than 65535 areas: only the first 65535 are listed\n"),
+  EndlessFileSystem again;
+  const ScanResult scanned = scan_to_end(again, "B ENDLESS.DAT");
+  EXPECT_EQ(scanned.records, 65535);
+  EXPECT_TRUE(scanned.too_many);
+  EXPECT_EQ(again.reads, 65536);
+  EXPECT_NE(r.console.text().find("Area file ENDLESS.DAT holds more than 65535 areas: only the first 65535 are listed\n"),
             std::string::npos);
 }
 
 TEST(AreaSelection, ARefusedPrivilegeOpensNoAreaFile) {
-  testing::MemoryConsole console;
   EndlessFileSystem fs;
-  driver::RunState state(console, fs);
-  state.outputfilename = "OUT";
-  state.outputfile = fs.create("OUT", console);
-  listareas(state, "B ENDLESS.DAT * * disgrace");
+  testing::AreaRun r(&fs);
+  r.open_listing("OUT");
+  listareas(r, "B ENDLESS.DAT * * disgrace");
   EXPECT_EQ(fs.opens, 0);
-  EXPECT_EQ(console.text(), "Priviledge level DISGRACE not recognized\n");
+  EXPECT_EQ(r.console.text(), "Priviledge level DISGRACE not recognized\n");
 }
 
 }  // namespace
-}  // namespace talvo::areas
+}  // namespace talvo::driver

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "text/line_reader.h"
+
+namespace talvo::driver {
+
+// The configuration file's lines, some of them read ahead of their turn
+// (to open later areas early). Each line is taken once, in order.
+class ConfigLines {
+ public:
+  explicit ConfigLines(text::LineReader& reader) : reader_(reader) {}
+
+  // Takes the next line, without its leading blanks; false at the end.
+  bool next();
+  // The line taken last, and its number (from 1).
+  const std::string& text() const { return line_; }
+  std::uint64_t number() const { return number_; }
+
+  // The line i places after the current one (0: the next), read ahead as
+  // it is; false when the file ends before it.
+  bool peek(std::size_t i, const std::string*& line);
+
+ private:
+  text::LineReader& reader_;
+  std::deque<std::string> ahead_;  // read, not yet taken, in order
+  std::string line_;
+  std::uint64_t number_ = 0;
+};
+
+}  // namespace talvo::driver

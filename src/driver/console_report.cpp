@@ -1,0 +1,89 @@
+#include "driver/console_report.h"
+
+#include "text/helpers.h"
+#include "text/join.h"
+
+#ifndef TALVO_VERSION
+#define TALVO_VERSION ""
+#endif
+
+namespace talvo::driver {
+
+namespace {
+
+std::string_view switch_label(char keyword) {
+  switch (keyword) {
+    case 'A': return "Include all lines: ";
+    case 'C': return "Center titles: ";
+    case 'O': return "Include offline files: ";
+    case 'T': return "File totals: ";
+    default: return "Exception report: ";
+  }
+}
+
+std::string_view output_name(char keyword) { return keyword == 'J' ? "JSON feed" : "HTML page"; }
+
+std::string banner(const listing::RunTotals& totals) {
+  return text::join({"TALVO " TALVO_VERSION ": ", std::to_string(totals.areas), " areas, ", std::to_string(totals.files),
+                     " files, ", std::to_string(totals.bytes), " bytes listed, ", std::to_string(totals.missing),
+                     " files missing"});
+}
+
+}  // namespace
+
+std::string failure_text(const Outcome& o) {
+  switch (o.what) {
+    case What::include_failed: return text::join({"Unable to include ", o.name});
+    case What::parameter_unknown: return text::join({"Parameter ", o.name, " not understood"});
+    case What::privilege_unknown: return text::join({"Priviledge level ", o.name, " not recognized"});
+    case What::areafile_unopened: return text::join({"Unable to open ", o.name});
+    case What::areafile_too_many:
+      return text::join({"Area file ", o.name, " holds more than 65535 areas: only the first 65535 are listed"});
+    case What::area_unreadable: return text::join({"Unable to read ", o.name});
+    case What::report_failed: return text::join({"Unable to create exception report ", o.name});
+    case What::width_not_understood: return "Width parameter not understood";
+    default: return {};
+  }
+}
+
+void ConsoleReport::take(const Outcome& o) {
+  auto say = [&](std::initializer_list<std::string_view> pieces) { console_.write(text::join(pieces)); };
+  switch (o.what) {
+    case What::run_started: return say({"\n"});
+    case What::config_unavailable: return say({"\nConfiguration file ", o.name, " not available\n\n"});
+    case What::listing_created: return say({"Creating file list ", o.name, "\n"});
+    case What::listing_failed: return say({"\nUnable to create output file ", o.name, "\n\n"});
+    case What::output_created: return say({"Creating ", output_name(o.keyword), " ", o.name, "\n"});
+    case What::output_failed: return say({"\nUnable to create ", output_name(o.keyword), " ", o.name, "\n\n"});
+    case What::switch_toggled: return say({switch_label(o.keyword), text::booltext(o.on), "\n"});
+    case What::description_style: return say({"Descriptions: ", o.name, "\n"});
+    // A word that names no style leaves the console line open for the next message.
+    case What::description_unknown: return say({"Descriptions: "});
+    case What::name_style_dos: return say({"Filename Styles: DOS 12 Character\n"});
+    case What::name_style_unix: return say({"Filename Styles: UNIX ", std::to_string(o.value), " Character\n"});
+    case What::name_style_unknown: return say({"Filename Styles: "});
+    case What::width_set: return say({"File width: ", std::to_string(o.value), "\n"});
+    case What::width_not_understood:
+      return say({failure_text(o), "\nFile width: ", std::to_string(o.value), "\n"});
+    case What::report_created: return say({"Creating exception report ", o.name, "\n"});
+    case What::included: return say({"Including ", o.name, "\n"});
+    case What::areafile_scan:
+      return say({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});
+    case What::area_opened: return say({"Processing ", text::strip(o.name), "\n"});
+    case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
+    case What::report_failed:
+    case What::parameter_unknown:
+    case What::include_failed:
+    case What::areafile_unopened:
+    case What::privilege_unknown:
+    case What::areafile_too_many:
+    case What::area_unreadable:
+      return say({failure_text(o), "\n"});
+    case What::skipped_line:
+    case What::area_listed:
+    case What::parameter_done:
+      return;
+  }
+}
+
+}  // namespace talvo::driver

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+#include "driver/outcome.h"
+#include "host/console.h"
+
+namespace talvo::driver {
+
+// The console's line for an outcome that is a failure of a list, an include
+// or an area file, or a keyword or value not understood, without its line
+// end: "Unable to include NAME", "Parameter WORD not understood", ...
+std::string failure_text(const Outcome& outcome);
+
+// The run's console: each outcome told as TALVO has always told it, some as
+// lines, some (a style word that names nothing) as the start of a line that
+// the next message goes on.
+class ConsoleReport final : public OutcomeSink {
+ public:
+  explicit ConsoleReport(host::Console& console) : console_(console) {}
+  void take(const Outcome& outcome) override;
+
+ private:
+  host::Console& console_;
+};
+
+}  // namespace talvo::driver

@@ -1,0 +1,78 @@
+#include "driver/list_area.h"
+
+#include "driver/keywords.h"
+#include "listing/process.h"
+#include "text/helpers.h"
+#include "text/paths.h"
+
+namespace talvo::driver {
+
+namespace {
+
+constexpr std::size_t kAreasAhead = 4;
+constexpr std::size_t kLinesAhead = 64;
+
+}  // namespace
+
+std::pair<std::string, std::string> area_paths(host::FileSystem& fs, std::string_view line) {
+  std::string file = fs.full_path(std::string(text::strip(line)));
+  std::string dir(text::directory_part(file));
+  return {std::move(file), std::move(dir)};
+}
+
+void list_area(Run& run, std::string_view title, const std::string& list, const std::string& dir,
+               std::unique_ptr<listing::AreaSource> opened) {
+  const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
+  std::unique_ptr<listing::AreaSource> source =
+      opened ? std::move(opened)
+             : listing::AreaSource::open(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle);
+  Outcome outcome;
+  outcome.name = paths.list;
+  if (!source) {
+    outcome.what = What::area_unreadable;
+    run.report(outcome);
+    return;
+  }
+  outcome.what = What::area_opened;
+  run.report(outcome);
+  outcome.area = listing::process(run.settings, run.outputs, *source, title, paths.list);
+  run.totals.add(outcome.area);
+  outcome.what = What::area_listed;
+  run.report(outcome);
+}
+
+std::unique_ptr<listing::AreaSource> AreasAhead::open(Run& run, const std::string& list, const std::string& dir) {
+  const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
+  return listing::AreaSource::open_ahead(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle);
+}
+
+std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lines, const std::string& list,
+                                                      const std::string& dir) {
+  if (run.request.lookups == nullptr) return nullptr;
+  const std::uint64_t current = lines.number();
+  while (!open_.empty() && open_.front().first < current) open_.pop_front();
+  if (looked_to_ < current) {
+    open_.emplace_back(current, open(run, list, dir));
+    looked_to_ = current;
+  }
+  for (std::size_t i = 0; i < kLinesAhead && open_.size() < kAreasAhead; ++i) {
+    const std::uint64_t number = current + 1 + i;
+    const std::string* text = nullptr;
+    if (!lines.peek(i, text)) break;
+    if (number <= looked_to_) continue;
+    std::string_view line = text::delspace(*text);
+    if (!line.empty() && text::is_legalfilechar(line.front())) {
+      auto [later_list, later_dir] = area_paths(run.fs, line);
+      open_.emplace_back(number, open(run, later_list, later_dir));
+    } else if (!line.empty() && line.front() == '/' && !lookups_may_pass(line)) {
+      break;
+    }
+    looked_to_ = number;
+  }
+  if (open_.empty() || open_.front().first != current) return nullptr;
+  std::unique_ptr<listing::AreaSource> mine = std::move(open_.front().second);
+  open_.pop_front();
+  return mine;
+}
+
+}  // namespace talvo::driver

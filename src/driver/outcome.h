@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "listing/totals.h"
+
+namespace talvo::driver {
+
+// What happened at one step of a run.
+enum class What {
+  run_started,             // a configuration file was named
+  config_unavailable,      // name: the configuration file
+  listing_created,         // name
+  listing_failed,          // name
+  output_created,          // name; keyword 'J' the feed, 'H' the page
+  output_failed,           // name; keyword as above
+  skipped_line,            // a line of the second pass that is neither an area nor a parameter line
+  switch_toggled,          // keyword A, C, O, T or E (a report made already); on
+  description_style,       // keyword D; name: the style shown
+  description_unknown,     // keyword D; name: the word that names no style
+  name_style_dos,          // keyword F
+  name_style_unix,         // keyword F; value: the name size used, requested: the one asked for
+  name_style_unknown,      // keyword F; name: the word that names no style
+  width_set,               // keyword W; value
+  width_not_understood,    // keyword W; value: the width used; requested: the one asked for
+  report_created,          // keyword E; name
+  report_failed,           // keyword E; name
+  parameter_unknown,       // name: the keyword's word
+  included,                // name: the included file
+  include_failed,          // name
+  areafile_scan,           // keyword B; name: the area file, keys, prefix
+  areafile_unopened,       // keyword B; name
+  privilege_unknown,       // keyword B; name: the privilege word
+  areafile_too_many,       // keyword B; name
+  area_unreadable,         // name: the list's host path
+  area_opened,             // name: the list's host path; its lines are listed next
+  area_listed,             // name: the list's host path; area: what it counted
+  parameter_done,          // keyword; a parameter line has been carried out
+  run_done,                // totals: the whole run's
+};
+
+// One step's outcome: what happened, the configuration line that caused it
+// (0 for none) and its text, and what the step was about. Views stay valid
+// only while the outcome is handed on.
+struct Outcome {
+  What what = What::run_started;
+  std::uint64_t line = 0;
+  std::string_view line_text;
+  char keyword = '\0';    // of a parameter line, upper-cased
+  std::string_view name;  // a file, a word or a setting, as the step says
+  std::string_view keys;
+  std::string_view prefix;
+  std::int64_t value = 0;
+  std::int64_t requested = 0;
+  bool on = false;
+  listing::AreaTotals area;
+  listing::RunTotals totals;
+};
+
+// True for the outcomes that count as a failure of the run (--strict).
+bool is_failure(What what);
+
+// Takes a run's outcomes in the order they happen: the console takes them
+// as text, --check as findings.
+class OutcomeSink {
+ public:
+  virtual ~OutcomeSink() = default;
+  virtual void take(const Outcome& outcome) = 0;
+};
+
+}  // namespace talvo::driver

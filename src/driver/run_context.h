@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "driver/config_lines.h"
+#include "driver/outcome.h"
+#include "driver/output_opener.h"
+#include "driver/run.h"
+#include "listing/outputs.h"
+#include "listing/settings.h"
+#include "listing/totals.h"
+
+namespace talvo::driver {
+
+// One run as the driver carries it out: what was asked, the settings that
+// parameter lines change, the outputs, what has been counted, and where
+// outcomes go. Only the driver sees it.
+struct Run {
+  Run(host::FileSystem& fs_, host::Console& console_, const RunRequest& request_, OutcomeSink& sink_,
+      OutputOpener& opener_)
+      : fs(fs_), console(console_), request(request_), sink(sink_), opener(opener_), settings(request_.settings) {}
+
+  host::FileSystem& fs;
+  host::Console& console;
+  const RunRequest& request;
+  OutcomeSink& sink;
+  OutputOpener& opener;
+
+  listing::Settings settings;
+  listing::Outputs outputs;
+  listing::RunTotals totals;
+  std::string listingname;    // empty until the listing-file line
+  bool summedup = false;      // a grand total has been given
+  std::uint64_t failures = 0; // outcomes that count as failures (--strict)
+  ConfigLines* lines = nullptr;
+
+  bool listing_open() const { return !listingname.empty(); }
+  // The configuration line being carried out, and its text; 0 and empty
+  // outside the configuration's lines.
+  std::uint64_t line() const { return lines ? lines->number() : 0; }
+  std::string_view line_text() const { return lines ? std::string_view(lines->text()) : std::string_view(); }
+
+  // Hands an outcome of the current configuration line to the sink, counted
+  // when it is a failure.
+  void report(Outcome outcome);
+};
+
+// The run, its outcomes going to sink and its outputs made by opener.
+int carry_out(Run& run);
+
+}  // namespace talvo::driver

@@ -1,0 +1,170 @@
+#include "listing/area_source.h"
+
+#include <algorithm>
+
+#include "text/helpers.h"
+
+namespace talvo::listing {
+
+namespace {
+
+// Names per chunk: enough that handing a chunk over costs little beside its
+// lookups. Lines per chunk are capped too, for lists of few entries and
+// many other lines. Chunks in flight per area, so that memory and
+// descriptors stay the same whatever the size of the area.
+constexpr std::size_t kNamesPerChunk = 256;
+constexpr std::size_t kLinesPerChunk = 1024;
+constexpr std::size_t kChunksPerThread = 2;
+
+bool is_file_entry(std::string_view line) {
+  return !line.empty() && text::is_legalfilechar(line.front()) &&
+         text::strip(line).find('.') != std::string_view::npos;
+}
+
+// The name a FILES.BBS wrote, in the form it is shown and looked up in.
+void format_name(std::int16_t filestyle, std::string_view word, std::string& shown) {
+  if (filestyle != 0) {
+    shown.assign(word);
+    return;
+  }
+  std::size_t dot = word.find('.');
+  std::string_view name = word.substr(0, std::min<std::size_t>(dot, 8));
+  std::string_view ext = word.substr(dot, 4);
+  shown.assign(name);
+  shown.append(ext);
+}
+
+}  // namespace
+
+AreaSource::AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
+                       LookupPool* lookups, std::int16_t filestyle)
+    : file_(std::move(file)), reader_(*file_), directory_(std::move(directory)), pool_(lookups),
+      filestyle_(filestyle) {}
+
+std::unique_ptr<AreaSource> AreaSource::open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
+                                             const std::string& dir, std::int16_t filestyle) {
+  std::unique_ptr<host::ByteSource> file = fs.open_text(path);
+  if (!file) return nullptr;
+  if (!fs.parallel_lookups()) lookups = nullptr;
+  return std::unique_ptr<AreaSource>(new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle));
+}
+
+std::unique_ptr<AreaSource> AreaSource::open_ahead(host::FileSystem& fs, LookupPool* lookups,
+                                                   const std::string& path, const std::string& dir,
+                                                   std::int16_t filestyle) {
+  if (lookups == nullptr || !fs.parallel_lookups()) return nullptr;
+  std::unique_ptr<host::ByteSource> file = fs.open_text_ahead(path);
+  if (!file) return nullptr;
+  std::unique_ptr<AreaSource> source(new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle));
+  // Only the first chunk: an area opened ahead holds no more than that until
+  // its turn.
+  source->started_ = true;
+  source->submit_chunk();
+  return source;
+}
+
+AreaSource::~AreaSource() {
+  for (const std::unique_ptr<Chunk>& chunk : in_flight_) pool_->wait(chunk->lookups);
+}
+
+bool AreaSource::fill(Chunk& chunk) {
+  chunk.count = 0;
+  std::size_t names = 0;
+  bool more = true;
+  while (names < kNamesPerChunk && chunk.count < kLinesPerChunk) {
+    if (chunk.count == chunk.lines.size()) {
+      chunk.lines.emplace_back();
+      chunk.entries.push_back(0);
+    }
+    std::string& line = chunk.lines[chunk.count];
+    if (!reader_.next(line)) {
+      more = false;
+      break;
+    }
+    const bool entry = is_file_entry(line);
+    chunk.entries[chunk.count++] = entry;
+    if (!entry) continue;
+    if (names == chunk.lookups.names.size()) chunk.lookups.names.emplace_back();
+    format_name(filestyle_, text::strip(line), chunk.lookups.names[names++]);
+  }
+  chunk.lookups.names.resize(names);
+  return more;
+}
+
+std::unique_ptr<AreaSource::Chunk> AreaSource::spare_chunk() {
+  if (spare_.empty()) return std::make_unique<Chunk>();
+  std::unique_ptr<Chunk> chunk = std::move(spare_.back());
+  spare_.pop_back();
+  return chunk;
+}
+
+void AreaSource::submit_chunk() {
+  std::unique_ptr<Chunk> chunk = spare_chunk();
+  more_ = fill(*chunk);
+  hand_over(std::move(chunk));
+}
+
+void AreaSource::hand_over(std::unique_ptr<Chunk> chunk) {
+  if (!area_lookups_) area_lookups_ = std::make_unique<AreaLookups>(*directory_, pool_->threads());
+  chunk->lookups.area = area_lookups_.get();
+  pool_->submit(chunk->lookups);
+  in_flight_.push_back(std::move(chunk));
+}
+
+void AreaSource::submit_more() {
+  const std::size_t limit = std::max<std::size_t>(2, kChunksPerThread * pool_->threads());
+  while (more_ && in_flight_.size() < limit) submit_chunk();
+}
+
+bool AreaSource::next(AreaLine& line) {
+  if (pool_ == nullptr) {
+    if (!reader_.next(line_)) return false;
+    line.text = line_;
+    line.entry = is_file_entry(line_);
+    if (line.entry) {
+      format_name(filestyle_, text::strip(line_), name_);
+      line.name = name_;
+      line.found = look_up_listed(*directory_, name_, line.facts);
+    }
+    return true;
+  }
+  if (!started_) {
+    started_ = true;
+    // An area of one chunk gains nothing from handing it over: one thread
+    // would look it all up while this one waits. Its names are looked up
+    // here, as they are yielded.
+    current_ = spare_chunk();
+    more_ = fill(*current_);
+    current_looked_up_ = false;
+    if (more_) hand_over(std::move(current_));
+  }
+  while (!current_ || next_line_ == current_->count) {
+    if (current_) spare_.push_back(std::move(current_));
+    if (in_flight_.empty() && !more_) return false;
+    submit_more();
+    current_ = std::move(in_flight_.front());
+    in_flight_.pop_front();
+    pool_->wait(current_->lookups);
+    current_looked_up_ = true;
+    next_line_ = 0;
+    next_name_ = 0;
+  }
+  const Chunk& chunk = *current_;
+  line.text = chunk.lines[next_line_];
+  line.entry = chunk.entries[next_line_] != 0;
+  ++next_line_;
+  if (line.entry) {
+    const std::string& name = chunk.lookups.names[next_name_];
+    line.name = name;
+    if (current_looked_up_) {
+      line.found = chunk.lookups.results[next_name_].found;
+      line.facts = chunk.lookups.results[next_name_].facts;
+    } else {
+      line.found = look_up_listed(*directory_, name, line.facts);
+    }
+    ++next_name_;
+  }
+  return true;
+}
+
+}  // namespace talvo::listing

@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/file_system.h"
+#include "listing/lookup_pool.h"
+#include "text/line_reader.h"
+
+namespace talvo::listing {
+
+// One line of an area's FILES.BBS, as its source yields it.
+struct AreaLine {
+  std::string_view text;  // the line as read
+  bool entry = false;     // a file entry: the line names a file
+  // For an entry: the name as it is shown and looked up (after the name
+  // style), and what the one lookup of it found.
+  std::string_view name;
+  bool found = false;
+  host::FileFacts facts;
+};
+
+// The lines of one area's FILES.BBS, each read once, classified once, its
+// name formatted once and looked up once, yielded strictly in the order of
+// the list. Whether the lookups run on the pool's threads, ahead of their
+// turn or on the caller's thread is the source's own business: what it
+// yields is the same. The name style is fixed for the life of a source: it
+// cannot change inside an area.
+class AreaSource {
+ public:
+  // The list at path and the directory dir (host paths), for the area's turn;
+  // null when the list cannot be read. lookups null: every name is looked up
+  // on the caller's thread.
+  static std::unique_ptr<AreaSource> open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
+                                          const std::string& dir, std::int16_t filestyle);
+  // The same area opened ahead of its turn, its first names handed to the
+  // lookup threads at once, so that they are found while earlier areas are
+  // written. Null where nothing is done ahead: no lookup threads, or a list
+  // that is not a regular file that opens (it is opened in its turn).
+  static std::unique_ptr<AreaSource> open_ahead(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
+                                                const std::string& dir, std::int16_t filestyle);
+
+  // Waits for the lookups still in flight: they use the source's directory.
+  ~AreaSource();
+  AreaSource(const AreaSource&) = delete;
+  AreaSource& operator=(const AreaSource&) = delete;
+
+  // The next line; false at the end of the list. What line views stays
+  // valid until the next call.
+  bool next(AreaLine& line);
+
+  // Lines read ahead of the writer, with the names of their file entries,
+  // which the lookup threads look up meanwhile.
+  struct Chunk {
+    std::vector<std::string> lines;
+    std::vector<unsigned char> entries;  // per line: 1 for a file entry
+    std::size_t count = 0;  // lines in use; the rest keep their buffers for the next use
+    LookupChunk lookups;    // the entries' names, in order
+  };
+
+ private:
+  AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
+             LookupPool* lookups, std::int16_t filestyle);
+
+  // Reads the next lines into chunk; false when the list has no more.
+  bool fill(Chunk& chunk);
+  // Reads the next chunk and hands it to the pool.
+  void submit_chunk();
+  void hand_over(std::unique_ptr<Chunk> chunk);
+  // Hands chunks to the pool until enough are in flight.
+  void submit_more();
+  std::unique_ptr<Chunk> spare_chunk();
+
+  std::unique_ptr<host::ByteSource> file_;
+  text::LineReader reader_;
+  std::unique_ptr<host::AreaDirectory> directory_;
+  LookupPool* pool_;  // null: every lookup on the caller's thread
+  std::int16_t filestyle_;
+  std::unique_ptr<AreaLookups> area_lookups_;  // made with the first chunk handed to the pool
+
+  bool started_ = false;  // the first lines have been read: not before the area's turn or its opening ahead
+  bool more_ = true;      // the list may have lines not yet read
+  // Chunks handed to the pool, oldest first; the one being yielded; spares.
+  std::deque<std::unique_ptr<Chunk>> in_flight_;
+  std::unique_ptr<Chunk> current_;
+  bool current_looked_up_ = false;  // false: its names are looked up as they are yielded
+  std::size_t next_line_ = 0;
+  std::size_t next_name_ = 0;
+  std::vector<std::unique_ptr<Chunk>> spare_;
+  // Without a pool: the one line and name at hand.
+  std::string line_;
+  std::string name_;
+};
+
+}  // namespace talvo::listing

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+#include "host/local_date.h"
+
+namespace talvo::listing {
+
+// How the catalogue is laid out and what it shows: one value for the run,
+// changed only by the configuration's parameter lines and read by everything
+// that lays out or selects.
+struct Settings {
+  // Layout.
+  std::int16_t width = 80;
+  std::int16_t namesize = 12;
+  std::int16_t filestyle = 0;  // 0 DOS names (8 + 3), 1 long names as written
+  std::int16_t desc = 0;       // 0 Long, 1 Hyphenated, 2 Truncated, 3 Wrapped
+  bool allmode = false;
+  bool centertitles = false;
+  bool offline = false;
+  bool totals = false;
+
+  // The exception report takes events while this is on (and it exists).
+  bool except = false;
+
+  // New-files selection (--since, --days): when on, only files last written
+  // on or after the local date since are shown, and only the areas that show
+  // one; totals count what is shown.
+  bool selectnew = false;
+  host::DateTime since;  // Year, Month and Day
+};
+
+}  // namespace talvo::listing
