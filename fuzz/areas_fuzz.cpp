@@ -34,9 +34,8 @@ unsigned scan(talvo::host::FileSystem& fs) {
     check(count <= 65535);
     convertmaxarea(buffer, area);
     check(area.name.size() <= 40 && area.farea.filepath.size() <= 80 && area.farea.filesbbs.size() <= 80 &&
-          area.farea.fileinfo.size() <= 80 && area.marea.origin.size() <= 62 && area.msgmenuname.size() <= 13 &&
-          area.filemenuname.size() <= 13);
-    check(area.filekeys.size() == 32 && area.msgkeys.size() == 32);
+          area.farea.fileinfo.size() <= 80);
+    check(area.filekeys.size() == 32);
   }
   check(!reader.areafile);  // a scan that ended holds no file open
   return count;

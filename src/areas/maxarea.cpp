@@ -6,14 +6,15 @@ namespace {
 
 // The record as it stands in AREA.DAT. Numbers are little-endian; a character
 // array holds a text up to its first zero byte, or fills the array. Offsets
-// are from the record's start; only the first 1120 bytes are ever read.
+// are from the record's start; only the first 1120 bytes are ever read, and
+// only the fields marked "read" are decoded.
 //
 //   offset  size  field
 //   ------  ----  -----------------------------------------------------------
-//      0      4   id                       not kept
-//      4      2   structlen                distance to the next record
-//      6      2   areano                   not kept
-//      8     40   name
+//      0      4   id
+//      4      2   structlen                read: distance to the next record
+//      6      2   areano
+//      8     40   name                     read
 //     48      2   marea.typ
 //     50     80   marea.msgpath
 //    130     40   marea.msgname
@@ -21,22 +22,22 @@ namespace {
 //    250     80   marea.msgbar
 //    330     62   marea.origin
 //    392      2   marea.msgpriv
-//    394      2   marea fill bytes         not kept
+//    394      2   marea fill bytes
 //    396      2   marea.origin_aka
-//    398     80   farea.filepath
+//    398     80   farea.filepath           read
 //    478     80   farea.uppath
 //    558     80   farea.filebar
-//    638     80   farea.filesbbs
-//    718     80   farea.fileinfo
-//    798      2   farea.filepriv
-//    800      2   farea fill bytes         not kept
+//    638     80   farea.filesbbs           read
+//    718     80   farea.fileinfo           read
+//    798      2   farea.filepriv           read
+//    800      2   farea fill bytes
 //    802     13   msgmenuname
 //    815     13   filemenuname
 //    828     24   attrib: 12 x u16
 //    852    128   movr: 16 x override      \  override, 8 bytes:
 //    980    128   fovr: 16 x override      /  +0 priv u16, +2 lock i32, +6 ch, +7 fill
 //   1108      4   xmsgkeys                 key i is bit i
-//   1112      4   xfilekeys
+//   1112      4   xfilekeys                read
 //   1116      2   killbyage
 //   1118      2   killbynum
 //   1120          (end of what is read; structlen may be more or less)
@@ -45,26 +46,11 @@ std::uint16_t u16(const areabuftype& b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-std::uint32_t u32(const areabuftype& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
 std::string text(const areabuftype& b, std::size_t at, std::size_t size) {
   return fromasciiz(std::span<const unsigned char>(b).subspan(at, size));
 }
 
 keymask mask(const areabuftype& b, std::size_t at) { return keymask(b.data() + at, 4); }
-
-void overrides(const areabuftype& b, std::size_t at, std::array<areaoverride, 16>& out) {
-  for (areaoverride& o : out) {
-    o.priv = u16(b, at);
-    o.lock = static_cast<std::int32_t>(u32(b, at + 2));
-    o.ch = b[at + 6];
-    o.fill = b[at + 7];
-    at += 8;
-  }
-}
 
 }  // namespace
 
@@ -103,34 +89,12 @@ bool beyondlastarea(maxarea& reader) {
 }
 
 void convertmaxarea(const areabuftype& b, areatype& area) {
-  area.structlen = u16(b, 4);
   area.name = text(b, 8, 40);
-
-  area.marea.typ = u16(b, 48);
-  area.marea.msgpath = text(b, 50, 80);
-  area.marea.msgname = text(b, 130, 40);
-  area.marea.msginfo = text(b, 170, 80);
-  area.marea.msgbar = text(b, 250, 80);
-  area.marea.origin = text(b, 330, 62);
-  area.marea.msgpriv = u16(b, 392);
-  area.marea.origin_aka = u16(b, 396);
-
   area.farea.filepath = text(b, 398, 80);
-  area.farea.uppath = text(b, 478, 80);
-  area.farea.filebar = text(b, 558, 80);
   area.farea.filesbbs = text(b, 638, 80);
   area.farea.fileinfo = text(b, 718, 80);
   area.farea.filepriv = u16(b, 798);
-
-  area.msgmenuname = text(b, 802, 13);
-  area.filemenuname = text(b, 815, 13);
-  for (std::size_t i = 0; i < area.attrib.size(); ++i) area.attrib[i] = u16(b, 828 + 2 * i);
-  overrides(b, 852, area.movr);
-  overrides(b, 980, area.fovr);
-  area.msgkeys = spellkeys(mask(b, 1108));
   area.filekeys = spellkeys(mask(b, 1112));
-  area.killbyage = u16(b, 1116);
-  area.killbynum = u16(b, 1118);
 }
 
 std::string fromasciiz(std::span<const unsigned char> chars) {

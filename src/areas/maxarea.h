@@ -24,48 +24,21 @@ using keymask = std::span<const unsigned char, 4>;
 // The letter of each key, key 0 first.
 inline constexpr std::string_view keyletters = "12345678ABCDEFGHIJKLMNOPQRSTUVWX";
 
-struct areaoverride {
-  std::uint16_t priv = 0;
-  std::int32_t lock = 0;
-  unsigned char ch = 0;
-  unsigned char fill = 0;
-};
-
-struct messagearea {
-  std::uint16_t typ = 0;
-  std::string msgpath;
-  std::string msgname;
-  std::string msginfo;
-  std::string msgbar;
-  std::string origin;
-  std::uint16_t msgpriv = 0;
-  std::uint16_t origin_aka = 0;
-};
-
 struct filearea {
   std::string filepath;
-  std::string uppath;
-  std::string filebar;
   std::string filesbbs;
   std::string fileinfo;
   std::uint16_t filepriv = 0;
 };
 
-// One area, converted from its record.
+// One area, as far as the file lister reads its record: the name, the file
+// side's paths, title and privilege, and the keys it needs. The record holds
+// far more (the message side, menus, overrides); the layout table beside the
+// decoder names every field.
 struct areatype {
-  std::uint16_t structlen = 0;
   std::string name;
-  messagearea marea;
   filearea farea;
-  std::string msgmenuname;
-  std::string filemenuname;
-  std::array<std::uint16_t, 12> attrib{};
-  std::array<areaoverride, 16> movr{};
-  std::array<areaoverride, 16> fovr{};
-  std::string msgkeys;   // 32 characters: a key's letter where the key is set, else a blank
-  std::string filekeys;  // the same for the file side
-  std::uint16_t killbyage = 0;
-  std::uint16_t killbynum = 0;
+  std::string filekeys;  // 32 characters: a key's letter where the key is set, else a blank
 };
 
 // The reader's state for one run: the area file's name, the open file and the

@@ -5,9 +5,9 @@
 namespace talvo::driver {
 
 bool ConfigLines::next() {
-  if (!ahead_.empty()) {
-    line_.swap(ahead_.front());
-    ahead_.pop_front();
+  if (!peeked_.empty()) {
+    line_.swap(peeked_.front());
+    peeked_.pop_front();
   } else if (!reader_.next(line_)) {
     return false;
   }
@@ -17,14 +17,14 @@ bool ConfigLines::next() {
 }
 
 bool ConfigLines::peek(std::size_t i, const std::string*& line) {
-  while (ahead_.size() <= i) {
-    ahead_.emplace_back();
-    if (!reader_.next(ahead_.back())) {
-      ahead_.pop_back();
+  while (peeked_.size() <= i) {
+    peeked_.emplace_back();
+    if (!reader_.next(peeked_.back())) {
+      peeked_.pop_back();
       return false;
     }
   }
-  line = &ahead_[i];
+  line = &peeked_[i];
   return true;
 }
 

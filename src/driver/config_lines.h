@@ -7,8 +7,8 @@
 
 namespace talvo::driver {
 
-// The configuration file's lines, some of them read ahead of their turn
-// (to open later areas early). Each line is taken once, in order.
+// The configuration file's lines, some of them looked at before their turn
+// (to open later areas ahead). Each line is taken once, in order.
 class ConfigLines {
  public:
   explicit ConfigLines(text::LineReader& reader) : reader_(reader) {}
@@ -19,13 +19,13 @@ class ConfigLines {
   const std::string& text() const { return line_; }
   std::uint64_t number() const { return number_; }
 
-  // The line i places after the current one (0: the next), read ahead as
-  // it is; false when the file ends before it.
+  // The line i places after the current one (0: the next), as it is read;
+  // false when the file ends before it.
   bool peek(std::size_t i, const std::string*& line);
 
  private:
   text::LineReader& reader_;
-  std::deque<std::string> ahead_;  // read, not yet taken, in order
+  std::deque<std::string> peeked_;  // read, not yet taken, in order
   std::string line_;
   std::uint64_t number_ = 0;
 };

@@ -28,7 +28,7 @@ struct RunRequest {
   std::int64_t started = 0;           // the run's start, seconds since the epoch
   // The code page of the input's text, for the outputs written in UTF-8.
   host::CodePage codepage = host::cp437();
-  // The threads that look files up ahead of the writer; null: each file is
+  // The threads that look files up before the writer needs them; null: each file is
   // looked up as its line is listed (--jobs 1).
   listing::LookupPool* lookups = nullptr;
   // The settings the run starts with: the layout's defaults and the

@@ -52,8 +52,8 @@ class AreaSource {
   // valid until the next call.
   bool next(AreaLine& line);
 
-  // Lines read ahead of the writer, with the names of their file entries,
-  // which the lookup threads look up meanwhile.
+  // Lines read in one go, with the names of their file entries, which the
+  // lookup threads look up while earlier lines are written.
   struct Chunk {
     std::vector<std::string> lines;
     std::vector<unsigned char> entries;  // per line: 1 for a file entry

@@ -42,7 +42,7 @@ struct LookupChunk {
   bool done = false;            // guarded by the pool
 };
 
-// Threads that look names up ahead of the one that writes the listing. Chunks
+// Threads that look names up before the one that writes the listing needs them. Chunks
 // are taken in the order they were submitted; the writer waits for each in
 // its turn, so what it writes does not depend on which thread ran first.
 // The threads start with the first chunk: until then the process has one

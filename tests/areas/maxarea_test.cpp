@@ -160,25 +160,24 @@ TEST(AreaFileReader, DecodesLittleEndianFieldsAtTheirOffsets) {
   put(638, "C:\\LISTS\\U.BBS");    // filesbbs
   put(718, "Utilities");           // fileinfo
   put(798, "\x34\x12");            // filepriv
-  put(1108, std::string("\x00\x01\x00\x00", 4));  // xmsgkeys: key 8 (A)
+  put(1108, std::string("\x00\x01\x00\x00", 4));  // xmsgkeys: key 8 (A), not the file side's
   put(1112, std::string("\x01\x00\x00\x80", 4));  // xfilekeys: keys 0 and 31
   put(1116, "\xFF\x7F");           // killbyage
   put(1118, "\x01\x80");           // killbynum
   areatype area;
   convertmaxarea(b, area);
-  EXPECT_EQ(area.structlen, 1120);
   EXPECT_EQ(area.name, "FILES");
   EXPECT_EQ(area.farea.filepath, "C:\\BBS\\UTIL\\");
   EXPECT_EQ(area.farea.filesbbs, "C:\\LISTS\\U.BBS");
   EXPECT_EQ(area.farea.fileinfo, "Utilities");
   EXPECT_EQ(area.farea.filepriv, 0x1234);
-  EXPECT_EQ(area.msgkeys, std::string(8, ' ') + "A" + std::string(23, ' '));
   EXPECT_EQ(area.filekeys, "1" + std::string(30, ' ') + "X");
-  EXPECT_EQ(area.killbyage, 0x7FFF);
-  EXPECT_EQ(area.killbynum, 0x8001);
 }
 
-TEST(AreaFileReader, ConvertsEveryField) {
+// The fields read come from their own bytes and no others: with every field
+// of the record filled, a change to any byte outside them changes nothing
+// that is read, and a change to the first byte of each of them shows.
+TEST(AreaFileReader, ReadsItsFieldsFromTheirOwnBytesAlone) {
   AreaFields a = area_fields("Name", "FilePath", "FileInfo");
   a.structlen = 0xBEEF;
   a.filesbbs = "FilesBbs";
@@ -214,40 +213,44 @@ TEST(AreaFileReader, ConvertsEveryField) {
   area.name = "stale";  // every field is overwritten
   convertmaxarea(b, area);
 
-  EXPECT_EQ(area.structlen, 0xBEEF);
   EXPECT_EQ(area.name, "Name");
-  EXPECT_EQ(area.marea.typ, 0x0102);
-  EXPECT_EQ(area.marea.msgpath, "MsgPath");
-  EXPECT_EQ(area.marea.msgname, "MsgName");
-  EXPECT_EQ(area.marea.msginfo, "MsgInfo");
-  EXPECT_EQ(area.marea.msgbar, "MsgBar");
-  EXPECT_EQ(area.marea.origin, "Origin");
-  EXPECT_EQ(area.marea.msgpriv, 0x0304);
-  EXPECT_EQ(area.marea.origin_aka, 0x0506);
   EXPECT_EQ(area.farea.filepath, "FilePath");
-  EXPECT_EQ(area.farea.uppath, "UpPath");
-  EXPECT_EQ(area.farea.filebar, "FileBar");
   EXPECT_EQ(area.farea.filesbbs, "FilesBbs");
   EXPECT_EQ(area.farea.fileinfo, "FileInfo");
   EXPECT_EQ(area.farea.filepriv, 0xF00D);
-  EXPECT_EQ(area.msgmenuname, "MsgMenu");
-  EXPECT_EQ(area.filemenuname, "FileMenu");
-  for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(area.attrib[i], 0x1100 + i) << i;
-  for (std::size_t i = 0; i < 16; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(area.movr[i].priv, a.movr[i].priv);
-    EXPECT_EQ(area.movr[i].lock, a.movr[i].lock);
-    EXPECT_EQ(area.movr[i].ch, a.movr[i].ch);
-    EXPECT_EQ(area.movr[i].fill, a.movr[i].fill);
-    EXPECT_EQ(area.fovr[i].priv, a.fovr[i].priv);
-    EXPECT_EQ(area.fovr[i].lock, a.fovr[i].lock);
-    EXPECT_EQ(area.fovr[i].ch, a.fovr[i].ch);
-    EXPECT_EQ(area.fovr[i].fill, a.fovr[i].fill);
-  }
-  EXPECT_EQ(area.msgkeys, " 2" + std::string(30, ' '));
   EXPECT_EQ(area.filekeys, std::string(9, ' ') + "B" + std::string(22, ' '));
-  EXPECT_EQ(area.killbyage, 0x0708);
-  EXPECT_EQ(area.killbynum, 0x090A);
+
+  auto same = [](const areatype& x, const areatype& y) {
+    return x.name == y.name && x.farea.filepath == y.farea.filepath && x.farea.filesbbs == y.farea.filesbbs &&
+           x.farea.fileinfo == y.farea.fileinfo && x.farea.filepriv == y.farea.filepriv && x.filekeys == y.filekeys;
+  };
+  struct Field {
+    std::size_t at;
+    std::size_t size;
+  };
+  const Field read[] = {{8, 40}, {398, 80}, {638, 80}, {718, 80}, {798, 2}, {1112, 4}};
+  auto is_read = [&](std::size_t at) {
+    for (const Field& f : read) {
+      if (at >= f.at && at < f.at + f.size) return true;
+    }
+    return false;
+  };
+  for (std::size_t at = 0; at < kRecordBytes; ++at) {
+    areabuftype changed = b;
+    changed[at] = static_cast<unsigned char>(changed[at] ^ 0x5A);
+    areatype other;
+    convertmaxarea(changed, other);
+    if (!is_read(at)) {
+      EXPECT_TRUE(same(area, other)) << "byte " << at << " is no part of a field that is read";
+    }
+  }
+  for (const Field& f : read) {
+    areabuftype changed = b;
+    changed[f.at] = static_cast<unsigned char>(changed[f.at] ^ 0x5A);
+    areatype other;
+    convertmaxarea(changed, other);
+    EXPECT_FALSE(same(area, other)) << "the field at " << f.at;
+  }
 }
 
 TEST(AreaFileReader, TextFieldsEndAtTheFirstZeroByteOrFillTheirArray) {

@@ -20,8 +20,8 @@ class Record {
   void chars(std::size_t at, std::size_t size, const std::string& text) {
     std::copy_n(text.begin(), std::min(size, text.size()), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
   }
-  void overrides(std::size_t at, const std::array<areas::areaoverride, 16>& entries) {
-    for (const areas::areaoverride& o : entries) {
+  void overrides(std::size_t at, const std::array<AreaOverride, 16>& entries) {
+    for (const AreaOverride& o : entries) {
       u16(at, o.priv);
       u32(at + 2, static_cast<std::uint32_t>(o.lock));
       bytes_[at + 6] = static_cast<char>(o.ch);

@@ -12,6 +12,14 @@ namespace talvo::testing {
 // The fields of one area record. Texts are written byte for byte, cut at
 // their array's size, and followed by zero bytes when shorter; a text may
 // hold a zero byte of its own.
+// A message or file override as the record holds it: 8 bytes.
+struct AreaOverride {
+  std::uint16_t priv = 0;
+  std::int32_t lock = 0;
+  unsigned char ch = 0;
+  unsigned char fill = 0;
+};
+
 struct AreaFields {
   std::uint16_t structlen = 1120;
   std::string name;
@@ -21,7 +29,7 @@ struct AreaFields {
   std::uint16_t filepriv = 0;
   std::uint32_t filekeys = 0;  // key i is bit i
 
-  // Fields the listing carries without using them.
+  // Fields the listing does not read.
   std::uint16_t areano = 0;
   std::uint16_t typ = 0;
   std::string msgpath;
@@ -36,8 +44,8 @@ struct AreaFields {
   std::string msgmenuname;
   std::string filemenuname;
   std::array<std::uint16_t, 12> attrib{};
-  std::array<areas::areaoverride, 16> movr{};
-  std::array<areas::areaoverride, 16> fovr{};
+  std::array<AreaOverride, 16> movr{};
+  std::array<AreaOverride, 16> fovr{};
   std::uint32_t msgkeys = 0;
   std::uint16_t killbyage = 0;
   std::uint16_t killbynum = 0;
