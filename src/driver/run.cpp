@@ -7,7 +7,6 @@
 #include "driver/doparam.h"
 #include "driver/outputs.h"
 #include "driver/run_observer.h"
-#include "host/replacing_output.h"
 #include "listing/emit.h"
 #include "listing/process.h"
 #include "listing/totals.h"
@@ -212,7 +211,7 @@ int run(RunState& state, const std::optional<std::string>& config) {
   // puts its files in place of the old ones; otherwise they are dropped with
   // their outputs and the old stay.
   if (state.fs.refusals() > 0) written = false;
-  if (written) written = host::commit_replacements();
+  if (written) written = state.fs.commit_outputs();
 
   state.console.write("\n");
   state.console.write(banner(state));
