@@ -104,7 +104,7 @@ TEST_F(EventsTest, TextListingKeepsContinuationsAsOtherLines) {
   process(state, "/A/FILES.BBS", "/A/", "");
   state.allmode = true;
   process(state, "/A/FILES.BBS", "/A/", "");
-  EXPECT_EQ(fs.written("OUT"), crlf("A.ZIP               5 02-01-20  first\n"
+  EXPECT_EQ(fs.staged("OUT"), crlf("A.ZIP               5 02-01-20  first\n"
                                     "A.ZIP               5 02-01-20  first\n       | second\n"));
 }
 
@@ -128,8 +128,8 @@ TEST_F(EventsTest, NewFilesSelection) {
   process(state, "/B/FILES.BBS", "/B/", "B");
   EXPECT_EQ(log, (std::vector<std::string>{"area A /A/FILES.BBS", "file NEW.ZIP [new] 2 2020",
                                            "continuation [  | new more] adds [new more]", "end 1 2"}));
-  EXPECT_EQ(fs.written("OUT"), crlf("\n\n-------\n   A\n-------\n\nNEW.ZIP             2 01-06-20  new\n  | new more\n"));
-  EXPECT_EQ(fs.written("EXC"), crlf("\n\n-------\n   A\n-------\n\nHeading\n  | old more\n  | new more\n"
+  EXPECT_EQ(fs.staged("OUT"), crlf("\n\n-------\n   A\n-------\n\nNEW.ZIP             2 01-06-20  new\n  | new more\n"));
+  EXPECT_EQ(fs.staged("EXC"), crlf("\n\n-------\n   A\n-------\n\nHeading\n  | old more\n  | new more\n"
                                     "GONE.ZIP               Offline  gone\n"
                                     "\n\n-------\n   B\n-------\n\nGONE.ZIP               Offline  gone\n"));
   EXPECT_EQ(state.areacount, 1u);

@@ -29,8 +29,8 @@ class ProcessTest : public ::testing::Test {
     state.exceptfile = fs.create("EXC", console);
     state.except = state.exceptopen = true;
   }
-  std::string listing() { return fs.written("OUT"); }
-  std::string report() { return fs.written("EXC"); }
+  std::string listing() { return fs.staged("OUT"); }
+  std::string report() { return fs.staged("EXC"); }
 
   MemoryConsole console;
   MemoryFileSystem fs;
@@ -89,7 +89,7 @@ TEST_F(ProcessTest, HeaderRulesAndIndentLimits) {
     local.add("/A/FILES.BBS", "");
     process(s, "/A/FILES.BBS", "/A", std::string(c.title_length, 'T'));
     const std::string indent(c.indent, ' ');
-    EXPECT_EQ(local.written("OUT"), crlf("\n\n" + indent + std::string(c.rule, '-') + "\n" + indent + "   " +
+    EXPECT_EQ(local.staged("OUT"), crlf("\n\n" + indent + std::string(c.rule, '-') + "\n" + indent + "   " +
                                          std::string(c.title_length, 'T') + "\n" + indent +
                                          std::string(c.rule, '-') + "\n" + indent + "\n"))
         << c.title_length << " at width " << c.width;
