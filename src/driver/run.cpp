@@ -7,7 +7,6 @@
 #include "driver/doparam.h"
 #include "driver/list_area.h"
 #include "driver/run_context.h"
-#include "host/replacing_output.h"
 #include "listing/html_writer.h"
 #include "listing/json_writer.h"
 #include "text/helpers.h"
@@ -147,7 +146,7 @@ int carry_out(Run& run) {
   // puts its files in place of the old ones; otherwise they are dropped with
   // their outputs and the old stay.
   if (run.fs.refusals() > 0) written = false;
-  if (written) written = host::commit_replacements();
+  if (written) written = run.fs.commit_outputs();
 
   run.lines = nullptr;
   Outcome done = at(What::run_done);

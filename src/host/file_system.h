@@ -60,6 +60,15 @@ class FileSystem {
   // Outputs refused so far because they would have replaced a file the run
   // must keep.
   virtual int refusals() const { return 0; }
+  // Puts the outputs created and closed so far in place of the files they
+  // replace, in the order they were created: first every one is checked, and
+  // a failure there leaves every old file as it was; then each goes in place,
+  // and when one fails the ones after it stay as they were. Every output not
+  // put in place is told on the console it was created with. False when any
+  // was not. An output destroyed before this is dropped, its old file kept.
+  // A file system that writes its outputs directly has nothing to put in
+  // place.
+  virtual bool commit_outputs() { return true; }
   // The directory of an area (a host path ending in '/'); never null: a missing
   // directory simply finds no file.
   virtual std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) = 0;

@@ -424,7 +424,7 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Co
   }
   // A regular file, or none yet, is replaced only by a run that succeeds;
   // devices and FIFOs are written directly.
-  if (replace) return start_replacement(real, name, console, &inputs_);
+  if (replace) return start_replacement(replacements_, real, name, console, &inputs_);
   // Non-blocking, so that a FIFO without a reader fails instead of hanging.
   // Never truncated: a regular file with contents met here (swapped in since
   // it was looked at) is left alone.
@@ -437,6 +437,8 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Co
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, console), true);
 }
+
+bool PosixFileSystem::commit_outputs() { return commit_replacements(replacements_); }
 
 void PosixFileSystem::refuse(const std::string& name, std::string_view before, std::string_view after,
                              Console& console) {

@@ -10,6 +10,7 @@
 #include "host/fd_writer.h"
 #include "host/file_system.h"
 #include "host/input_files.h"
+#include "host/replacing_output.h"
 
 namespace talvo::host {
 
@@ -33,6 +34,7 @@ class PosixFileSystem : public FileSystem {
   std::string host_name(const std::string& name) override;
   std::string full_path(const std::string& name) override;
   int refusals() const override { return refusals_; }
+  bool commit_outputs() override;
 
   // The host path that a mapped path names on disk: as written when that
   // exists, else with each missing component matched without regard to case.
@@ -66,6 +68,9 @@ class PosixFileSystem : public FileSystem {
   // when they exist and by host path when they do not yet.
   std::set<std::string> outputs_;
   int refusals_ = 0;
+  // The outputs that replace regular files, in the order they were created:
+  // what commit_outputs() puts in place.
+  Replacements replacements_;
 };
 
 }  // namespace talvo::host

@@ -24,8 +24,6 @@ namespace talvo::host {
 
 namespace {
 
-class ReplacingOutput;
-
 // The temporary files beside targets, kept where a signal handler may read
 // them: fixed buffers, and a flag that is set only once the name is complete.
 struct PendingSlot {
@@ -36,9 +34,6 @@ struct PendingSlot {
 // A run has a listing, a report and a few more outputs at most.
 std::array<PendingSlot, 16> g_slots;
 constexpr std::size_t kNoSlot = g_slots.size();
-
-// Every replacement not yet destroyed, in the order it was started.
-std::vector<ReplacingOutput*> g_started;
 
 constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -161,11 +156,14 @@ bool rename_keeps_file(const std::string& target, const struct stat& st, int fd)
   return (dir.st_mode & S_ISVTX) == 0 || me == 0 || me == st.st_uid || me == dir.st_uid;
 }
 
+}  // namespace
+
 class ReplacingOutput : public Output {
  public:
-  ReplacingOutput(int data_fd, std::size_t slot, int target_fd, std::string target, const std::string& name,
-                  Console& console, const InputFiles* inputs)
-      : data_fd_(data_fd),
+  ReplacingOutput(Replacements& started, int data_fd, std::size_t slot, int target_fd, std::string target,
+                  const std::string& name, Console& console, const InputFiles* inputs)
+      : started_(&started),
+        data_fd_(data_fd),
         slot_(slot),
         target_fd_(target_fd),
         target_(std::move(target)),
@@ -173,13 +171,16 @@ class ReplacingOutput : public Output {
         console_(console),
         inputs_(inputs),
         writer_(data_fd, name, console) {
-    g_started.push_back(this);
+    started_->started.push_back(this);
   }
   ~ReplacingOutput() override {
     ::close(data_fd_);
     if (target_fd_ >= 0) ::close(target_fd_);
     remove_sibling(slot_);
-    g_started.erase(std::find(g_started.begin(), g_started.end(), this));
+    if (started_ != nullptr) {
+      std::vector<ReplacingOutput*>& started = started_->started;
+      started.erase(std::find(started.begin(), started.end(), this));
+    }
   }
   ReplacingOutput(const ReplacingOutput&) = delete;
   ReplacingOutput& operator=(const ReplacingOutput&) = delete;
@@ -249,6 +250,9 @@ class ReplacingOutput : public Output {
   // in place.
   void left_alone() { tell("Unable to replace ", ": another file of this run could not be replaced"); }
 
+  // Its owner is gone: nothing can commit it any more.
+  void forget_owner() { started_ = nullptr; }
+
  private:
   bool copy_in_place() {
     std::vector<char> buffer(256 * 1024);
@@ -281,9 +285,10 @@ class ReplacingOutput : public Output {
     console_.write("\n");
   }
 
-  int data_fd_;       // the new contents: a file beside the target, or one without a name
-  std::size_t slot_;  // the slot of the file beside the target; kNoSlot when staged elsewhere
-  int target_fd_;     // the existing target, open for writing; -1 when it is new
+  Replacements* started_;  // the list it is kept in; null once that is gone
+  int data_fd_;            // the new contents: a file beside the target, or one without a name
+  std::size_t slot_;       // the slot of the file beside the target; kNoSlot when staged elsewhere
+  int target_fd_;          // the existing target, open for writing; -1 when it is new
   std::string target_;
   std::string name_;
   Console& console_;
@@ -294,7 +299,9 @@ class ReplacingOutput : public Output {
   off_t size_ = 0;
 };
 
-}  // namespace
+Replacements::~Replacements() {
+  for (ReplacingOutput* output : started) output->forget_owner();
+}
 
 bool replaceable(const std::string& target, std::string& real) {
   struct stat st;
@@ -319,8 +326,8 @@ bool replaceable(const std::string& target, std::string& real) {
   return true;
 }
 
-std::unique_ptr<Output> start_replacement(const std::string& target, const std::string& name, Console& console,
-                                          const InputFiles* inputs) {
+std::unique_ptr<Output> start_replacement(Replacements& started, const std::string& target, const std::string& name,
+                                          Console& console, const InputFiles* inputs) {
   // An existing file must take writes now: one that may not be written is
   // refused at once, as it would be if it were opened in place.
   int target_fd = -1;
@@ -363,13 +370,13 @@ std::unique_ptr<Output> start_replacement(const std::string& target, const std::
       return nullptr;
     }
   }
-  return std::make_unique<ReplacingOutput>(data_fd, slot, target_fd, target, name, console, inputs);
+  return std::make_unique<ReplacingOutput>(started, data_fd, slot, target_fd, target, name, console, inputs);
 }
 
-bool commit_replacements() {
+bool commit_replacements(Replacements& started) {
   SignalBlock block;
   std::vector<ReplacingOutput*> ready;
-  for (ReplacingOutput* output : g_started) {
+  for (ReplacingOutput* output : started.started) {
     if (output->closed() && !output->placed()) ready.push_back(output);
   }
   // First every check, so that a refusal leaves every old file as it was.

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/output.h"
 
@@ -28,27 +29,46 @@ class InputFiles;
 // so that the symlink stays. Devices, FIFOs and dangling symlinks give false.
 bool replaceable(const std::string& target, std::string& real);
 
-// Starts the replacement of target: the new contents go aside, and an existing
-// target must open for writing now (so a file that may not be written is
-// refused at once). Write failures are told on console under name. inputs,
-// when given, is asked again at the commit: a target that the run has read
-// meanwhile is refused then. Null when nothing can be staged or the target
-// may not be written. close() writes the new contents out; nothing replaces
-// the target before commit_replacements(). Destroyed before that, the
-// staged contents are dropped.
-std::unique_ptr<Output> start_replacement(const std::string& target, const std::string& name, Console& console,
-                                          const InputFiles* inputs = nullptr);
+class ReplacingOutput;
 
-// Puts every closed replacement in place, in the order they were started,
-// with SIGINT, SIGTERM, SIGHUP and SIGQUIT held off until all is done. First
-// every one is checked (not written in full, refused as a file the run read,
-// no room for the copy in place); any failure there leaves every old file
-// untouched. Then each goes in place; when one fails, the ones after it are
-// left as they were. Every output that was not put in place is told on the
-// console with the reason. False when any was not.
-bool commit_replacements();
+// The replacements that one file system has started and not yet destroyed,
+// in the order they were started: what its commit puts in place. Kept by
+// their owner, so that a commit never touches another file system's outputs;
+// only the names of the temporary files are kept for the whole process,
+// where a signal handler can reach them.
+struct Replacements {
+  Replacements() = default;
+  // Replacements that outlive it are dropped with their own destruction, as
+  // any that is never committed.
+  ~Replacements();
+  Replacements(const Replacements&) = delete;
+  Replacements& operator=(const Replacements&) = delete;
 
-// Temporary files beside targets that a signal would remove now.
+  std::vector<ReplacingOutput*> started;
+};
+
+// Starts the replacement of target, kept in started: the new contents go
+// aside, and an existing target must open for writing now (so a file that may
+// not be written is refused at once). Write failures are told on console
+// under name. inputs, when given, is asked again at the commit: a target that
+// the run has read meanwhile is refused then. Null when nothing can be staged
+// or the target may not be written. close() writes the new contents out;
+// nothing replaces the target before commit_replacements(started).
+// Destroyed before that, the staged contents are dropped.
+std::unique_ptr<Output> start_replacement(Replacements& started, const std::string& target, const std::string& name,
+                                          Console& console, const InputFiles* inputs = nullptr);
+
+// Puts every closed replacement of started in place, in the order they were
+// started, with SIGINT, SIGTERM, SIGHUP and SIGQUIT held off until all is
+// done. First every one is checked (not written in full, refused as a file
+// the run read, no room for the copy in place); any failure there leaves
+// every old file untouched. Then each goes in place; when one fails, the ones
+// after it are left as they were. Every output that was not put in place is
+// told on the console with the reason. False when any was not.
+bool commit_replacements(Replacements& started);
+
+// Temporary files beside targets that a signal would remove now, whoever
+// started them.
 std::size_t pending_replacements();
 
 }  // namespace talvo::host

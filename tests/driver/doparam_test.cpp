@@ -74,7 +74,7 @@ TEST(Doparam, SettingsAndConsole) {
     f.run(c.lines);
     EXPECT_EQ(f.console.text(), c.console) << c.lines.front();
     EXPECT_TRUE(c.check(f.settings)) << c.lines.front();
-    EXPECT_EQ(f.fs.written("OUT"), "") << c.lines.front();
+    EXPECT_EQ(f.fs.staged("OUT"), "") << c.lines.front();
   }
 }
 
@@ -110,14 +110,14 @@ TEST(Doparam, FirstEWithoutNameMakesStandardOutputTheReport) {
   Fixture f;
   f.run({"/E", "/\"into both\""});
   EXPECT_EQ(f.console.text(), "Creating exception report \n");
-  EXPECT_EQ(f.fs.written(""), crlf("into both\n"));
+  EXPECT_EQ(f.fs.staged(""), crlf("into both\n"));
 }
 
 TEST(Doparam, LiteralLines) {
   Fixture f;
   f.run({"/\"Hello world\" ignored", "/\"\"", "/\"no closing quote  ", "/E EXC", "/\"both\"", "/E", "/\"listing only\""});
-  EXPECT_EQ(f.fs.written("OUT"), crlf("Hello world\n\nno closing quote  \nboth\nlisting only\n"));
-  EXPECT_EQ(f.fs.written("EXC"), crlf("both\n"));
+  EXPECT_EQ(f.fs.staged("OUT"), crlf("Hello world\n\nno closing quote  \nboth\nlisting only\n"));
+  EXPECT_EQ(f.fs.staged("EXC"), crlf("both\n"));
 }
 
 TEST(Doparam, Includes) {
@@ -126,7 +126,7 @@ TEST(Doparam, Includes) {
   f.fs.add("", "from stdin\n");
   f.run({"/I HEAD.TXT", "//HEAD.TXT", "// HEAD.TXT", "/Include MISSING.TXT"});
   const std::string head = "/T not a keyword\n; nor a comment\n\ntrailing   \n" + std::string(255, 'x') + "\nend\n";
-  EXPECT_EQ(f.fs.written("OUT"), crlf(head + head + "from stdin\n"));
+  EXPECT_EQ(f.fs.staged("OUT"), crlf(head + head + "from stdin\n"));
   EXPECT_EQ(f.console.text(),
             "Including HEAD.TXT\nIncluding HEAD.TXT\nIncluding \nUnable to include MISSING.TXT\n");
   EXPECT_FALSE(f.settings.totals);
@@ -138,7 +138,7 @@ TEST(Doparam, GrandTotalOnDemand) {
   f.r.totals.bytes = 10;
   f.run({"/S", "/S"});
   EXPECT_TRUE(f.r.run.summedup);
-  EXPECT_EQ(f.fs.written("OUT"), crlf("\nGrand total of 2 files in 10 bytes\n\n\nGrand total of 2 files in 10 bytes\n\n"));
+  EXPECT_EQ(f.fs.staged("OUT"), crlf("\nGrand total of 2 files in 10 bytes\n\n\nGrand total of 2 files in 10 bytes\n\n"));
   EXPECT_EQ(f.console.text(), "");
 }
 
@@ -147,7 +147,7 @@ TEST(Doparam, WritingKeywordsDoNothingBeforeTheListingIsNamed) {
   f.r.run.listingname.clear();
   f.fs.add("HEAD.TXT", "x\r\n");
   f.run({"/\"literal\"", "/I HEAD.TXT", "//HEAD.TXT", "/S", "/B AREA.DAT"});
-  EXPECT_EQ(f.fs.written("OUT"), "");
+  EXPECT_EQ(f.fs.staged("OUT"), "");
   EXPECT_EQ(f.console.text(), "");
   EXPECT_FALSE(f.r.run.summedup);
 }

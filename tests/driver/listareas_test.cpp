@@ -179,7 +179,7 @@ TEST(AreaSelection, ListsEachAreaFromItsOwnListDirectoryAndTitle) {
             "Processing /lists/docs.bbs\n"
             "Unable to read /bbs/joinedfiles.bbs\n"
             "Processing /bbs/UTIL/files.bbs\n");
-  const std::string& listing = bbs.fs.written("OUT");
+  const std::string& listing = bbs.fs.staged("OUT");
   EXPECT_NE(listing.find("   Documents\r\n"), std::string::npos);
   EXPECT_NE(listing.find("README.TXT       4321 "), std::string::npos);
   EXPECT_NE(listing.find("   Utilities\r\n"), std::string::npos);

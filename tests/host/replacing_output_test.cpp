@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,15 @@ TEST(ReplacingOutput, CommitReplacesAndKeepsPermissionBits) {
   dir.write("OUT.TXT", "old listing");
   ASSERT_EQ(chmod((dir / "OUT.TXT").c_str(), 0640), 0);
   MemoryConsole console;
-  std::unique_ptr<host::Output> out = host::start_replacement(dir / "OUT.TXT", "OUT.TXT", console);
+  host::Replacements started;
+  std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", console);
   ASSERT_TRUE(out);
   out->line("new listing");
   EXPECT_EQ(dir.read("OUT.TXT"), "old listing") << "nothing shows before the commit";
   ASSERT_TRUE(out->close());
   EXPECT_EQ(dir.read("OUT.TXT"), "old listing") << "closing alone does not replace";
   EXPECT_EQ(host::pending_replacements(), 1u);
-  ASSERT_TRUE(host::commit_replacements());
+  ASSERT_TRUE(host::commit_replacements(started));
   EXPECT_EQ(dir.read("OUT.TXT"), "new listing\r\n");
   EXPECT_EQ(mode_of(dir / "OUT.TXT"), 0640u);
   out.reset();
@@ -44,12 +46,13 @@ TEST(ReplacingOutput, NewFileGetsTheModeTheUmaskAllows) {
   TempDir dir;
   mode_t old_mask = umask(027);
   MemoryConsole console;
-  std::unique_ptr<host::Output> out = host::start_replacement(dir / "NEW.TXT", "NEW.TXT", console);
+  host::Replacements started;
+  std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "NEW.TXT", "NEW.TXT", console);
   umask(old_mask);
   ASSERT_TRUE(out);
   out->write("x");
   ASSERT_TRUE(out->close());
-  ASSERT_TRUE(host::commit_replacements());
+  ASSERT_TRUE(host::commit_replacements(started));
   EXPECT_EQ(dir.read("NEW.TXT"), "x");
   EXPECT_EQ(mode_of(dir / "NEW.TXT"), 0640u);
 }
@@ -59,13 +62,14 @@ TEST(ReplacingOutput, NewFileGetsTheModeTheUmaskAllows) {
 TEST(ReplacingOutput, EmptyPiecesWithoutDataAddNothing) {
   TempDir dir;
   MemoryConsole console;
-  std::unique_ptr<host::Output> out = host::start_replacement(dir / "OUT.TXT", "OUT.TXT", console);
+  host::Replacements started;
+  std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", console);
   ASSERT_TRUE(out);
   out->write(std::string_view());
   out->line(std::string_view());
   out->write(std::string_view());
   ASSERT_TRUE(out->close());
-  ASSERT_TRUE(host::commit_replacements());
+  ASSERT_TRUE(host::commit_replacements(started));
   EXPECT_EQ(dir.read("OUT.TXT"), "\r\n");
 }
 
@@ -81,8 +85,9 @@ TEST(ReplacingOutput, WithoutCommitTheOldFileStaysAndNoTemporaryFileIsLeft) {
     TempDir dir;
     if (c.old_exists) dir.write("OUT.TXT", "old listing");
     MemoryConsole console;
+    host::Replacements started;
     {
-      std::unique_ptr<host::Output> out = host::start_replacement(dir / "OUT.TXT", "OUT.TXT", console);
+      std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", console);
       ASSERT_TRUE(out) << c.what;
       out->line("half a listing");
       if (c.close_first) {
@@ -95,7 +100,7 @@ TEST(ReplacingOutput, WithoutCommitTheOldFileStaysAndNoTemporaryFileIsLeft) {
       EXPECT_EQ(dir.read("OUT.TXT"), "old listing") << c.what;
     }
     EXPECT_EQ(host::pending_replacements(), 0u) << c.what;
-    EXPECT_TRUE(host::commit_replacements()) << c.what << ": nothing left to commit";
+    EXPECT_TRUE(host::commit_replacements(started)) << c.what << ": nothing left to commit";
   }
 }
 
@@ -161,8 +166,9 @@ TEST(ReplacingOutput, NoReplacementWhereTheTargetCannotBeWritten) {
     if (pid == 0) {
       if (c.as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
       MemoryConsole console;
-      bool started = host::start_replacement(c.target, "OUT.TXT", console) != nullptr;
-      _exit(started ? 1 : host::pending_replacements() == 0 ? 0 : 2);
+      host::Replacements started;
+      bool made = host::start_replacement(started, c.target, "OUT.TXT", console) != nullptr;
+      _exit(made ? 1 : host::pending_replacements() == 0 ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -180,15 +186,16 @@ TEST(ReplacingOutput, AFailedCommitLeavesTheLaterOutputsAsTheyWere) {
   TempDir dir;
   dir.write("KEPT.TXT", "old report");
   MemoryConsole console;
-  std::unique_ptr<host::Output> first = host::start_replacement(dir / "NEW.TXT", "NEW.TXT", console);
-  std::unique_ptr<host::Output> second = host::start_replacement(dir / "KEPT.TXT", "KEPT.TXT", console);
+  host::Replacements started;
+  std::unique_ptr<host::Output> first = host::start_replacement(started, dir / "NEW.TXT", "NEW.TXT", console);
+  std::unique_ptr<host::Output> second = host::start_replacement(started, dir / "KEPT.TXT", "KEPT.TXT", console);
   ASSERT_TRUE(first && second);
   first->line("new listing");
   second->line("new report");
   ASSERT_TRUE(first->close());
   ASSERT_TRUE(second->close());
   dir.write("NEW.TXT/INSIDE", "");
-  EXPECT_FALSE(host::commit_replacements());
+  EXPECT_FALSE(host::commit_replacements(started));
   EXPECT_EQ(console.text(),
             "Unable to replace NEW.TXT: Is a directory\n"
             "Unable to replace KEPT.TXT: another file of this run could not be replaced\n");
@@ -197,6 +204,40 @@ TEST(ReplacingOutput, AFailedCommitLeavesTheLaterOutputsAsTheyWere) {
   second.reset();
   EXPECT_EQ(host::pending_replacements(), 0u);
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"KEPT.TXT", "NEW.TXT"}));
+}
+
+// Each file system keeps its own replacements: a commit puts only its own in
+// place, and one whose list is gone is dropped like any never committed.
+TEST(ReplacingOutput, EachListCommitsOnlyItsOwnReplacements) {
+  TempDir dir;
+  dir.write("MINE.TXT", "old mine");
+  dir.write("OTHER.TXT", "old other");
+  MemoryConsole console;
+  host::Replacements mine;
+  auto others = std::make_unique<host::Replacements>();
+  std::unique_ptr<host::Output> first = host::start_replacement(mine, dir / "MINE.TXT", "MINE.TXT", console);
+  std::unique_ptr<host::Output> second = host::start_replacement(*others, dir / "OTHER.TXT", "OTHER.TXT", console);
+  ASSERT_TRUE(first && second);
+  first->write("new mine");
+  second->write("new other");
+  ASSERT_TRUE(first->close());
+  ASSERT_TRUE(second->close());
+  EXPECT_EQ(mine.started.size(), 1u);
+  EXPECT_EQ(others->started.size(), 1u);
+
+  ASSERT_TRUE(host::commit_replacements(mine));
+  EXPECT_EQ(dir.read("MINE.TXT"), "new mine");
+  EXPECT_EQ(dir.read("OTHER.TXT"), "old other") << "another list's output stays staged";
+  EXPECT_EQ(host::pending_replacements(), 1u);
+
+  others.reset();
+  second.reset();
+  EXPECT_EQ(dir.read("OTHER.TXT"), "old other");
+  EXPECT_EQ(host::pending_replacements(), 0u);
+  first.reset();
+  EXPECT_EQ(mine.started.size(), 0u);
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"MINE.TXT", "OTHER.TXT"}));
+  EXPECT_EQ(console.text(), "");
 }
 
 // A signal while the file is pending removes it and still ends the process
@@ -212,7 +253,8 @@ TEST(ReplacingOutput, SignalRemovesThePendingFile) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       MemoryConsole console;
-      std::unique_ptr<host::Output> out = host::start_replacement(dir / "OUT.TXT", "OUT.TXT", console);
+      host::Replacements started;
+      std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", console);
       if (!out) _exit(3);
       out->line("half a listing");
       out->close();

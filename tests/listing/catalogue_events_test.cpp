@@ -106,7 +106,7 @@ TEST_F(EventsTest, TextListingKeepsContinuationsAsOtherLines) {
   r.process("/A/FILES.BBS", "/A/", "");
   settings.allmode = true;
   r.process("/A/FILES.BBS", "/A/", "");
-  EXPECT_EQ(fs.written("OUT"), crlf("A.ZIP               5 02-01-20  first\n"
+  EXPECT_EQ(fs.staged("OUT"), crlf("A.ZIP               5 02-01-20  first\n"
                                     "A.ZIP               5 02-01-20  first\n       | second\n"));
 }
 
@@ -129,8 +129,8 @@ TEST_F(EventsTest, NewFilesSelection) {
   r.process("/B/FILES.BBS", "/B/", "B");
   EXPECT_EQ(log, (std::vector<std::string>{"area A /A/FILES.BBS", "file NEW.ZIP [new] 2 2020",
                                            "continuation [  | new more] adds [new more]", "end 1 2"}));
-  EXPECT_EQ(fs.written("OUT"), crlf("\n\n-------\n   A\n-------\n\nNEW.ZIP             2 01-06-20  new\n  | new more\n"));
-  EXPECT_EQ(fs.written("EXC"), crlf("\n\n-------\n   A\n-------\n\nHeading\n  | old more\n  | new more\n"
+  EXPECT_EQ(fs.staged("OUT"), crlf("\n\n-------\n   A\n-------\n\nNEW.ZIP             2 01-06-20  new\n  | new more\n"));
+  EXPECT_EQ(fs.staged("EXC"), crlf("\n\n-------\n   A\n-------\n\nHeading\n  | old more\n  | new more\n"
                                     "GONE.ZIP               Offline  gone\n"
                                     "\n\n-------\n   B\n-------\n\nGONE.ZIP               Offline  gone\n"));
   EXPECT_EQ(r.totals.areas, 1u);

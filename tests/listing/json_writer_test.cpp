@@ -67,7 +67,7 @@ TEST(JsonWriter, WritesTheCatalogueInOrder) {
   r.process("/A/FILES.BBS", "/A/", "");
   ASSERT_TRUE(r.close());
 
-  EXPECT_EQ(fs.written("FEED"),
+  EXPECT_EQ(fs.staged("FEED"),
             "{\"generator\": \"TALVO " TALVO_VERSION "\", \"made\": \"1971-01-01T01:01:01Z\", \"catalogue\": [\n"
             "{\"kind\": \"literal\", \"text\": \"Top\"},\n"
             "{\"kind\": \"area\", \"title\": \"T\xC3\xB6tel\", \"filesbbs\": \"/A/FILES.BBS\", \"entries\": [\n"

@@ -27,8 +27,8 @@ class ProcessTest : public ::testing::Test {
     r.open_listing("OUT");
   }
   void open_report() { r.open_report("EXC"); }
-  std::string listing() { return fs.written("OUT"); }
-  std::string report() { return fs.written("EXC"); }
+  std::string listing() { return fs.staged("OUT"); }
+  std::string report() { return fs.staged("EXC"); }
 
   testing::AreaRun r;
   MemoryConsole& console = r.console;
@@ -86,7 +86,7 @@ TEST_F(ProcessTest, HeaderRulesAndIndentLimits) {
     local.fs.add("/A/FILES.BBS", "");
     local.process("/A/FILES.BBS", "/A", std::string(c.title_length, 'T'));
     const std::string indent(c.indent, ' ');
-    EXPECT_EQ(local.fs.written("OUT"), crlf("\n\n" + indent + std::string(c.rule, '-') + "\n" + indent + "   " +
+    EXPECT_EQ(local.fs.staged("OUT"), crlf("\n\n" + indent + std::string(c.rule, '-') + "\n" + indent + "   " +
                                          std::string(c.title_length, 'T') + "\n" + indent +
                                          std::string(c.rule, '-') + "\n" + indent + "\n"))
         << c.title_length << " at width " << c.width;

@@ -21,31 +21,48 @@ class StringRecordFile : public host::RecordFile {
   std::string data_;
 };
 
+// Bytes written into a string: the staged contents of a named file, or the
+// standard output itself (no pending then: nothing to put in place).
 class StringOutput : public host::Output {
  public:
-  StringOutput(std::string& target, bool fails, std::string name, host::Console& console)
-      : target_(target), fails_(fails), name_(std::move(name)), console_(console) {}
+  StringOutput(std::string& target, std::shared_ptr<MemoryFileSystem::Pending> pending, bool fails, std::string name,
+               host::Console& console)
+      : target_(target), pending_(std::move(pending)), fails_(fails), name_(std::move(name)), console_(console) {}
+  ~StringOutput() override {
+    if (pending_) pending_->dropped = true;
+  }
+  StringOutput(const StringOutput&) = delete;
+  StringOutput& operator=(const StringOutput&) = delete;
+
   void write(std::string_view bytes) override {
     if (fails_ && !told_ && !bytes.empty()) {
       told_ = true;
       console_.write("Unable to write " + name_ + "\n");
+      if (pending_) pending_->failed = true;
     }
     if (!fails_) target_.append(bytes);
   }
-  bool close() override { return !fails_ || !told_; }
+  bool close() override {
+    if (pending_) pending_->closed = true;
+    return !fails_ || !told_;
+  }
 
  private:
   std::string& target_;
+  std::shared_ptr<MemoryFileSystem::Pending> pending_;
   bool fails_;
   bool told_ = false;
   std::string name_;
   host::Console& console_;
 };
 
+// Reads the files' map only, so that handles on several threads may look up
+// at once.
 class MemoryDirectory : public host::AreaDirectory {
  public:
-  MemoryDirectory(std::map<std::string, MemoryFileSystem::File>& files, std::string dir)
-      : files_(files), dir_(std::move(dir)) {}
+  MemoryDirectory(const std::map<std::string, MemoryFileSystem::File>& files, std::string dir,
+                  MemoryFileSystem::Counters& counters)
+      : files_(files), dir_(std::move(dir)), counters_(counters) {}
   bool lookup(const std::string& name, host::FileFacts& facts) override {
     auto it = files_.find(dir_ + name);
     if (it == files_.end() || !it->second.regular || !it->second.readable) return false;
@@ -53,10 +70,16 @@ class MemoryDirectory : public host::AreaDirectory {
     facts.mtime = it->second.mtime;
     return true;
   }
+  std::unique_ptr<host::AreaDirectory> another() override {
+    ++counters_.handles;
+    return std::make_unique<MemoryDirectory>(files_, dir_, counters_);
+  }
+  void will_look_up(const std::string&, unsigned) override { ++counters_.hints; }
 
  private:
-  std::map<std::string, MemoryFileSystem::File>& files_;
+  const std::map<std::string, MemoryFileSystem::File>& files_;
   std::string dir_;
+  MemoryFileSystem::Counters& counters_;
 };
 
 }  // namespace
@@ -73,9 +96,21 @@ void MemoryFileSystem::add_sized(const std::string& path, std::int64_t size, std
   f.mtime = mtime;
 }
 
+const std::string& MemoryFileSystem::staged(const std::string& name) {
+  auto it = staged_.find(name);
+  return it != staged_.end() ? it->second : outputs_[name];
+}
+
 std::unique_ptr<host::ByteSource> MemoryFileSystem::open_text(const std::string& name) {
   auto it = files_.find(name);
-  if (it == files_.end() || !it->second.regular || !it->second.readable) return nullptr;
+  if (it == files_.end() || !it->second.readable) return nullptr;
+  return std::make_unique<StringSource>(it->second.content);
+}
+
+std::unique_ptr<host::ByteSource> MemoryFileSystem::open_text_ahead(const std::string& name) {
+  auto it = files_.find(name);
+  if (name.empty() || it == files_.end() || !it->second.regular || !it->second.readable) return nullptr;
+  ++counters_.opened_ahead;
   return std::make_unique<StringSource>(it->second.content);
 }
 
@@ -87,13 +122,50 @@ std::unique_ptr<host::RecordFile> MemoryFileSystem::open_binary(const std::strin
 
 std::unique_ptr<host::Output> MemoryFileSystem::create(const std::string& name, host::Console& console) {
   if (refused_.count(name)) return nullptr;
-  std::string& target = outputs_[name];
-  if (!name.empty()) target.clear();
-  return std::make_unique<StringOutput>(target, failing_.count(name) != 0, name, console);
+  created_.insert(name);
+  const bool fails = failing_.count(name) != 0;
+  if (name.empty()) return std::make_unique<StringOutput>(outputs_[name], nullptr, fails, name, console);
+  std::string& target = staged_[name];
+  target.clear();
+  auto pending = std::make_shared<Pending>();
+  pending->name = name;
+  pending->console = &console;
+  started_.push_back(pending);
+  return std::make_unique<StringOutput>(target, std::move(pending), fails, name, console);
+}
+
+// As the host's commit: every output checked first, and one that fails
+// leaves them all as they were; the console says why for each.
+bool MemoryFileSystem::commit_outputs() {
+  std::vector<Pending*> ready;
+  for (const std::shared_ptr<Pending>& pending : started_) {
+    if (pending->closed && !pending->dropped && !pending->placed) ready.push_back(pending.get());
+  }
+  bool ok = true;
+  std::vector<bool> told(ready.size(), false);
+  for (std::size_t i = 0; i < ready.size(); ++i) {
+    if (ready[i]->failed) {
+      told[i] = true;  // told as it happened
+    } else if (failing_commit_.count(ready[i]->name)) {
+      ready[i]->console->write("Unable to replace " + ready[i]->name + ": No space left on device\n");
+      told[i] = true;
+    }
+    ok = ok && !told[i];
+  }
+  for (std::size_t i = 0; i < ready.size(); ++i) {
+    Pending& pending = *ready[i];
+    if (ok) {
+      outputs_[pending.name] = staged_[pending.name];
+      pending.placed = true;
+    } else if (!told[i]) {
+      pending.console->write("Unable to replace " + pending.name + ": another file of this run could not be replaced\n");
+    }
+  }
+  return ok;
 }
 
 std::unique_ptr<host::AreaDirectory> MemoryFileSystem::open_directory(const std::string& dir) {
-  return std::make_unique<MemoryDirectory>(files_, dir);
+  return std::make_unique<MemoryDirectory>(files_, dir, counters_);
 }
 
 }  // namespace talvo::testing

@@ -1,9 +1,12 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "host/console.h"
 #include "host/file_system.h"
@@ -33,15 +36,20 @@ class MemoryConsole : public host::Console {
 };
 
 // Files in memory, by exact path; no drive or case mapping. Names without a
-// leading '/' are taken as written. Outputs land in written(); the name ""
-// (the standard output) is one shared file.
+// leading '/' are taken as written. An output is staged as it is written
+// (staged()) and lands in written() only when a commit puts it in place, as
+// the run's files are replaced only by a run that succeeded; the name ""
+// (the standard output) is one shared file, written directly.
+//
+// Lookups may come from several threads at once, each through its own
+// AreaDirectory::another(), as long as no file is added meanwhile.
 class MemoryFileSystem : public host::FileSystem {
  public:
   struct File {
     std::string content;
     std::int64_t size = -1;  // -1: the content's length
     std::int64_t mtime = 0;
-    bool regular = true;
+    bool regular = true;     // false: a FIFO or device, read only in its turn, never listed
     bool readable = true;
   };
 
@@ -53,23 +61,62 @@ class MemoryFileSystem : public host::FileSystem {
   void refuse_create(const std::string& name) { refused_[name] = true; }
   // Writes into this name fail.
   void fail_writes(const std::string& name) { failing_[name] = true; }
+  // The commit cannot put this name in place (as a disk with no room for
+  // it): it and every other output stay as they were.
+  void fail_commit(const std::string& name) { failing_commit_[name] = true; }
+  // Whether directories may be looked in from several threads (the default).
+  void set_parallel_lookups(bool on) { parallel_ = on; }
 
-  // What was written into a created file.
+  // What a commit put in place under name (for "", all that was written).
   const std::string& written(const std::string& name) { return outputs_[name]; }
-  bool was_created(const std::string& name) const { return outputs_.count(name) != 0; }
+  // What the last output created under name has been given so far, put in
+  // place or not.
+  const std::string& staged(const std::string& name);
+  bool was_created(const std::string& name) const { return created_.count(name) != 0; }
+
+  // Handles made by AreaDirectory::another(), hints given to will_look_up(),
+  // and list files opened ahead of their turn, so far.
+  unsigned handles_made() const { return counters_.handles.load(); }
+  unsigned lookup_hints() const { return counters_.hints.load(); }
+  unsigned opened_ahead() const { return counters_.opened_ahead.load(); }
 
   std::unique_ptr<host::ByteSource> open_text(const std::string& name) override;
+  std::unique_ptr<host::ByteSource> open_text_ahead(const std::string& name) override;
   std::unique_ptr<host::RecordFile> open_binary(const std::string& name) override;
   std::unique_ptr<host::Output> create(const std::string& name, host::Console& console) override;
+  bool commit_outputs() override;
   std::unique_ptr<host::AreaDirectory> open_directory(const std::string& dir) override;
+  bool parallel_lookups() const override { return parallel_; }
   std::string host_name(const std::string& name) override { return name; }
   std::string full_path(const std::string& name) override { return name; }
 
+  // Counted from lookup threads too.
+  struct Counters {
+    std::atomic<unsigned> handles{0};
+    std::atomic<unsigned> hints{0};
+    std::atomic<unsigned> opened_ahead{0};
+  };
+  // An output of a named file, from its creation to its commit.
+  struct Pending {
+    std::string name;
+    host::Console* console = nullptr;  // where it tells why it is not put in place
+    bool closed = false;
+    bool failed = false;   // a write into it failed
+    bool dropped = false;  // destroyed: no commit puts it in place any more
+    bool placed = false;
+  };
+
  private:
   std::map<std::string, File> files_;
-  std::map<std::string, std::string> outputs_;
+  std::map<std::string, std::string> staged_;   // by name: the bytes of its last output
+  std::map<std::string, std::string> outputs_;  // by name: the bytes put in place
+  std::vector<std::shared_ptr<Pending>> started_;  // in the order created
+  std::set<std::string> created_;
   std::map<std::string, bool> refused_;
   std::map<std::string, bool> failing_;
+  std::map<std::string, bool> failing_commit_;
+  bool parallel_ = true;
+  Counters counters_;
 };
 
 }  // namespace talvo::testing
