@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/keywords.h"
 #include "support/area_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
@@ -185,6 +186,43 @@ TEST(Doparam, CountsTheFailuresItTells) {
     f.fs.refuse_create("NODIR/REPORT");
     f.run({c.line});
     EXPECT_EQ(f.r.run.failures, c.failures) << c.line << " -> " << f.console.text();
+  }
+}
+
+}  // namespace
+}  // namespace talvo::driver
+
+namespace talvo::driver {
+namespace {
+
+// Only a keyword known to create no output, list no areas and change no
+// names lets the lookups of later areas run ahead of it.
+TEST(Keywords, OnlyHarmlessKeywordsLetLookupsPass) {
+  struct Case {
+    std::string line;
+    bool passes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"/A", true},
+           {"/c", true},
+           {"/O", true},
+           {"/T", true},
+           {"/D Wrapped", true},
+           {"/W 72", true},
+           {"/\"text\"", true},
+           {"/I INC", true},
+           {"//INC", true},
+           {"/S", true},
+           {"/E REPORT", false},
+           {"/e", false},
+           {"/B AREA.DAT", false},
+           {"/F UNIX 40", false},
+           {"/f dos", false},
+           {"/Quiet", false},
+           {"/", false},
+           {"/ T", false},
+       }) {
+    EXPECT_EQ(lookups_may_pass(c.line), c.passes) << c.line;
   }
 }
 

@@ -176,32 +176,5 @@ TEST(LookupThreads, SmallAreasOpenedAheadListAsOneThreadDoes) {
   }
 }
 
-// Where no thread can be started (a limit on the user's processes), the run
-// looks its files up on its own thread and lists the same.
-TEST(LookupThreads, NoThreadToBeHadListsTheSame) {
-  // A sanitizer's runtime starts threads of its own, which the limit refuses.
-  if (kSanitized) GTEST_SKIP() << "the process limit leaves no thread to a sanitizer's runtime";
-  TempDir dir;
-  std::string list;
-  for (int i = 0; i < kNamesPerArea; ++i) {
-    std::string name = "F" + std::to_string(i) + ".ZIP";
-    list += name + "  entry " + std::to_string(i) + "\n";
-    if (i % 2 == 0) dir.make_file("A/" + name, i, "2001-01-01 00:00");
-  }
-  dir.write("A/FILES.BBS", crlf(list));
-  dir.write("talvo.cfg", crlf("/O\nOUT.TXT\nA/FILES.BBS \"A\"\n"));
-  ASSERT_EQ(run_shell("chmod -R a+rwX . && chmod a+rwx .", dir.path()).exit_code, 0);
-  RunResult one = run_talvo({"--jobs", "1", "talvo.cfg"}, dir.path());
-  ASSERT_EQ(one.exit_code, 0) << one.err;
-  const std::string listing = dir.read("OUT.TXT");
-  RunResult limited = run_shell(
-      "rm OUT.TXT && setpriv --reuid=65534 --regid=65534 --clear-groups prlimit --nproc=1 \"$TALVO\" --jobs 2 "
-      "talvo.cfg",
-      dir.path());
-  EXPECT_EQ(limited.exit_code, 0) << limited.err;
-  EXPECT_EQ(limited.err, one.err);
-  EXPECT_EQ(dir.read("OUT.TXT"), listing);
-}
-
 }  // namespace
 }  // namespace talvo::testing

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -68,14 +70,16 @@ struct Listed {
   unsigned opened_ahead = 0;
 };
 
-// Lists the BBS with that many lookup threads (0: no pool).
-Listed list_bbs(unsigned threads, bool parallel) {
+// Lists the BBS with that many lookup threads (0: no pool); startable false:
+// the system gives the pool no thread at all (a limit on processes).
+Listed list_bbs(unsigned threads, bool parallel, bool startable = true) {
   MemoryConsole console;
   MemoryFileSystem fs;
   add_bbs(fs);
   fs.set_parallel_lookups(parallel);
   std::optional<LookupPool> pool;
-  if (threads > 0) pool.emplace(threads);
+  if (threads > 0 && startable) pool.emplace(threads);
+  if (threads > 0 && !startable) pool.emplace(threads, [](std::thread&, std::function<void()>) { return false; });
   Listed out;
   {
     driver::RunRequest request;
@@ -109,19 +113,27 @@ TEST(LookupPool, ListsAreasAsWithoutThePool) {
 
   struct Case {
     unsigned threads;
-    bool parallel;  // the file system lets directories be looked in from several threads
+    bool parallel;   // the file system lets directories be looked in from several threads
+    bool startable;  // the system gives the pool its threads
   };
-  for (const Case& c : std::vector<Case>{{2, true}, {3, true}, {3, false}}) {
-    SCOPED_TRACE(std::to_string(c.threads) + (c.parallel ? " threads" : " threads, lookups on one thread only"));
-    const Listed pooled = list_bbs(c.threads, c.parallel);
+  for (const Case& c : std::vector<Case>{{2, true, true}, {3, true, true}, {3, false, true}, {2, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.threads) + (c.parallel ? " threads" : " threads, lookups on one thread only") +
+                 (c.startable ? "" : ", none to be had"));
+    const Listed pooled = list_bbs(c.threads, c.parallel, c.startable);
     EXPECT_EQ(pooled.exit_code, alone.exit_code);
     EXPECT_EQ(pooled.listing, alone.listing);
     EXPECT_EQ(pooled.report, alone.report);
     EXPECT_EQ(pooled.console, alone.console);
-    if (c.parallel) {
+    if (c.parallel && c.startable) {
       EXPECT_GT(pooled.handles, 0u) << "the lookup threads looked names up";
       EXPECT_GT(pooled.hints, 0u);
       // Every regular list, BIG twice; the FIFO and the missing list never.
+      EXPECT_EQ(pooled.opened_ahead, 4u);
+    } else if (c.parallel) {
+      // With no thread the writer looks every name up itself, in its own
+      // directory handle, areas opened ahead among them.
+      EXPECT_EQ(pooled.handles, 0u);
+      EXPECT_EQ(pooled.hints, 0u);
       EXPECT_EQ(pooled.opened_ahead, 4u);
     } else {
       EXPECT_EQ(pooled.handles, 0u);

@@ -1,0 +1,125 @@
+#include "listing/area_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/e2e.h"
+#include "support/memory_file_system.h"
+
+namespace talvo::listing {
+namespace {
+
+using testing::crlf;
+using testing::MemoryFileSystem;
+
+// A list of n entries (every seventh missing, every fifth named with a
+// backslash into a subdirectory), with other lines between them, so that it
+// spans several chunks of names and of lines.
+void add_area(MemoryFileSystem& fs, const std::string& dir, int n) {
+  std::string list = "Header line\n\n";
+  for (int i = 0; i < n; ++i) {
+    std::string name = "F" + std::to_string(i) + ".ZIP";
+    if (i % 5 == 0) name = "SUB\\" + name;
+    list += name + "  file number " + std::to_string(i) + "\n";
+    if (i % 3 == 0) list += "   | more about it\n";
+    if (i % 7 == 6) continue;
+    std::string on_disk = name;
+    if (i % 5 == 0) on_disk = "SUB/" + on_disk.substr(4);
+    fs.add_sized(dir + on_disk, 100 + i, 86400 * (i + 1));
+  }
+  fs.add(dir + "FILES.BBS", crlf(list));
+}
+
+// What a source yields, one line of text per line of the list.
+std::vector<std::string> drain(AreaSource& source) {
+  std::vector<std::string> yielded;
+  AreaLine line;
+  while (source.next(line)) {
+    std::string text(line.text);
+    if (line.entry) {
+      text += " | " + std::string(line.name);
+      text += line.found ? " " + std::to_string(line.facts.size) + " " + std::to_string(line.facts.mtime) : " missing";
+    }
+    yielded.push_back(text);
+  }
+  return yielded;
+}
+
+std::vector<std::string> yielded_by(MemoryFileSystem& fs, LookupPool* pool, const std::string& dir,
+                                    std::int16_t filestyle = 0) {
+  std::unique_ptr<AreaSource> source = AreaSource::open(fs, pool, dir + "FILES.BBS", dir, filestyle);
+  EXPECT_NE(source, nullptr);
+  return source ? drain(*source) : std::vector<std::string>();
+}
+
+// However the lookups run (on the caller's thread, on one or three pool
+// threads, for an area opened ahead of its turn, with no thread to be had),
+// a source yields the same lines, names and lookups in the same order.
+TEST(AreaSource, EveryWayOfLookingUpYieldsTheSame) {
+  for (int entries : {0, 1, 255, 256, 700, 2000}) {
+    SCOPED_TRACE(entries);
+    MemoryFileSystem fs;
+    add_area(fs, "/A/", entries);
+    const std::vector<std::string> expected = yielded_by(fs, nullptr, "/A/");
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(2 + entries + (entries + 2) / 3));
+    for (unsigned threads : {1u, 3u}) {
+      LookupPool pool(threads);
+      EXPECT_EQ(yielded_by(fs, &pool, "/A/"), expected) << threads << " threads";
+      std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+      ASSERT_NE(ahead, nullptr);
+      EXPECT_EQ(drain(*ahead), expected) << threads << " threads, opened ahead";
+    }
+    LookupPool none(3, [](std::thread&, std::function<void()>) { return false; });
+    EXPECT_EQ(yielded_by(fs, &none, "/A/"), expected) << "no thread could be started";
+  }
+}
+
+TEST(AreaSource, NamesFollowTheNameStyle) {
+  MemoryFileSystem fs;
+  fs.add("/A/FILES.BBS", crlf("longfilename.text  notes\nARCHIVE.TAR.GZ  two dots\nNOEXT no entry\n"));
+  fs.add_sized("/A/longfile.tex", 1, 0);
+  fs.add_sized("/A/ARCHIVE.TAR.GZ", 2, 0);
+  EXPECT_EQ(yielded_by(fs, nullptr, "/A/", 0),
+            (std::vector<std::string>{"longfilename.text  notes | longfile.tex 1 0",
+                                      "ARCHIVE.TAR.GZ  two dots | ARCHIVE.TAR missing", "NOEXT no entry"}));
+  EXPECT_EQ(yielded_by(fs, nullptr, "/A/", 1),
+            (std::vector<std::string>{"longfilename.text  notes | longfilename.text missing",
+                                      "ARCHIVE.TAR.GZ  two dots | ARCHIVE.TAR.GZ 2 0", "NOEXT no entry"}));
+}
+
+TEST(AreaSource, OnlyAListThatOpensIsOpened) {
+  MemoryFileSystem fs;
+  LookupPool pool(2);
+  EXPECT_EQ(AreaSource::open(fs, nullptr, "/NONE/FILES.BBS", "/NONE/", 0), nullptr);
+  EXPECT_EQ(AreaSource::open(fs, &pool, "/NONE/FILES.BBS", "/NONE/", 0), nullptr);
+  EXPECT_EQ(AreaSource::open_ahead(fs, &pool, "/NONE/FILES.BBS", "/NONE/", 0), nullptr);
+  // A list that is no regular file is opened in its turn only: reading it
+  // early could keep the run waiting or take bytes meant for later.
+  fs.add("/P/FILES.BBS", crlf("A.ZIP a\n"));
+  fs.file("/P/FILES.BBS").regular = false;
+  EXPECT_EQ(AreaSource::open_ahead(fs, &pool, "/P/FILES.BBS", "/P/", 0), nullptr);
+  // Without lookup threads nothing is opened ahead.
+  add_area(fs, "/A/", 3);
+  EXPECT_EQ(AreaSource::open_ahead(fs, nullptr, "/A/FILES.BBS", "/A/", 0), nullptr);
+}
+
+// An area opened ahead and then dropped unread waits for its lookups: the
+// threads never look into a directory that is gone.
+TEST(AreaSource, ADroppedSourceWaitsForItsLookups) {
+  MemoryFileSystem fs;
+  add_area(fs, "/A/", 2000);
+  LookupPool pool(3);
+  for (int i = 0; i < 20; ++i) {
+    std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+    ASSERT_NE(ahead, nullptr);
+  }
+  std::unique_ptr<AreaSource> partly = AreaSource::open(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+  AreaLine line;
+  for (int i = 0; i < 500; ++i) ASSERT_TRUE(partly->next(line));
+}
+
+}  // namespace
+}  // namespace talvo::listing
