@@ -1,9 +1,9 @@
 #include "driver/list_area.h"
 
 #include "driver/keywords.h"
+#include "host/paths.h"
 #include "listing/process.h"
 #include "text/helpers.h"
-#include "text/paths.h"
 
 namespace talvo::driver {
 
@@ -16,7 +16,7 @@ constexpr std::size_t kLinesAhead = 64;
 
 std::pair<std::string, std::string> area_paths(host::FileSystem& fs, std::string_view line) {
   std::string file = fs.full_path(std::string(text::strip(line)));
-  std::string dir(text::directory_part(file));
+  std::string dir(host::directory_part(file));
   return {std::move(file), std::move(dir)};
 }
 

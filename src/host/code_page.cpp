@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "host/utf8.h"
+
 namespace talvo::host {
 
 namespace {
@@ -57,7 +59,7 @@ std::optional<CodePage> CodePage::open(const std::string& name, std::string& err
     } else if (is_ascii_letter_or_digit(b) && utf8 != std::string(1, static_cast<char>(b))) {
       error = "code page '" + name + "' does not keep the ASCII letters and digits";
     } else if (b >= 0x80) {
-      if (result == ByteResult::undefined) utf8 = "\xEF\xBF\xBD";  // U+FFFD
+      if (result == ByteResult::undefined) utf8 = kReplacementCharacter;
       Utf8Char& c = page.high_[static_cast<std::size_t>(b - 0x80)];
       c.size = static_cast<std::uint8_t>(utf8.size());
       utf8.copy(c.bytes.data(), c.bytes.size());
@@ -71,8 +73,8 @@ std::optional<CodePage> CodePage::open(const std::string& name, std::string& err
 CodePage CodePage::unknown() {
   CodePage page;
   for (Utf8Char& c : page.high_) {
-    c.bytes = {'\xEF', '\xBF', '\xBD', 0};  // U+FFFD
-    c.size = 3;
+    kReplacementCharacter.copy(c.bytes.data(), c.bytes.size());
+    c.size = static_cast<std::uint8_t>(kReplacementCharacter.size());
   }
   return page;
 }

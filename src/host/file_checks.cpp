@@ -6,17 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/paths.h"
+
 namespace talvo::host {
-
-namespace {
-
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 std::string creation_problem(const std::string& path, bool& exists) {
   exists = false;
@@ -28,7 +20,7 @@ std::string creation_problem(const std::string& path, bool& exists) {
     if (access(path.c_str(), W_OK) != 0) return std::string("the file may not be written: ") + std::strerror(errno);
     return {};
   }
-  std::string dir = directory_of(path);
+  std::string dir = directory_name(path);
   if (stat(dir.c_str(), &st) != 0) return "its directory " + dir + " does not exist";
   if (!S_ISDIR(st.st_mode)) return dir + " is not a directory";
   if (access(dir.c_str(), W_OK | X_OK) != 0) {

@@ -12,6 +12,7 @@
 
 #include "host/console.h"
 #include "host/output_target.h"
+#include "host/paths.h"
 #include "host/replacing_output.h"
 #include "host/temp_file.h"
 #include "host/utf8_output.h"
@@ -312,9 +313,9 @@ std::string PosixFileSystem::resolve(const std::string& path) {
 
 std::string PosixFileSystem::resolve_for_create(const std::string& path) {
   if (path.empty() || has_nul(path) || entry_exists(AT_FDCWD, path.c_str())) return path;
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : resolve(path.substr(0, slash + 1));
-  std::string leaf = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string_view part = directory_part(path);
+  std::string dir = part.empty() ? std::string() : resolve(std::string(part));
+  std::string leaf = path.substr(part.size());
   if (leaf.empty() || entry_exists(AT_FDCWD, (dir + leaf).c_str())) return dir + leaf;
   int dirfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirfd < 0) return dir + leaf;

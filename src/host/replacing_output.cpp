@@ -18,6 +18,7 @@
 #include "host/console.h"
 #include "host/fd_writer.h"
 #include "host/input_files.h"
+#include "host/paths.h"
 #include "host/temp_file.h"
 
 namespace talvo::host {
@@ -94,16 +95,10 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 // An empty temporary file beside target, its name kept in a slot for the
 // signal handler. -1 when none can be made.
 int sibling_temp(const std::string& target, std::size_t& slot) {
-  std::string dir = directory_of(target);
-  std::string temp = (dir == "." ? std::string() : dir) + ".talvo-XXXXXX";
+  std::string temp = std::string(directory_part(target)) + ".talvo-XXXXXX";
   if (temp.size() >= sizeof(PendingSlot::temp)) return -1;
   install_handlers();
   SignalBlock block;
@@ -151,7 +146,7 @@ bool has_own_attributes(int fd) {
 bool rename_keeps_file(const std::string& target, const struct stat& st, int fd) {
   if (st.st_nlink != 1 || has_own_attributes(fd)) return false;
   struct stat dir;
-  if (stat(directory_of(target).c_str(), &dir) != 0) return false;
+  if (stat(directory_name(target).c_str(), &dir) != 0) return false;
   uid_t me = geteuid();
   return (dir.st_mode & S_ISVTX) == 0 || me == 0 || me == st.st_uid || me == dir.st_uid;
 }
@@ -363,7 +358,9 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
   }
   if (data_fd < 0) {
     // Staged elsewhere. A new file must at least be possible where it goes.
-    bool possible = target_fd >= 0 || faccessat(AT_FDCWD, directory_of(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    // With its trailing '/', the directory part fails where no directory stands.
+    std::string dir(directory_part(target));
+    bool possible = target_fd >= 0 || faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     if (possible) data_fd = unnamed_temp_file();
     if (data_fd < 0) {
       if (target_fd >= 0) ::close(target_fd);

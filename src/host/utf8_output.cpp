@@ -1,14 +1,8 @@
 #include "host/utf8_output.h"
 
-#include <algorithm>
+#include "host/ascii.h"
 
 namespace talvo::host {
-
-namespace {
-
-bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-}  // namespace
 
 const CodePage& cp437() {
   static const CodePage page = [] {
@@ -27,7 +21,7 @@ Utf8Output::Utf8Output(std::unique_ptr<Output> target, CodePage from)
 
 void Utf8Output::write(std::string_view bytes) {
   // Most of a listing is plain ASCII: pass such pieces through untouched.
-  if (std::none_of(bytes.begin(), bytes.end(), is_high)) {
+  if (is_ascii(bytes)) {
     target_->write(bytes);
     return;
   }

@@ -2,42 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+
+#include "host/utf8.h"
+#include "text/decimal.h"
 
 namespace talvo::listing::html {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The length of the valid UTF-8 sequence at the start of s and its code
-// point, or 0 when it is not one (overlong, surrogate, beyond U+10FFFF, cut).
-std::size_t utf8_sequence(std::string_view s, char32_t& cp) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char b0 = byte(0);
-  std::size_t n;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (byte(i) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
 
 // Characters that a page must not carry raw, though they are valid UTF-8.
 bool is_unwanted(char32_t cp) {
@@ -91,15 +66,6 @@ std::size_t url_length(std::string_view s) {
   return n;
 }
 
-// A number of at least width digits, zeros in front; values are never negative.
-void append_number(std::string& out, std::int64_t value, std::size_t width) {
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  auto n = static_cast<std::size_t>(end - digits);
-  if (n < width) out.append(width - n, '0');
-  out.append(digits, n);
-}
-
 // Printable ASCII that needs no reference: most of any text.
 bool is_plain(char c) {
   auto byte = static_cast<unsigned char>(c);
@@ -130,7 +96,7 @@ void append_text(std::string& out, std::string_view utf8) {
         case '\t': out.push_back(c); break;
         default:
           if (byte < 0x20 || byte == 0x7F) {
-            out.append(kReplacement);
+            out.append(host::kReplacementCharacter);
           } else {
             out.push_back(c);
           }
@@ -138,15 +104,15 @@ void append_text(std::string& out, std::string_view utf8) {
       ++i;
       continue;
     }
-    char32_t cp = 0;
-    std::size_t n = utf8_sequence(utf8.substr(i), cp);
+    host::Utf8Sequence sequence = host::utf8_sequence(utf8.substr(i));
+    std::size_t n = sequence.length;
     if (n == 0) {
-      out.append(kReplacement);
+      out.append(host::kReplacementCharacter);
       ++i;
       continue;
     }
-    if (is_unwanted(cp)) {
-      out.append(kReplacement);
+    if (is_unwanted(sequence.code_point)) {
+      out.append(host::kReplacementCharacter);
     } else {
       out.append(utf8.substr(i, n));
     }
@@ -195,7 +161,7 @@ std::string area_anchor(std::uint64_t position, std::string_view title_utf8) {
 void append_human_bytes(std::string& out, std::int64_t bytes) {
   static constexpr std::array<std::string_view, 5> kUnits = {" B", " KiB", " MiB", " GiB", " TiB"};
   if (bytes < 1024) {
-    append_number(out, bytes, 1);
+    text::append_decimal(out, bytes);
     out.append(kUnits[0]);
     return;
   }
@@ -207,7 +173,7 @@ void append_human_bytes(std::string& out, std::int64_t bytes) {
     ++unit;
   }
   auto tenths = static_cast<std::int64_t>(value * 10 + 0.5);
-  append_number(out, tenths / 10, 1);
+  text::append_decimal(out, tenths / 10);
   out.push_back('.');
   out.push_back(static_cast<char>('0' + tenths % 10));
   out.append(kUnits[unit]);
@@ -216,34 +182,6 @@ void append_human_bytes(std::string& out, std::int64_t bytes) {
 std::string human_bytes(std::int64_t bytes) {
   std::string out;
   append_human_bytes(out, bytes);
-  return out;
-}
-
-std::string iso_date(const host::DateTime& date) {
-  std::string out;
-  append_iso_date(out, date);
-  return out;
-}
-
-void append_iso_date(std::string& out, const host::DateTime& date) {
-  if (date.Year < 0) out.push_back('-');
-  append_number(out, date.Year < 0 ? -date.Year : date.Year, 4);
-  out.push_back('-');
-  append_number(out, date.Month, 2);
-  out.push_back('-');
-  append_number(out, date.Day, 2);
-}
-
-std::string iso_utc(std::int64_t seconds) {
-  host::DateTime d = host::utc_date(seconds);
-  std::string out = iso_date(d);
-  out.push_back('T');
-  append_number(out, d.Hour, 2);
-  out.push_back(':');
-  append_number(out, d.Min, 2);
-  out.push_back(':');
-  append_number(out, d.Sec, 2);
-  out.push_back('Z');
   return out;
 }
 

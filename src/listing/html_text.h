@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "host/local_date.h"
-
 // Text that goes into the web page. Everything in it comes from uploaders and
 // operators, so it is only ever written as character data: escaped, valid
 // UTF-8, with no raw control character.
@@ -28,13 +26,5 @@ std::string area_anchor(std::uint64_t position, std::string_view title_utf8);
 // A byte count as people read it: "512 B", "197.8 KiB", "1.8 MiB", "4.0 GiB".
 std::string human_bytes(std::int64_t bytes);
 void append_human_bytes(std::string& out, std::int64_t bytes);
-
-// A date as YYYY-MM-DD (the year at least four digits, a '-' before a year
-// below 1).
-std::string iso_date(const host::DateTime& date);
-void append_iso_date(std::string& out, const host::DateTime& date);
-
-// A time in seconds since the epoch as UTC: "2026-12-16T19:05:18Z".
-std::string iso_utc(std::int64_t seconds);
 
 }  // namespace talvo::listing::html

@@ -1,12 +1,12 @@
 #include "listing/html_writer.h"
 
-#include <algorithm>
-#include <charconv>
-
+#include "host/ascii.h"
 #include "host/spool_file.h"
 #include "listing/csp_hash.h"
 #include "listing/html_page_assets.h"
 #include "listing/html_text.h"
+#include "text/dates.h"
+#include "text/decimal.h"
 
 #ifndef TALVO_VERSION
 #define TALVO_VERSION ""
@@ -33,7 +33,7 @@ std::string counted(std::uint64_t n, std::string_view one, std::string_view many
 // "1.8 MiB" with the exact count in its title.
 void append_bytes(std::string& out, std::int64_t bytes) {
   out.append("<span title=\"");
-  out.append(std::to_string(bytes));
+  text::append_decimal(out, bytes);
   out.append(" bytes\">");
   out.append(html::human_bytes(bytes));
   out.append("</span>");
@@ -83,20 +83,19 @@ class HtmlWriter final : public CatalogueWriter {
     append_text(piece_, utf8(entry.name));
     if (entry.found) {
       piece_.append("</td><td class=\"size\" title=\"");
-      char digits[24];
-      piece_.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, entry.size).ptr - digits));
+      text::append_decimal(piece_, entry.size);
       piece_.append(" bytes\">");
       html::append_human_bytes(piece_, entry.size);
       piece_.append("</td><td class=\"date\">");
       // A valid date string has a year of four or more digits above 0.
       if (entry.date.Year > 0) {
         piece_.append("<time datetime=\"");
-        html::append_iso_date(piece_, entry.date);
+        text::append_date(piece_, entry.date, text::YearForm::iso);
         piece_.append("\">");
-        html::append_iso_date(piece_, entry.date);
+        text::append_date(piece_, entry.date, text::YearForm::iso);
         piece_.append("</time>");
       } else {
-        html::append_iso_date(piece_, entry.date);
+        text::append_date(piece_, entry.date, text::YearForm::iso);
       }
       piece_.append("</td><td class=\"desc\">");
     } else {
@@ -188,9 +187,7 @@ class HtmlWriter final : public CatalogueWriter {
   // Text of the input code page in UTF-8. Every code page agrees with ASCII
   // below 0x80, so ASCII text, most of any list, is taken as it is.
   std::string_view utf8(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      return text;
-    }
+    if (host::is_ascii(text)) return text;
     converted_ = to_utf8_(text);
     return converted_;
   }
@@ -276,7 +273,8 @@ class HtmlWriter final : public CatalogueWriter {
   void write_page() {
     std::string_view style = html::page_style();
     std::string_view script = html::page_script();
-    std::string made = html::iso_utc(made_at_);
+    std::string made;
+    text::append_utc_time(made, made_at_, text::YearForm::iso);
     std::string made_shown = made.substr(0, 10) + " " + made.substr(11, 5) + " UTC";
 
     write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");

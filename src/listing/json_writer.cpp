@@ -1,85 +1,29 @@
 #include "listing/json_writer.h"
 
-#include <charconv>
-#include <cstdio>
-#include <iterator>
-
+#include "host/ascii.h"
 #include "host/local_date.h"
+#include "host/utf8.h"
+#include "text/dates.h"
+#include "text/decimal.h"
 
 namespace talvo::listing {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// The length of the well-formed UTF-8 character at the start of s, or 0.
-std::size_t utf8_length(std::string_view s) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  auto tail = [&](std::size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
-  unsigned char b = byte(0);
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return tail(1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (!tail(1) || !tail(2)) return 0;
-    if (b == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-    if (b == 0xED && byte(1) >= 0xA0) return 0;  // a surrogate
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (!tail(1) || !tail(2) || !tail(3)) return 0;
-    if (b == 0xF0 && byte(1) < 0x90) return 0;   // overlong
-    if (b == 0xF4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
-void append_number(std::string& json, std::int64_t n) {
-  char digits[24];
-  json.append(digits, static_cast<std::size_t>(std::to_chars(digits, std::end(digits), n).ptr - digits));
-}
-
-void append_two(std::string& json, int n) {
-  json += static_cast<char>('0' + n / 10);
-  json += static_cast<char>('0' + n % 10);
-}
-
-// "YYYY-MM-DD"; years beyond 9999 take the digits they need. Built by hand:
-// it is written for every file.
-void append_date(std::string& json, const host::DateTime& d) {
-  json += '"';
-  if (d.Year >= 0 && d.Year < 10000) {
-    append_two(json, static_cast<int>(d.Year / 100));
-    append_two(json, static_cast<int>(d.Year % 100));
-  } else {
-    append_number(json, d.Year);
-  }
-  json += '-';
-  append_two(json, d.Month);
-  json += '-';
-  append_two(json, d.Day);
-  json += '"';
-}
-
-// True when every byte is a printable ASCII character: such text reads the
-// same in every DOS code page and in UTF-8, so it needs no conversion (which
-// would cost a string for every name and description).
-bool plain_ascii(std::string_view text) {
-  for (char c : text) {
-    if (c < 0x20 || c > 0x7E) return false;
-  }
-  return true;
-}
-
 // A byte that goes into a JSON string as it is.
 bool verbatim(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
 
+// Dates and times as JSON strings, in the feed's form.
+void append_date(std::string& json, const host::DateTime& date) {
+  json += '"';
+  text::append_date(json, date, text::YearForm::feed);
+  json += '"';
+}
+
 void append_time(std::string& json, std::int64_t seconds) {
-  host::DateTime d = host::utc_date(seconds);
-  char text[64];
-  int n = std::snprintf(text, sizeof text, "\"%04lld-%02d-%02dT%02d:%02d:%02dZ\"", static_cast<long long>(d.Year),
-                        d.Month, d.Day, d.Hour, d.Min, d.Sec);
-  json.append(text, static_cast<std::size_t>(n));
+  json += '"';
+  text::append_utc_time(json, seconds, text::YearForm::feed);
+  json += '"';
 }
 
 std::string_view kind_name(LineKind kind) {
@@ -128,7 +72,7 @@ class JsonWriter final : public CatalogueWriter {
     append_text(entry.name);
     if (entry.found) {
       buffer_ += ", \"size\": ";
-      append_number(buffer_, entry.size);
+      text::append_decimal(buffer_, entry.size);
       buffer_ += ", \"date\": ";
       append_date(buffer_, entry.date);
       buffer_ += ", \"missing\": false";
@@ -167,9 +111,9 @@ class JsonWriter final : public CatalogueWriter {
   void area_end(const Settings&, std::uint64_t files, std::int64_t bytes) override {
     end_entry();
     buffer_ += "\n], \"totals\": {\"files\": ";
-    append_number(buffer_, static_cast<std::int64_t>(files));
+    text::append_decimal(buffer_, static_cast<std::int64_t>(files));
     buffer_ += ", \"bytes\": ";
-    append_number(buffer_, bytes);
+    text::append_decimal(buffer_, bytes);
     buffer_ += "}}";
     first_ = false;
     flush();
@@ -191,8 +135,11 @@ class JsonWriter final : public CatalogueWriter {
  private:
   enum class Entry { none, open, left_out };
 
+  // Printable ASCII reads the same in every DOS code page and in UTF-8: it
+  // needs no conversion, which would cost a string for every name and
+  // description.
   void append_text(std::string_view text) {
-    if (plain_ascii(text)) {
+    if (host::is_printable_ascii(text)) {
       append_json_string(buffer_, text);
     } else {
       append_json_string(buffer_, to_utf8_(text));
@@ -234,9 +181,9 @@ void append_json_string(std::string& json, std::string_view text) {
     text.remove_prefix(run);
     if (text.empty()) break;
     unsigned char c = static_cast<unsigned char>(text.front());
-    std::size_t n = utf8_length(text);
+    std::size_t n = host::utf8_sequence(text).length;
     if (n == 0) {
-      json += kReplacement;
+      json += host::kReplacementCharacter;
       text.remove_prefix(1);
       continue;
     }

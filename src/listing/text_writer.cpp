@@ -1,13 +1,12 @@
 #include "listing/text_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "listing/displaydesc.h"
 #include "text/dates.h"
+#include "text/decimal.h"
 
 namespace talvo::listing {
 
@@ -52,21 +51,16 @@ void write_name_column(const Settings& state, host::Output& out, std::string_vie
 // date as DD-MM-YY and two blanks. Built in place, as it is written for every
 // file: no formatting engine and nothing on the heap.
 void write_size_and_date(host::Output& out, std::int64_t size, const host::DateTime& date) {
-  char digits[24];
-  std::size_t n = static_cast<std::size_t>(std::to_chars(digits, std::end(digits), size).ptr - digits);
+  char digits[text::kMaxDecimalLength];
+  auto n = static_cast<std::size_t>(text::write_decimal(digits, size) - digits);
   std::size_t pad = n < 9 ? 9 - n : 0;
   char block[48];
   std::memset(block, ' ', pad);
   std::memcpy(block + pad, digits, n);
   char* p = block + pad + n;
   *p++ = ' ';
-  for (std::int64_t field : {std::int64_t{date.Day}, std::int64_t{date.Month}, date.Year}) {
-    std::string two = text::nicedate(field);
-    *p++ = two[0];
-    *p++ = two[1];
-    *p++ = '-';
-  }
-  p[-1] = ' ';  // the date ends with two blanks, not a hyphen
+  p = text::write_dd_mm_yy(p, date);
+  *p++ = ' ';
   *p++ = ' ';
   out.write(std::string_view(block, static_cast<std::size_t>(p - block)));
 }

@@ -107,21 +107,5 @@ TEST(HtmlTextTest, HumanBytes) {
   for (const auto& [bytes, shown] : cases) EXPECT_EQ(human_bytes(bytes), shown) << bytes;
 }
 
-TEST(HtmlTextTest, IsoDatesAndTimes) {
-  host::DateTime date;
-  date.Year = 1994, date.Month = 3, date.Day = 7;
-  EXPECT_EQ(iso_date(date), "1994-03-07");
-  date.Year = 12345;
-  EXPECT_EQ(iso_date(date), "12345-03-07");
-  date.Year = 7;
-  EXPECT_EQ(iso_date(date), "0007-03-07");
-  date.Year = -44;
-  EXPECT_EQ(iso_date(date), "-0044-03-07");
-  EXPECT_EQ(iso_utc(0), "1970-01-01T00:00:00Z");
-  EXPECT_EQ(iso_utc(1797275118), "2026-12-14T19:05:18Z");
-  EXPECT_EQ(iso_utc(951825600), "2000-02-29T12:00:00Z");
-  EXPECT_EQ(iso_utc(-1), "1969-12-31T23:59:59Z");
-}
-
 }  // namespace
 }  // namespace talvo::listing::html

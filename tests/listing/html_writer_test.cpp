@@ -410,11 +410,14 @@ TEST_F(HtmlWriterTest, DatesOutsideTheUsualYears) {
   area("Old and new");
   found("FAR.ZIP", 1, "", 12345, 1, 2);
   found("ZERO.ZIP", 1, "", 0, 12, 31);
-  area_end(2, 2);
+  found("BC.ZIP", 1, "", -5, 10, 17);
+  area_end(3, 3);
   finish();
   EXPECT_NE(page.find("<td class=\"date\"><time datetime=\"12345-01-02\">12345-01-02</time></td>"), std::string::npos);
-  // Year 0 is no valid date string: shown as text only.
+  // Years 0 and below are no valid date string: shown as text only, the
+  // year as ISO 8601 writes it.
   EXPECT_NE(page.find("<td class=\"date\">0000-12-31</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"date\">-0005-10-17</td>"), std::string::npos);
 }
 
 TEST_F(HtmlWriterTest, AnAreaLeftOpenIsClosedAtTheEnd) {

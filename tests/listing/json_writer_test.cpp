@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/doparam.h"
+#include "host/local_date.h"
 #include "host/utf8_output.h"
 #include "listing/process.h"
 #include "support/area_run.h"
@@ -82,6 +83,26 @@ TEST(JsonWriter, WritesTheCatalogueInOrder) {
             "\"description\": [\"first \\\"line\\\"\", \"second\"]}\n"
             "], \"totals\": {\"files\": 1, \"bytes\": 123}}\n"
             "], \"totals\": {\"areas\": 2, \"files\": 2, \"bytes\": 246, \"missing\": 2}}\n");
+}
+
+// Years outside 0 to 9999 take the digits they need; one below 0 is the
+// plain number, as the feed has always written it (the page writes "-0005").
+TEST(JsonWriter, DatesOutsideTheUsualYears) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  testing::AreaRun r;
+  MemoryFileSystem& fs = r.fs;
+  r.open_listing("OUT");
+  r.run.outputs.add(make_json_writer(fs.create("FEED", r.console), host::cp437_to_utf8, 0));
+  fs.add("/A/FILES.BBS", crlf("BC.ZIP before\nFAR.ZIP after\n"));
+  fs.add_sized("/A/BC.ZIP", 1, host::days_from_civil(-5, 10, 17) * 86400);
+  fs.add_sized("/A/FAR.ZIP", 2, host::days_from_civil(12345, 1, 2) * 86400);
+  r.process("/A/FILES.BBS", "/A/", "");
+  ASSERT_TRUE(r.close());
+
+  std::string feed = fs.staged("FEED");
+  EXPECT_NE(feed.find("\"name\": \"BC.ZIP\", \"size\": 1, \"date\": \"-5-10-17\""), std::string::npos) << feed;
+  EXPECT_NE(feed.find("\"name\": \"FAR.ZIP\", \"size\": 2, \"date\": \"12345-01-02\""), std::string::npos) << feed;
 }
 
 }  // namespace

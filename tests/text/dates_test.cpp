@@ -2,8 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace talvo::text {
 namespace {
+
+host::DateTime day(std::int64_t year, int month, int day) {
+  host::DateTime date;
+  date.Year = year, date.Month = month, date.Day = day;
+  return date;
+}
 
 TEST(Nicedate, LastTwoDigits) {
   EXPECT_EQ(nicedate(7), "07");
@@ -12,6 +23,80 @@ TEST(Nicedate, LastTwoDigits) {
   EXPECT_EQ(nicedate(2000), "00");
   EXPECT_EQ(nicedate(2005), "05");
   EXPECT_EQ(nicedate(-1), "01");
+}
+
+TEST(DdMmYy, EightCharactersWrittenInPlace) {
+  struct Case {
+    host::DateTime date;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {day(1994, 3, 7), "07-03-94"},
+      {day(2000, 12, 31), "31-12-00"},
+      {day(12345, 1, 2), "02-01-45"},
+      {day(-5, 10, 17), "17-10-05"},
+  };
+  for (const Case& c : cases) {
+    char buffer[16];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    char* end = write_dd_mm_yy(buffer, c.date);
+    EXPECT_EQ(std::string(buffer, end), c.shown);
+    EXPECT_EQ(buffer[8], '#');  // nothing written past the date
+  }
+}
+
+// The page writes ISO 8601's years, the feed its own; they differ only below year 0.
+TEST(IsoAndFeedDates, TheYearFormsAgreeButBelowZero) {
+  struct Case {
+    host::DateTime date;
+    std::string iso;
+    std::string feed;
+  };
+  const std::vector<Case> cases = {
+      {day(1994, 3, 7), "1994-03-07", "1994-03-07"},
+      {day(12345, 3, 7), "12345-03-07", "12345-03-07"},
+      {day(7, 3, 7), "0007-03-07", "0007-03-07"},
+      {day(0, 12, 31), "0000-12-31", "0000-12-31"},
+      {day(-5, 10, 17), "-0005-10-17", "-5-10-17"},
+      {day(-44, 3, 7), "-0044-03-07", "-44-03-07"},
+      {day(-12345, 1, 2), "-12345-01-02", "-12345-01-02"},
+  };
+  for (const Case& c : cases) {
+    std::string iso = "<";
+    append_date(iso, c.date, YearForm::iso);
+    EXPECT_EQ(iso, "<" + c.iso);
+    std::string feed = "<";
+    append_date(feed, c.date, YearForm::feed);
+    EXPECT_EQ(feed, "<" + c.feed);
+  }
+}
+
+TEST(UtcTime, SecondsSinceTheEpochAsUtc) {
+  struct Case {
+    std::int64_t seconds;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {0, "1970-01-01T00:00:00Z"},
+      {1797275118, "2026-12-14T19:05:18Z"},
+      {951825600, "2000-02-29T12:00:00Z"},
+      {-1, "1969-12-31T23:59:59Z"},
+  };
+  for (const Case& c : cases) {
+    for (YearForm form : {YearForm::iso, YearForm::feed}) {
+      std::string out;
+      append_utc_time(out, c.seconds, form);
+      EXPECT_EQ(out, c.shown) << c.seconds;
+    }
+  }
+  // Before year 0 each form writes its own year.
+  std::int64_t before_year_zero = host::days_from_civil(-5, 10, 17) * 86400 + 3661;
+  std::string iso;
+  append_utc_time(iso, before_year_zero, YearForm::iso);
+  EXPECT_EQ(iso, "-0005-10-17T01:01:01Z");
+  std::string feed;
+  append_utc_time(feed, before_year_zero, YearForm::feed);
+  EXPECT_EQ(feed, "-5-10-17T01:01:01Z");
 }
 
 }  // namespace

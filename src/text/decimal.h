@@ -1,0 +1,24 @@
+#pragma once
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Integers in decimal, without a formatting engine: sizes and dates are
+// written for every file.
+namespace talvo::text {
+
+// Room for any 64-bit integer in decimal, its sign included.
+inline constexpr std::size_t kMaxDecimalLength = 20;
+
+// Writes value in decimal ('-' before a negative one) at out, which has room
+// for kMaxDecimalLength characters; returns the end of what it wrote.
+inline char* write_decimal(char* out, std::int64_t value) {
+  return std::to_chars(out, out + kMaxDecimalLength, value).ptr;
+}
+
+// Appends value in decimal with at least min_digits digits: zeros in front,
+// after the '-' of a negative value.
+void append_decimal(std::string& out, std::int64_t value, std::size_t min_digits = 1);
+
+}  // namespace talvo::text

@@ -1,0 +1,56 @@
+#include "text/decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace talvo::text {
+namespace {
+
+constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+
+TEST(Decimal, WritesAndAppendsEveryInteger) {
+  struct Case {
+    std::int64_t value;
+    std::string digits;
+  };
+  const std::vector<Case> cases = {
+      {0, "0"},          {7, "7"},
+      {-5, "-5"},        {1234567890, "1234567890"},
+      {kHighest, "9223372036854775807"},
+      {kLowest, "-9223372036854775808"},
+  };
+  for (const Case& c : cases) {
+    char buffer[kMaxDecimalLength];
+    char* end = write_decimal(buffer, c.value);
+    EXPECT_EQ(std::string(buffer, end), c.digits) << c.value;
+    std::string appended = "x";
+    append_decimal(appended, c.value);
+    EXPECT_EQ(appended, "x" + c.digits) << c.value;
+  }
+}
+
+TEST(Decimal, LeadingZerosGoAfterTheSign) {
+  struct Case {
+    std::int64_t value;
+    std::size_t min_digits;
+    std::string digits;
+  };
+  const std::vector<Case> cases = {
+      {7, 2, "07"},      {0, 4, "0000"},   {44, 4, "0044"},
+      {12345, 4, "12345"}, {-5, 4, "-0005"}, {-12345, 4, "-12345"},
+      {kLowest, 25, "-0000009223372036854775808"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    append_decimal(out, c.value, c.min_digits);
+    EXPECT_EQ(out, c.digits) << c.value << " in " << c.min_digits;
+  }
+}
+
+}  // namespace
+}  // namespace talvo::text
