@@ -7,6 +7,7 @@
 #include "host/utf8_output.h"
 #include "listing/html_writer.h"
 #include "micro_support.h"
+#include "support/console_notices.h"
 #include "support/memory_file_system.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 void BM_HtmlWriterArea(benchmark::State& state) {
   constexpr int kEntries = 1000;
   talvo::testing::MemoryConsole console;
+  talvo::testing::ConsoleNotices notices{console};
   talvo::listing::Settings run;
   run.offline = true;
   run.totals = true;
@@ -31,7 +33,7 @@ void BM_HtmlWriterArea(benchmark::State& state) {
   }
   auto page = std::make_unique<talvo::bench::NullOutput>();
   talvo::bench::NullOutput* out = page.get();
-  auto writer = talvo::listing::make_html_writer(std::move(page), talvo::host::cp437_to_utf8, 0, console);
+  auto writer = talvo::listing::make_html_writer(std::move(page), talvo::host::cp437_to_utf8, 0, notices);
   for (auto _ : state) {
     writer->area_begin(run, "Benchmark area", "/bbs/area/FILES.BBS");
     for (int i = 0; i < kEntries; ++i) {

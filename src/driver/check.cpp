@@ -17,13 +17,6 @@ namespace talvo::driver {
 
 namespace {
 
-// Where the run's own console lines go: nowhere; the findings are made from
-// its outcomes.
-class NullConsole : public host::Console {
- public:
-  void write(std::string_view) override {}
-};
-
 class NullOutput : public host::Output {
  public:
   void write(std::string_view) override {}
@@ -102,7 +95,7 @@ class CheckingFileSystem : public host::FileSystem {
   }
   std::string host_name(const std::string& name) override { return fs_.host_name(name); }
   std::string full_path(const std::string& name) override { return fs_.full_path(name); }
-  std::unique_ptr<host::Output> create(const std::string&, host::Console&) override { return nullptr; }
+  std::unique_ptr<host::Output> create(const std::string&, host::OutputNotices&) override { return nullptr; }
 
  private:
   template <typename File>
@@ -125,7 +118,7 @@ class CheckingOpener : public OutputOpener {
   CheckingOpener(host::FileSystem& fs, Findings& findings) : fs_(fs), findings_(findings) {}
 
   std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t line,
-                                     std::string_view line_text) override {
+                                     std::string_view line_text, host::OutputNotices&) override {
     const bool report = kind == OutputKind::report;
     Created file{line, report ? "exception report" : "listing", name, std::nullopt, {}};
     bool failed = false;
@@ -305,13 +298,12 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
     return kExitStartFailure;
   }
   Findings findings(report, *config, settings);
-  NullConsole console;
   CheckingFileSystem checking(fs, findings);
   CheckingOpener opener(fs, findings);
   Checker checker(findings);
   RunRequest request;
   request.config = config;
-  Run run(checking, console, request, checker, opener);
+  Run run(checking, request, checker, opener);
   carry_out(run);
 
   // No output may replace the configuration or a file the run read.

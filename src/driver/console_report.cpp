@@ -46,6 +46,25 @@ std::string failure_text(const Outcome& o) {
   }
 }
 
+std::string notice_text(const host::OutputNotice& n) {
+  using Kind = host::OutputNotice::Kind;
+  switch (n.kind) {
+    case Kind::refused_link:
+      return text::join(
+          {"Refusing to follow ", n.name, ": a symbolic link that another user owns in a shared sticky directory"});
+    case Kind::refused_input: return text::join({"Refusing to replace ", n.name, ": the run reads it"});
+    case Kind::refused_list:
+      return text::join({"Refusing to replace ", n.name, ": a FILES.BBS or AREA.DAT is never replaced"});
+    case Kind::refused_shared:
+      return text::join({"Refusing to replace ", n.name, ": another output of this run writes it"});
+    case Kind::write_failed: return text::join({"Unable to write ", n.name});
+    case Kind::not_replaced: return text::join({"Unable to replace ", n.name, ": ", n.reason});
+    case Kind::left_alone:
+      return text::join({"Unable to replace ", n.name, ": another file of this run could not be replaced"});
+  }
+  return {};
+}
+
 void ConsoleReport::take(const Outcome& o) {
   auto say = [&](std::initializer_list<std::string_view> pieces) { console_.write(text::join(pieces)); };
   switch (o.what) {
@@ -71,6 +90,7 @@ void ConsoleReport::take(const Outcome& o) {
       return say({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});
     case What::area_opened: return say({"Processing ", text::strip(o.name), "\n"});
     case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
+    case What::output_notice: return say({notice_text({o.notice, o.name, o.reason}), "\n"});
     case What::report_failed:
     case What::parameter_unknown:
     case What::include_failed:

@@ -85,7 +85,7 @@ void exception_report(Run& run, std::string_view ptext) {
     return;
   }
   const std::string name(text::strip(text::secondparam(ptext)));
-  std::unique_ptr<host::Output> file = run.opener.open(OutputKind::report, name, run.line(), run.line_text());
+  std::unique_ptr<host::Output> file = run.opener.open(OutputKind::report, name, run.line(), run.line_text(), run);
   Outcome outcome = about(file ? What::report_created : What::report_failed, 'E');
   outcome.name = name;
   if (file) run.outputs.open_report(std::move(file));

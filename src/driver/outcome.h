@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/output_notice.h"
 #include "listing/totals.h"
 
 namespace talvo::driver {
@@ -36,6 +37,7 @@ enum class What {
   area_opened,             // name: the list's host path; its lines are listed next
   area_listed,             // name: the list's host path; area: what it counted
   parameter_done,          // keyword; a parameter line has been carried out
+  output_notice,           // notice: what befell the output name; reason
   run_done,                // totals: the whole run's
 };
 
@@ -50,6 +52,8 @@ struct Outcome {
   std::string_view name;  // a file, a word or a setting, as the step says
   std::string_view keys;
   std::string_view prefix;
+  std::string_view reason;
+  host::OutputNotice::Kind notice = host::OutputNotice::Kind::write_failed;
   std::int64_t value = 0;
   std::int64_t requested = 0;
   bool on = false;

@@ -29,7 +29,7 @@ bool open_extra_outputs(Run& run) {
   };
   for (const Extra& extra : {Extra{run.request.json, OutputKind::feed, 'J'}, Extra{run.request.html, OutputKind::page, 'H'}}) {
     if (!extra.name) continue;
-    std::unique_ptr<host::Output> file = run.opener.open(extra.kind, *extra.name, run.line(), run.line_text());
+    std::unique_ptr<host::Output> file = run.opener.open(extra.kind, *extra.name, run.line(), run.line_text(), run);
     Outcome outcome;
     outcome.what = file ? What::output_created : What::output_failed;
     outcome.keyword = extra.keyword;
@@ -39,7 +39,7 @@ bool open_extra_outputs(Run& run) {
     if (extra.kind == OutputKind::feed) {
       run.outputs.add(listing::make_json_writer(std::move(file), to_utf8, run.request.started));
     } else {
-      run.outputs.add(listing::make_html_writer(std::move(file), to_utf8, run.request.started, run.console));
+      run.outputs.add(listing::make_html_writer(std::move(file), to_utf8, run.request.started, run));
     }
   }
   return true;
@@ -68,6 +68,15 @@ void Run::report(Outcome outcome) {
   }
   if (is_failure(outcome.what)) ++failures;
   sink.take(outcome);
+}
+
+void Run::notice(const host::OutputNotice& notice) {
+  Outcome outcome;
+  outcome.what = What::output_notice;
+  outcome.notice = notice.kind;
+  outcome.name = notice.name;
+  outcome.reason = notice.reason;
+  report(outcome);
 }
 
 void write_usage(host::Console& console) {
@@ -116,7 +125,7 @@ int carry_out(Run& run) {
   // must keep) ends the run before anything is created; it was told then.
   if (run.fs.refusals() > 0) return kExitStartFailure;
 
-  std::unique_ptr<host::Output> listingfile = run.opener.open(OutputKind::listing, run.listingname, lines->number(), lines->text());
+  std::unique_ptr<host::Output> listingfile = run.opener.open(OutputKind::listing, run.listingname, lines->number(), lines->text(), run);
   Outcome listing = at(listingfile ? What::listing_created : What::listing_failed);
   listing.name = run.listingname;
   run.report(listing);
@@ -162,8 +171,8 @@ int run(host::Console& console, host::FileSystem& fs, const RunRequest& request)
     return kExitStartFailure;
   }
   ConsoleReport report(console);
-  CreatingOpener opener(fs, console);
-  Run run(fs, console, request, report, opener);
+  CreatingOpener opener(fs);
+  Run run(fs, request, report, opener);
   return carry_out(run);
 }
 

@@ -16,13 +16,11 @@ namespace talvo::driver {
 // One run as the driver carries it out: what was asked, the settings that
 // parameter lines change, the outputs, what has been counted, and where
 // outcomes go. Only the driver sees it.
-struct Run {
-  Run(host::FileSystem& fs_, host::Console& console_, const RunRequest& request_, OutcomeSink& sink_,
-      OutputOpener& opener_)
-      : fs(fs_), console(console_), request(request_), sink(sink_), opener(opener_), settings(request_.settings) {}
+struct Run : host::OutputNotices {
+  Run(host::FileSystem& fs_, const RunRequest& request_, OutcomeSink& sink_, OutputOpener& opener_)
+      : fs(fs_), request(request_), sink(sink_), opener(opener_), settings(request_.settings) {}
 
   host::FileSystem& fs;
-  host::Console& console;
   const RunRequest& request;
   OutcomeSink& sink;
   OutputOpener& opener;
@@ -44,6 +42,8 @@ struct Run {
   // Hands an outcome of the current configuration line to the sink, counted
   // when it is a failure.
   void report(Outcome outcome);
+  // What befell an output, as an outcome.
+  void notice(const host::OutputNotice& notice) override;
 };
 
 // The run, its outcomes going to sink and its outputs made by opener.

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "host/console.h"
+#include "host/output_notice.h"
 
 namespace talvo::host {
 
@@ -11,8 +11,8 @@ namespace {
 constexpr std::size_t kBufferSize = 256 * 1024;
 }
 
-FdWriter::FdWriter(int fd, std::string name, Console& console)
-    : fd_(fd), name_(std::move(name)), console_(console), buffer_(new char[kBufferSize]), room_(kBufferSize) {}
+FdWriter::FdWriter(int fd, std::string name, OutputNotices& notices)
+    : fd_(fd), name_(std::move(name)), notices_(notices), buffer_(new char[kBufferSize]), room_(kBufferSize) {}
 
 // A piece that does not fit: the buffer goes out first, and a piece as large
 // as the buffer goes straight after it.
@@ -49,9 +49,7 @@ void FdWriter::fail() {
   failed_ = true;
   used_ = 0;
   room_ = 0;
-  console_.write("Unable to write ");
-  console_.write(name_);
-  console_.write("\n");
+  notices_.notice({OutputNotice::Kind::write_failed, name_, {}});
 }
 
 }  // namespace talvo::host

@@ -6,13 +6,13 @@
 
 namespace talvo::host {
 
-class Console;
+class OutputNotices;
 
-// Buffered writing to a file descriptor. The first failed write is told on the
-// console as "Unable to write " and the name, once; later writes are dropped.
+// Buffered writing to a file descriptor. The first failed write is told as a
+// write_failed notice under the name, once; later writes are dropped.
 class FdWriter {
  public:
-  FdWriter(int fd, std::string name, Console& console);
+  FdWriter(int fd, std::string name, OutputNotices& notices);
   // The common case, a piece that fits in the buffer, is a copy and nothing
   // more: the listing is written in many small pieces.
   void write(std::string_view bytes) {
@@ -37,7 +37,7 @@ class FdWriter {
 
   int fd_;
   std::string name_;
-  Console& console_;
+  OutputNotices& notices_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   std::size_t room_;  // the buffer's size; 0 once failed, so that writes come to write_through

@@ -8,7 +8,7 @@
 
 namespace talvo::host {
 
-class Console;
+class OutputNotices;
 
 // What the listing needs to know of a listed file.
 struct FileFacts {
@@ -46,16 +46,16 @@ class FileSystem {
   // A binary file to read by position; null when it cannot be opened.
   virtual std::unique_ptr<RecordFile> open_binary(const std::string& name) = 0;
   // A new, empty text file replacing one of that name; null when it cannot be
-  // created. Write failures are told on console under the name as given.
+  // created. Write failures are told to notices under the name as given.
   // A file that the run must keep (one it reads, a FILES.BBS or AREA.DAT, one
-  // reached through a planted link) is refused: told on console, counted in
+  // reached through a planted link) is refused: told to notices, counted in
   // refusals(), null.
-  virtual std::unique_ptr<Output> create(const std::string& name, Console& console) = 0;
+  virtual std::unique_ptr<Output> create(const std::string& name, OutputNotices& notices) = 0;
   // Like create, but the file takes the bytes written as they are, whatever
   // the encoding that create gives the listing: for outputs that make their
   // own encoding (the feed and the page are UTF-8).
-  virtual std::unique_ptr<Output> create_raw(const std::string& name, Console& console) {
-    return create(name, console);
+  virtual std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) {
+    return create(name, notices);
   }
   // Outputs refused so far because they would have replaced a file the run
   // must keep.
@@ -64,7 +64,7 @@ class FileSystem {
   // replace, in the order they were created: first every one is checked, and
   // a failure there leaves every old file as it was; then each goes in place,
   // and when one fails the ones after it stay as they were. Every output not
-  // put in place is told on the console it was created with. False when any
+  // put in place is told to the notices it was created with. False when any
   // was not. An output destroyed before this is dropped, its old file kept.
   // A file system that writes its outputs directly has nothing to put in
   // place.

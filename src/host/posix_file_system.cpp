@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/console.h"
+#include "host/output_notice.h"
 #include "host/output_target.h"
 #include "host/paths.h"
 #include "host/replacing_output.h"
@@ -374,19 +374,19 @@ std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name
   return std::make_unique<FdRecordFile>(fd, true);
 }
 
-std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, Console& console) {
-  std::unique_ptr<Output> file = create_file(name, console);
+std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, OutputNotices& notices) {
+  std::unique_ptr<Output> file = create_file(name, notices);
   if (utf8_from_ && file) return std::make_unique<Utf8Output>(std::move(file), *utf8_from_);
   return file;
 }
 
-std::unique_ptr<Output> PosixFileSystem::create_raw(const std::string& name, Console& console) {
-  return create_file(name, console);
+std::unique_ptr<Output> PosixFileSystem::create_raw(const std::string& name, OutputNotices& notices) {
+  return create_file(name, notices);
 }
 
-std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Console& console) {
+std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, OutputNotices& notices) {
   if (name.empty()) {
-    if (!stdout_writer_) stdout_writer_ = std::make_shared<FdWriter>(STDOUT_FILENO, name, console);
+    if (!stdout_writer_) stdout_writer_ = std::make_shared<FdWriter>(STDOUT_FILENO, name, notices);
     return std::make_unique<FdOutput>(stdout_writer_, false);
   }
   std::string path = host_name(name);
@@ -395,8 +395,7 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Co
   // name without regard to case is the one replaced.
   std::string target = resolve_for_create(path);
   if (passes_planted_link(target)) {
-    refuse(name, "Refusing to follow ", ": a symbolic link that another user owns in a shared sticky directory",
-           console);
+    refuse(name, OutputNotice::Kind::refused_link, notices);
     return nullptr;
   }
   std::string real;
@@ -404,11 +403,11 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Co
   struct stat st;
   if (replace && stat(real.c_str(), &st) == 0) {
     if (inputs_.holds(st)) {
-      refuse(name, "Refusing to replace ", ": the run reads it", console);
+      refuse(name, OutputNotice::Kind::refused_input, notices);
       return nullptr;
     }
     if (named_like_an_input(target) || named_like_an_input(real)) {
-      refuse(name, "Refusing to replace ", ": a FILES.BBS or AREA.DAT is never replaced", console);
+      refuse(name, OutputNotice::Kind::refused_list, notices);
       return nullptr;
     }
   }
@@ -419,13 +418,13 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Co
                           ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
                           : "/" + real;
     if (!outputs_.insert(key).second) {
-      refuse(name, "Refusing to replace ", ": another output of this run writes it", console);
+      refuse(name, OutputNotice::Kind::refused_shared, notices);
       return nullptr;
     }
   }
   // A regular file, or none yet, is replaced only by a run that succeeds;
   // devices and FIFOs are written directly.
-  if (replace) return start_replacement(replacements_, real, name, console, &inputs_);
+  if (replace) return start_replacement(replacements_, real, name, notices, &inputs_);
   // Non-blocking, so that a FIFO without a reader fails instead of hanging.
   // Never truncated: a regular file with contents met here (swapped in since
   // it was looked at) is left alone.
@@ -436,18 +435,14 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Co
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, console), true);
+  return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, notices), true);
 }
 
 bool PosixFileSystem::commit_outputs() { return commit_replacements(replacements_); }
 
-void PosixFileSystem::refuse(const std::string& name, std::string_view before, std::string_view after,
-                             Console& console) {
+void PosixFileSystem::refuse(const std::string& name, OutputNotice::Kind why, OutputNotices& notices) {
   ++refusals_;
-  console.write(before);
-  console.write(name);
-  console.write(after);
-  console.write("\n");
+  notices.notice({why, name, {}});
 }
 
 std::unique_ptr<AreaDirectory> PosixFileSystem::open_directory(const std::string& dir) {

@@ -10,6 +10,7 @@
 #include "host/fd_writer.h"
 #include "host/file_system.h"
 #include "host/input_files.h"
+#include "host/output_notice.h"
 #include "host/replacing_output.h"
 
 namespace talvo::host {
@@ -27,8 +28,8 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> open_text(const std::string& name) override;
   std::unique_ptr<ByteSource> open_text_ahead(const std::string& name) override;
   std::unique_ptr<RecordFile> open_binary(const std::string& name) override;
-  std::unique_ptr<Output> create(const std::string& name, Console& console) override;
-  std::unique_ptr<Output> create_raw(const std::string& name, Console& console) override;
+  std::unique_ptr<Output> create(const std::string& name, OutputNotices& notices) override;
+  std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) override;
   std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) override;
   bool parallel_lookups() const override { return true; }
   std::string host_name(const std::string& name) override;
@@ -54,9 +55,9 @@ class PosixFileSystem : public FileSystem {
   // directory is refused.
   int open_for_reading(const std::string& name, bool regular_only = false);
   // create() without the UTF-8 conversion: the file's own bytes.
-  std::unique_ptr<Output> create_file(const std::string& name, Console& console);
+  std::unique_ptr<Output> create_file(const std::string& name, OutputNotices& notices);
   // Tells why name is not created (before + name + after) and counts it.
-  void refuse(const std::string& name, std::string_view before, std::string_view after, Console& console);
+  void refuse(const std::string& name, OutputNotice::Kind why, OutputNotices& notices);
 
   DriveMap drives_;
   std::optional<CodePage> utf8_from_;

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/console.h"
+#include "host/output_notice.h"
 #include "host/fd_writer.h"
 #include "host/input_files.h"
 #include "host/paths.h"
@@ -156,16 +156,16 @@ bool rename_keeps_file(const std::string& target, const struct stat& st, int fd)
 class ReplacingOutput : public Output {
  public:
   ReplacingOutput(Replacements& started, int data_fd, std::size_t slot, int target_fd, std::string target,
-                  const std::string& name, Console& console, const InputFiles* inputs)
+                  const std::string& name, OutputNotices& notices, const InputFiles* inputs)
       : started_(&started),
         data_fd_(data_fd),
         slot_(slot),
         target_fd_(target_fd),
         target_(std::move(target)),
         name_(name),
-        console_(console),
+        notices_(notices),
         inputs_(inputs),
-        writer_(data_fd, name, console) {
+        writer_(data_fd, name, notices) {
     started_->started.push_back(this);
   }
   ~ReplacingOutput() override {
@@ -196,14 +196,14 @@ class ReplacingOutput : public Output {
   bool placed() const { return placed_; }
 
   // Everything that can be found wrong before any file is touched; told on
-  // the console. True when the output may go in place.
+  // its notices. True when the output may go in place.
   bool check() {
     if (writer_.failed()) return false;  // told as it happened
     struct stat st;
     bool read_by_run = inputs_ != nullptr && ((target_fd_ >= 0 && fstat(target_fd_, &st) == 0 && inputs_->holds(st)) ||
                                               (stat(target_.c_str(), &st) == 0 && inputs_->holds(st)));
     if (read_by_run) {
-      tell("Refusing to replace ", ": the run reads it");
+      tell(OutputNotice::Kind::refused_input);
       return false;
     }
     struct stat data;
@@ -219,7 +219,7 @@ class ReplacingOutput : public Output {
   }
 
   // Puts the new contents in place: by rename when that keeps the file, else
-  // by copying them into it. Told on the console when it fails.
+  // by copying them into it. Told as a notice when it fails.
   bool put_in_place() {
     if (slot_ != kNoSlot) {
       if (rename(g_slots[slot_].temp, target_.c_str()) == 0) {
@@ -243,7 +243,7 @@ class ReplacingOutput : public Output {
 
   // Tells that this output stays as it was because another one could not go
   // in place.
-  void left_alone() { tell("Unable to replace ", ": another file of this run could not be replaced"); }
+  void left_alone() { tell(OutputNotice::Kind::left_alone); }
 
   // Its owner is gone: nothing can commit it any more.
   void forget_owner() { started_ = nullptr; }
@@ -269,16 +269,11 @@ class ReplacingOutput : public Output {
   }
 
   bool unable(int err) {
-    tell("Unable to replace ", std::string(": ") + std::strerror(err));
+    tell(OutputNotice::Kind::not_replaced, std::strerror(err));
     return false;
   }
 
-  void tell(std::string_view before, std::string_view after) {
-    console_.write(before);
-    console_.write(name_);
-    console_.write(after);
-    console_.write("\n");
-  }
+  void tell(OutputNotice::Kind kind, std::string_view reason = {}) { notices_.notice({kind, name_, reason}); }
 
   Replacements* started_;  // the list it is kept in; null once that is gone
   int data_fd_;            // the new contents: a file beside the target, or one without a name
@@ -286,7 +281,7 @@ class ReplacingOutput : public Output {
   int target_fd_;          // the existing target, open for writing; -1 when it is new
   std::string target_;
   std::string name_;
-  Console& console_;
+  OutputNotices& notices_;
   const InputFiles* inputs_;
   FdWriter writer_;
   bool closed_ = false;
@@ -322,7 +317,7 @@ bool replaceable(const std::string& target, std::string& real) {
 }
 
 std::unique_ptr<Output> start_replacement(Replacements& started, const std::string& target, const std::string& name,
-                                          Console& console, const InputFiles* inputs) {
+                                          OutputNotices& notices, const InputFiles* inputs) {
   // An existing file must take writes now: one that may not be written is
   // refused at once, as it would be if it were opened in place.
   int target_fd = -1;
@@ -367,7 +362,7 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
       return nullptr;
     }
   }
-  return std::make_unique<ReplacingOutput>(started, data_fd, slot, target_fd, target, name, console, inputs);
+  return std::make_unique<ReplacingOutput>(started, data_fd, slot, target_fd, target, name, notices, inputs);
 }
 
 bool commit_replacements(Replacements& started) {

@@ -20,7 +20,7 @@
 // so that the file keeps its inode, owner, group, links and ACLs.
 namespace talvo::host {
 
-class Console;
+class OutputNotices;
 class InputFiles;
 
 // True when target (a host path) should be replaced rather than written in
@@ -49,14 +49,14 @@ struct Replacements {
 
 // Starts the replacement of target, kept in started: the new contents go
 // aside, and an existing target must open for writing now (so a file that may
-// not be written is refused at once). Write failures are told on console
+// not be written is refused at once). Write failures are told to notices
 // under name. inputs, when given, is asked again at the commit: a target that
 // the run has read meanwhile is refused then. Null when nothing can be staged
 // or the target may not be written. close() writes the new contents out;
 // nothing replaces the target before commit_replacements(started).
 // Destroyed before that, the staged contents are dropped.
 std::unique_ptr<Output> start_replacement(Replacements& started, const std::string& target, const std::string& name,
-                                          Console& console, const InputFiles* inputs = nullptr);
+                                          OutputNotices& notices, const InputFiles* inputs = nullptr);
 
 // Puts every closed replacement of started in place, in the order they were
 // started, with SIGINT, SIGTERM, SIGHUP and SIGQUIT held off until all is
@@ -64,7 +64,7 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
 // the run read, no room for the copy in place); any failure there leaves
 // every old file untouched. Then each goes in place; when one fails, the ones
 // after it are left as they were. Every output that was not put in place is
-// told on the console with the reason. False when any was not.
+// told as a notice with the reason. False when any was not.
 bool commit_replacements(Replacements& started);
 
 // Temporary files beside targets that a signal would remove now, whoever

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/console.h"
+#include "host/output_notice.h"
 #include "host/temp_file.h"
 
 namespace talvo::host {
@@ -16,21 +16,19 @@ namespace {
 constexpr std::size_t kCopyBlock = 256 * 1024;
 }
 
-SpoolFile::SpoolFile(int fd, std::string name, Console& console) : writer_(fd, std::move(name), console) {}
+SpoolFile::SpoolFile(int fd, std::string name, OutputNotices& notices) : writer_(fd, std::move(name), notices) {}
 
 SpoolFile::~SpoolFile() { ::close(writer_.fd()); }
 
-std::unique_ptr<SpoolFile> SpoolFile::create(Console& console) {
+std::unique_ptr<SpoolFile> SpoolFile::create(OutputNotices& notices) {
   // Told under the directory's name: the file itself has none.
   std::string where = temp_directory();
   int fd = unnamed_temp_file();
   if (fd < 0) {
-    console.write("Unable to write ");
-    console.write(where);
-    console.write("\n");
+    notices.notice({OutputNotice::Kind::write_failed, where, {}});
     return nullptr;
   }
-  return std::unique_ptr<SpoolFile>(new SpoolFile(fd, where, console));
+  return std::unique_ptr<SpoolFile>(new SpoolFile(fd, where, notices));
 }
 
 bool SpoolFile::copy_to(Output& out) {

@@ -7,7 +7,7 @@
 
 namespace talvo::host {
 
-class Console;
+class OutputNotices;
 
 // A scratch file for text that is made early in the run but written out later:
 // a temporary file under TMPDIR (/tmp when unset), unlinked as soon as it is
@@ -15,21 +15,21 @@ class Console;
 // left behind, however the run ends.
 class SpoolFile {
  public:
-  // Null when no temporary file can be made: the console is told "Unable to
-  // write " and the directory that was tried.
-  static std::unique_ptr<SpoolFile> create(Console& console);
+  // Null when no temporary file can be made: told as a write_failed notice
+  // for the directory that was tried.
+  static std::unique_ptr<SpoolFile> create(OutputNotices& notices);
   ~SpoolFile();
   SpoolFile(const SpoolFile&) = delete;
   SpoolFile& operator=(const SpoolFile&) = delete;
 
   void write(std::string_view bytes) { writer_.write(bytes); }
   // Writes everything spooled so far into out. False when a write into the
-  // spool or a read from it failed (told on the console as "Unable to write "
-  // and the spool's name).
+  // spool or a read from it failed (told as a write_failed notice under the
+  // spool's name).
   bool copy_to(Output& out);
 
  private:
-  SpoolFile(int fd, std::string name, Console& console);
+  SpoolFile(int fd, std::string name, OutputNotices& notices);
   FdWriter writer_;
 };
 

@@ -42,8 +42,8 @@ void append_bytes(std::string& out, std::int64_t bytes) {
 class HtmlWriter final : public CatalogueWriter {
  public:
   HtmlWriter(std::unique_ptr<host::Output> out, std::function<std::string(std::string_view)> to_utf8,
-             std::int64_t made_at, host::Console& console)
-      : out_(std::move(out)), to_utf8_(std::move(to_utf8)), made_at_(made_at), console_(console) {}
+             std::int64_t made_at, host::OutputNotices& notices)
+      : out_(std::move(out)), to_utf8_(std::move(to_utf8)), made_at_(made_at), notices_(notices) {}
 
   void area_begin(const Settings&, std::string_view title, std::string_view) override {
     if (in_area_) end_area(nullptr);
@@ -194,13 +194,13 @@ class HtmlWriter final : public CatalogueWriter {
 
   // Writes piece_ into the body, making the spools at the first write.
   void body() {
-    if (!body_ && !failed_) open_spools(console_);
+    if (!body_ && !failed_) open_spools(notices_);
     if (body_) body_->write(piece_);
   }
 
-  void open_spools(host::Console& console) {
-    body_ = host::SpoolFile::create(console);
-    if (body_) contents_ = host::SpoolFile::create(console);
+  void open_spools(host::OutputNotices& notices) {
+    body_ = host::SpoolFile::create(notices);
+    if (body_) contents_ = host::SpoolFile::create(notices);
     if (!contents_) {
       body_.reset();
       failed_ = true;
@@ -319,7 +319,7 @@ class HtmlWriter final : public CatalogueWriter {
   std::string piece_;                          // the markup being made, reused
   std::string converted_;                      // the last text converted to UTF-8
 
-  host::Console& console_;  // where a spool that cannot be made is told
+  host::OutputNotices& notices_;  // where a spool that cannot be made is told
   RunTotals totals_;         // the run's, for the header
 
   std::uint64_t position_ = 0;  // of the area being written, from 1
@@ -343,8 +343,8 @@ class HtmlWriter final : public CatalogueWriter {
 
 std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
                                                   std::function<std::string(std::string_view)> to_utf8,
-                                                  std::int64_t made_at, host::Console& console) {
-  return std::make_unique<HtmlWriter>(std::move(out), std::move(to_utf8), made_at, console);
+                                                  std::int64_t made_at, host::OutputNotices& notices) {
+  return std::make_unique<HtmlWriter>(std::move(out), std::move(to_utf8), made_at, notices);
 }
 
 }  // namespace talvo::listing

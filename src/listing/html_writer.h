@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/console.h"
 #include "host/output.h"
+#include "host/output_notice.h"
 #include "listing/catalogue.h"
 
 namespace talvo::listing {
@@ -19,9 +19,9 @@ namespace talvo::listing {
 // taken as it is. The body is kept in temporary files while the run
 // goes on, since the totals and the contents come first but are known only at
 // the end; the page is written out in close(), with the totals that
-// run_end() brought. A spool that cannot be made is told on console.
+// run_end() brought. A spool that cannot be made is told to notices.
 std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
                                                   std::function<std::string(std::string_view)> to_utf8,
-                                                  std::int64_t made_at, host::Console& console);
+                                                  std::int64_t made_at, host::OutputNotices& notices);
 
 }  // namespace talvo::listing

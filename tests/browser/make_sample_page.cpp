@@ -13,6 +13,7 @@
 
 #include "host/utf8_output.h"
 #include "listing/html_writer.h"
+#include "support/console_notices.h"
 #include "support/memory_file_system.h"
 
 namespace {
@@ -107,11 +108,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   talvo::testing::MemoryConsole console;
+  talvo::testing::ConsoleNotices notices{console};
   talvo::listing::Settings state;
   std::ofstream expect(argv[2], std::ios::binary);
   std::unique_ptr<CatalogueWriter> writer =
-      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), talvo::host::cp437_to_utf8, 1797275118,
-                                       console);
+      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), talvo::host::cp437_to_utf8, 1797275118, notices);
   Sample s{state, *writer, expect};
 
   s.line(LineKind::included, "  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");

@@ -29,8 +29,8 @@ struct ConfigRun {
     request.config = std::move(config);
     if (!request.config) return run(console, fs, request);
     ConsoleReport report(console);
-    CreatingOpener opener(fs, console);
-    Run whole(fs, console, request, report, opener);
+    CreatingOpener opener(fs);
+    Run whole(fs, request, report, opener);
     int code = carry_out(whole);
     settings = whole.settings;
     return code;

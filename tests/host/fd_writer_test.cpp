@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/console_notices.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 
@@ -18,12 +19,13 @@ namespace {
 TEST(FdWriterPieces, PiecesAroundTheBufferEdgeArriveInOrder) {
   testing::TempDir dir;
   testing::MemoryConsole console;
+  testing::ConsoleNotices notices{console};
   std::string path = dir / "out";
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   std::string expected;
   {
-    FdWriter writer(fd, "out", console);
+    FdWriter writer(fd, "out", notices);
     unsigned char next = 0;
     for (std::size_t size : {std::size_t{100}, std::size_t{262044}, std::size_t{36}, std::size_t{1}, std::size_t{262144},
                              std::size_t{0}, std::size_t{700000}, std::size_t{262143}, std::size_t{2}}) {

@@ -9,14 +9,17 @@
 #include <thread>
 #include <vector>
 
+#include "support/console_notices.h"
+
 namespace talvo::testing {
 namespace {
 
 TEST(MemoryFileSystem, OutputsShowOnlyOnceCommitted) {
   MemoryFileSystem fs;
   MemoryConsole console;
-  std::unique_ptr<host::Output> out = fs.create("OUT", console);
-  std::unique_ptr<host::Output> screen = fs.create("", console);
+  testing::ConsoleNotices notices{console};
+  std::unique_ptr<host::Output> out = fs.create("OUT", notices);
+  std::unique_ptr<host::Output> screen = fs.create("", notices);
   ASSERT_TRUE(out && screen);
   out->write("listing");
   screen->write("at once");
@@ -57,15 +60,16 @@ TEST(MemoryFileSystem, AFailedCommitKeepsEveryOldOutput) {
   for (const Case& c : cases) {
     MemoryFileSystem fs;
     MemoryConsole console;
+    testing::ConsoleNotices notices{console};
     for (const char* name : {"LIST", "REP"}) {
-      std::unique_ptr<host::Output> old = fs.create(name, console);
+      std::unique_ptr<host::Output> old = fs.create(name, notices);
       old->write(std::string("old ") + name);
       ASSERT_TRUE(old->close());
       ASSERT_TRUE(fs.commit_outputs());
     }
     c.arrange(fs);
-    std::unique_ptr<host::Output> listing = fs.create("LIST", console);
-    std::unique_ptr<host::Output> report = fs.create("REP", console);
+    std::unique_ptr<host::Output> listing = fs.create("LIST", notices);
+    std::unique_ptr<host::Output> report = fs.create("REP", notices);
     listing->write("new LIST");
     report->write("new REP");
     listing->close();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/console_notices.h"
 #include "support/memory_file_system.h"
 
 namespace talvo::testing {
@@ -18,10 +19,11 @@ TEST(PosixFileSystemCommit, EachFileSystemPutsOnlyItsOwnOutputsInPlace) {
   dir.write("A.TXT", "old a");
   dir.write("B.TXT", "old b");
   MemoryConsole console;
+  testing::ConsoleNotices notices{console};
   host::PosixFileSystem fs_a{host::DriveMap()};
   host::PosixFileSystem fs_b{host::DriveMap()};
-  std::unique_ptr<host::Output> a = fs_a.create(dir / "A.TXT", console);
-  std::unique_ptr<host::Output> b = fs_b.create(dir / "B.TXT", console);
+  std::unique_ptr<host::Output> a = fs_a.create(dir / "A.TXT", notices);
+  std::unique_ptr<host::Output> b = fs_b.create(dir / "B.TXT", notices);
   ASSERT_TRUE(a && b);
   a->line("new a");
   b->line("new b");
@@ -47,9 +49,10 @@ TEST(PosixFileSystemCommit, AnOutputReadByTheRunKeepsEveryOldFile) {
   dir.write("LIST.TXT", "old listing");
   dir.write("REP.TXT", "old report");
   MemoryConsole console;
+  testing::ConsoleNotices notices{console};
   host::PosixFileSystem fs{host::DriveMap()};
-  std::unique_ptr<host::Output> listing = fs.create(dir / "LIST.TXT", console);
-  std::unique_ptr<host::Output> report = fs.create(dir / "REP.TXT", console);
+  std::unique_ptr<host::Output> listing = fs.create(dir / "LIST.TXT", notices);
+  std::unique_ptr<host::Output> report = fs.create(dir / "REP.TXT", notices);
   ASSERT_TRUE(listing && report);
   ASSERT_TRUE(fs.open_text(dir / "REP.TXT")) << "an include of the report, say";
   listing->line("new listing");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/console_notices.h"
 #include "support/memory_file_system.h"
 
 namespace talvo::testing {
@@ -25,8 +26,9 @@ TEST(ReplacingOutput, CommitReplacesAndKeepsPermissionBits) {
   dir.write("OUT.TXT", "old listing");
   ASSERT_EQ(chmod((dir / "OUT.TXT").c_str(), 0640), 0);
   MemoryConsole console;
+  testing::ConsoleNotices notices{console};
   host::Replacements started;
-  std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", console);
+  std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", notices);
   ASSERT_TRUE(out);
   out->line("new listing");
   EXPECT_EQ(dir.read("OUT.TXT"), "old listing") << "nothing shows before the commit";
@@ -46,8 +48,9 @@ TEST(ReplacingOutput, NewFileGetsTheModeTheUmaskAllows) {
   TempDir dir;
   mode_t old_mask = umask(027);
   MemoryConsole console;
+  testing::ConsoleNotices notices{console};
   host::Replacements started;
-  std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "NEW.TXT", "NEW.TXT", console);
+  std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "NEW.TXT", "NEW.TXT", notices);
   umask(old_mask);
   ASSERT_TRUE(out);
   out->write("x");
@@ -62,8 +65,9 @@ TEST(ReplacingOutput, NewFileGetsTheModeTheUmaskAllows) {
 TEST(ReplacingOutput, EmptyPiecesWithoutDataAddNothing) {
   TempDir dir;
   MemoryConsole console;
+  testing::ConsoleNotices notices{console};
   host::Replacements started;
-  std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", console);
+  std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", notices);
   ASSERT_TRUE(out);
   out->write(std::string_view());
   out->line(std::string_view());
@@ -85,9 +89,10 @@ TEST(ReplacingOutput, WithoutCommitTheOldFileStaysAndNoTemporaryFileIsLeft) {
     TempDir dir;
     if (c.old_exists) dir.write("OUT.TXT", "old listing");
     MemoryConsole console;
+    testing::ConsoleNotices notices{console};
     host::Replacements started;
     {
-      std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", console);
+      std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", notices);
       ASSERT_TRUE(out) << c.what;
       out->line("half a listing");
       if (c.close_first) {
@@ -166,8 +171,9 @@ TEST(ReplacingOutput, NoReplacementWhereTheTargetCannotBeWritten) {
     if (pid == 0) {
       if (c.as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
       MemoryConsole console;
+      testing::ConsoleNotices notices{console};
       host::Replacements started;
-      bool made = host::start_replacement(started, c.target, "OUT.TXT", console) != nullptr;
+      bool made = host::start_replacement(started, c.target, "OUT.TXT", notices) != nullptr;
       _exit(made ? 1 : host::pending_replacements() == 0 ? 0 : 2);
     }
     int status = 0;
@@ -186,9 +192,10 @@ TEST(ReplacingOutput, AFailedCommitLeavesTheLaterOutputsAsTheyWere) {
   TempDir dir;
   dir.write("KEPT.TXT", "old report");
   MemoryConsole console;
+  testing::ConsoleNotices notices{console};
   host::Replacements started;
-  std::unique_ptr<host::Output> first = host::start_replacement(started, dir / "NEW.TXT", "NEW.TXT", console);
-  std::unique_ptr<host::Output> second = host::start_replacement(started, dir / "KEPT.TXT", "KEPT.TXT", console);
+  std::unique_ptr<host::Output> first = host::start_replacement(started, dir / "NEW.TXT", "NEW.TXT", notices);
+  std::unique_ptr<host::Output> second = host::start_replacement(started, dir / "KEPT.TXT", "KEPT.TXT", notices);
   ASSERT_TRUE(first && second);
   first->line("new listing");
   second->line("new report");
@@ -213,10 +220,11 @@ TEST(ReplacingOutput, EachListCommitsOnlyItsOwnReplacements) {
   dir.write("MINE.TXT", "old mine");
   dir.write("OTHER.TXT", "old other");
   MemoryConsole console;
+  testing::ConsoleNotices notices{console};
   host::Replacements mine;
   auto others = std::make_unique<host::Replacements>();
-  std::unique_ptr<host::Output> first = host::start_replacement(mine, dir / "MINE.TXT", "MINE.TXT", console);
-  std::unique_ptr<host::Output> second = host::start_replacement(*others, dir / "OTHER.TXT", "OTHER.TXT", console);
+  std::unique_ptr<host::Output> first = host::start_replacement(mine, dir / "MINE.TXT", "MINE.TXT", notices);
+  std::unique_ptr<host::Output> second = host::start_replacement(*others, dir / "OTHER.TXT", "OTHER.TXT", notices);
   ASSERT_TRUE(first && second);
   first->write("new mine");
   second->write("new other");
@@ -253,8 +261,9 @@ TEST(ReplacingOutput, SignalRemovesThePendingFile) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       MemoryConsole console;
+      testing::ConsoleNotices notices{console};
       host::Replacements started;
-      std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", console);
+      std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", notices);
       if (!out) _exit(3);
       out->line("half a listing");
       out->close();

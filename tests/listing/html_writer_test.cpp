@@ -9,6 +9,7 @@
 
 #include "host/utf8_output.h"
 #include "listing/csp_hash.h"
+#include "support/console_notices.h"
 #include "support/memory_file_system.h"
 
 namespace talvo::listing {
@@ -113,7 +114,7 @@ class HtmlWriterTest : public ::testing::Test {
   HtmlWriterTest() { make_writer(host::cp437_to_utf8); }
 
   void make_writer(std::function<std::string(std::string_view)> to_utf8) {
-    writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(to_utf8), kMadeAt, console);
+    writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(to_utf8), kMadeAt, notices);
   }
   // The run's totals are counted as a run counts them: what the events show.
   void area(std::string_view title) {
@@ -161,6 +162,8 @@ class HtmlWriterTest : public ::testing::Test {
   std::string main_part() { return between(page, "<main>\n", "</main>"); }
 
   MemoryConsole console;
+
+  testing::ConsoleNotices notices{console};
   Settings state;
   RunTotals totals;
   std::string page;

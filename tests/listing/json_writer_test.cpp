@@ -55,7 +55,7 @@ TEST(JsonWriter, WritesTheCatalogueInOrder) {
   testing::AreaRun r;
   MemoryFileSystem& fs = r.fs;
   r.open_listing("OUT");
-  r.run.outputs.add(make_json_writer(fs.create("FEED", r.console), host::cp437_to_utf8, 86400 * 365 + 3661));
+  r.run.outputs.add(make_json_writer(fs.create("FEED", r.run), host::cp437_to_utf8, 86400 * 365 + 3661));
   fs.add("/A/FILES.BBS", crlf("-- \x82t\xE1 --\nA.ZIP  first \"line\"\n       | second\nGONE.ARJ gone\n  + more\n"));
   fs.add_sized("/A/A.ZIP", 123, 86400 * 30);
   fs.add("INC", crlf("inc\\luded\n"));
@@ -93,7 +93,7 @@ TEST(JsonWriter, DatesOutsideTheUsualYears) {
   testing::AreaRun r;
   MemoryFileSystem& fs = r.fs;
   r.open_listing("OUT");
-  r.run.outputs.add(make_json_writer(fs.create("FEED", r.console), host::cp437_to_utf8, 0));
+  r.run.outputs.add(make_json_writer(fs.create("FEED", r.run), host::cp437_to_utf8, 0));
   fs.add("/A/FILES.BBS", crlf("BC.ZIP before\nFAR.ZIP after\n"));
   fs.add_sized("/A/BC.ZIP", 1, host::days_from_civil(-5, 10, 17) * 86400);
   fs.add_sized("/A/FAR.ZIP", 2, host::days_from_civil(12345, 1, 2) * 86400);

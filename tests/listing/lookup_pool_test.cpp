@@ -86,8 +86,8 @@ Listed list_bbs(unsigned threads, bool parallel, bool startable = true) {
     request.config = "CFG";
     request.lookups = pool ? &*pool : nullptr;
     driver::ConsoleReport report(console);
-    driver::CreatingOpener opener(fs, console);
-    driver::Run run(fs, console, request, report, opener);
+    driver::CreatingOpener opener(fs);
+    driver::Run run(fs, request, report, opener);
     out.exit_code = driver::carry_out(run);
     out.files = run.totals.files;
     out.missing = run.totals.missing;

@@ -136,7 +136,7 @@ TEST_F(ProcessTest, AllmodeCopiesOtherLinesAndCollapsesBlankRunsInTheReport) {
 
 TEST_F(ProcessTest, ReportOnlyWhileActive) {
   fs.add("/A/FILES.BBS", crlf("GONE.ZIP x\n"));
-  r.run.outputs.open_report(fs.create("EXC", console));  // created, but switched off
+  r.run.outputs.open_report(fs.create("EXC", r.run));  // created, but switched off
   r.process("/A/FILES.BBS", "/A/", "T");
   EXPECT_EQ(report(), "");
   EXPECT_EQ(listing(), crlf("\n\n-------\n   T\n-------\n\n"));

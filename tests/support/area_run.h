@@ -21,11 +21,11 @@ struct AreaRun {
   }
 
   void open_listing(const std::string& name = "OUT") {
-    run.outputs.open_listing(fs.create(name, console));
+    run.outputs.open_listing(fs.create(name, run));
     run.listingname = name;
   }
   void open_report(const std::string& name = "EXC") {
-    run.outputs.open_report(fs.create(name, console));
+    run.outputs.open_report(fs.create(name, run));
     run.settings.except = true;
   }
   // Lists the area whose list is path and whose files are in dir.
@@ -44,8 +44,8 @@ struct AreaRun {
   MemoryConsole console;
   driver::RunRequest request;
   driver::ConsoleReport report{console};
-  driver::CreatingOpener opener{fs, console};
-  driver::Run run{fs, console, request, report, opener};
+  driver::CreatingOpener opener{fs};
+  driver::Run run{fs, request, report, opener};
   listing::Settings& settings = run.settings;
   listing::RunTotals& totals = run.totals;
 };

@@ -26,8 +26,8 @@ class StringRecordFile : public host::RecordFile {
 class StringOutput : public host::Output {
  public:
   StringOutput(std::string& target, std::shared_ptr<MemoryFileSystem::Pending> pending, bool fails, std::string name,
-               host::Console& console)
-      : target_(target), pending_(std::move(pending)), fails_(fails), name_(std::move(name)), console_(console) {}
+               host::OutputNotices& notices)
+      : target_(target), pending_(std::move(pending)), fails_(fails), name_(std::move(name)), notices_(notices) {}
   ~StringOutput() override {
     if (pending_) pending_->dropped = true;
   }
@@ -37,7 +37,7 @@ class StringOutput : public host::Output {
   void write(std::string_view bytes) override {
     if (fails_ && !told_ && !bytes.empty()) {
       told_ = true;
-      console_.write("Unable to write " + name_ + "\n");
+      notices_.notice({host::OutputNotice::Kind::write_failed, name_, {}});
       if (pending_) pending_->failed = true;
     }
     if (!fails_) target_.append(bytes);
@@ -53,7 +53,7 @@ class StringOutput : public host::Output {
   bool fails_;
   bool told_ = false;
   std::string name_;
-  host::Console& console_;
+  host::OutputNotices& notices_;
 };
 
 // Reads the files' map only, so that handles on several threads may look up
@@ -120,22 +120,22 @@ std::unique_ptr<host::RecordFile> MemoryFileSystem::open_binary(const std::strin
   return std::make_unique<StringRecordFile>(it->second.content);
 }
 
-std::unique_ptr<host::Output> MemoryFileSystem::create(const std::string& name, host::Console& console) {
+std::unique_ptr<host::Output> MemoryFileSystem::create(const std::string& name, host::OutputNotices& notices) {
   if (refused_.count(name)) return nullptr;
   created_.insert(name);
   const bool fails = failing_.count(name) != 0;
-  if (name.empty()) return std::make_unique<StringOutput>(outputs_[name], nullptr, fails, name, console);
+  if (name.empty()) return std::make_unique<StringOutput>(outputs_[name], nullptr, fails, name, notices);
   std::string& target = staged_[name];
   target.clear();
   auto pending = std::make_shared<Pending>();
   pending->name = name;
-  pending->console = &console;
+  pending->notices = &notices;
   started_.push_back(pending);
-  return std::make_unique<StringOutput>(target, std::move(pending), fails, name, console);
+  return std::make_unique<StringOutput>(target, std::move(pending), fails, name, notices);
 }
 
 // As the host's commit: every output checked first, and one that fails
-// leaves them all as they were; the console says why for each.
+// leaves them all as they were; a notice says why for each.
 bool MemoryFileSystem::commit_outputs() {
   std::vector<Pending*> ready;
   for (const std::shared_ptr<Pending>& pending : started_) {
@@ -147,7 +147,7 @@ bool MemoryFileSystem::commit_outputs() {
     if (ready[i]->failed) {
       told[i] = true;  // told as it happened
     } else if (failing_commit_.count(ready[i]->name)) {
-      ready[i]->console->write("Unable to replace " + ready[i]->name + ": No space left on device\n");
+      ready[i]->notices->notice({host::OutputNotice::Kind::not_replaced, ready[i]->name, "No space left on device"});
       told[i] = true;
     }
     ok = ok && !told[i];
@@ -158,7 +158,7 @@ bool MemoryFileSystem::commit_outputs() {
       outputs_[pending.name] = staged_[pending.name];
       pending.placed = true;
     } else if (!told[i]) {
-      pending.console->write("Unable to replace " + pending.name + ": another file of this run could not be replaced\n");
+      pending.notices->notice({host::OutputNotice::Kind::left_alone, pending.name, {}});
     }
   }
   return ok;

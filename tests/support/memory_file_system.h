@@ -10,6 +10,7 @@
 
 #include "host/console.h"
 #include "host/file_system.h"
+#include "host/output_notice.h"
 
 namespace talvo::testing {
 
@@ -83,7 +84,7 @@ class MemoryFileSystem : public host::FileSystem {
   std::unique_ptr<host::ByteSource> open_text(const std::string& name) override;
   std::unique_ptr<host::ByteSource> open_text_ahead(const std::string& name) override;
   std::unique_ptr<host::RecordFile> open_binary(const std::string& name) override;
-  std::unique_ptr<host::Output> create(const std::string& name, host::Console& console) override;
+  std::unique_ptr<host::Output> create(const std::string& name, host::OutputNotices& notices) override;
   bool commit_outputs() override;
   std::unique_ptr<host::AreaDirectory> open_directory(const std::string& dir) override;
   bool parallel_lookups() const override { return parallel_; }
@@ -99,7 +100,7 @@ class MemoryFileSystem : public host::FileSystem {
   // An output of a named file, from its creation to its commit.
   struct Pending {
     std::string name;
-    host::Console* console = nullptr;  // where it tells why it is not put in place
+    host::OutputNotices* notices = nullptr;  // where it tells why it is not put in place
     bool closed = false;
     bool failed = false;   // a write into it failed
     bool dropped = false;  // destroyed: no commit puts it in place any more
