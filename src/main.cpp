@@ -15,8 +15,35 @@
 #include "host/stream_console.h"
 #include "listing/lookup_pool.h"
 
+namespace {
+
+using namespace talvo;
+
+// What the command line asks of a run that starts at started.
+driver::RunRequest make_request(const driver::Options& options, const host::CodePage& codepage, std::int64_t started) {
+  driver::RunRequest request;
+  request.config = options.config;
+  request.started = started;
+  request.json = options.json;
+  request.html = options.html;
+  if (options.since || options.days) {
+    request.settings.selectnew = true;
+    if (options.since) {
+      request.settings.since = *options.since;
+    } else {
+      host::DateTime today = host::local_date(request.started);
+      request.settings.since =
+          host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - *options.days);
+    }
+  }
+  request.strict = options.strict;
+  request.codepage = codepage;
+  return request;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace talvo;
   host::guard_standard_streams();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   driver::Options options = driver::parse_options(args);
@@ -61,23 +88,7 @@ int main(int argc, char** argv) {
     check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
     return driver::check(fs, console, options.config, check_settings);
   }
-  driver::RunRequest request;
-  request.config = options.config;
-  request.started = static_cast<std::int64_t>(std::time(nullptr));
-  request.json = options.json;
-  request.html = options.html;
-  if (options.since || options.days) {
-    request.settings.selectnew = true;
-    if (options.since) {
-      request.settings.since = *options.since;
-    } else {
-      host::DateTime today = host::local_date(request.started);
-      request.settings.since =
-          host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - *options.days);
-    }
-  }
-  request.strict = options.strict;
-  request.codepage = *codepage;
+  driver::RunRequest request = make_request(options, *codepage, static_cast<std::int64_t>(std::time(nullptr)));
   unsigned jobs = options.jobs ? *options.jobs : listing::default_jobs();
   std::optional<listing::LookupPool> pool;
   if (jobs > 1) {

@@ -175,24 +175,7 @@ class Checker : public OutcomeSink {
       told_.clear();
       namesize_ = 0;
     }
-    if (is_failure(o.what)) {
-      failed_ = true;
-      // What a parameter line told that a finding repeats, with the likeliest
-      // reason for a name that is not there.
-      switch (o.what) {
-        case What::include_failed:
-        case What::areafile_unopened:
-        case What::area_unreadable:
-          told_.push_back(failure_text(o) + findings_.drive_hint(o.line_text));
-          break;
-        case What::parameter_unknown:
-        case What::privilege_unknown:
-          told_.push_back(failure_text(o));
-          break;
-        default:
-          break;
-      }
-    }
+    if (is_failure(o.what)) remember_failure(o);
     switch (o.what) {
       case What::config_unavailable:
         ++findings_.warnings;
@@ -215,32 +198,46 @@ class Checker : public OutcomeSink {
       case What::area_unreadable:
         findings_.warn(o.line, text::join({failure_text(o), findings_.drive_hint(o.line_text)}));
         return;
-      case What::area_listed: {
-        const std::uint64_t found = o.area.files;
-        const std::uint64_t missing = o.area.missing;
-        ++findings_.areas;
-        findings_.entries += found + missing;
-        findings_.missing += missing;
-        findings_.note(o.line, text::join({"area ", o.name, ": ", std::to_string(found + missing), " entries, ",
-                                           std::to_string(missing), " missing"}));
-        return;
-      }
-      case What::name_style_unix:
-        namesize_ = o.requested;
-        return;
-      case What::width_not_understood:
-        width_ = o.requested;
-        return;
+      case What::area_listed: return area(o);
+      case What::name_style_unix: namesize_ = o.requested; return;
+      case What::width_not_understood: width_ = o.requested; return;
       case What::description_unknown:
-      case What::name_style_unknown:
-        style_word_ = o.name;
-        return;
+      case What::name_style_unknown: style_word_ = o.name; return;
       case What::parameter_done: return parameter(o);
       default: return;
     }
   }
 
  private:
+  // A failure of the line: a parameter line's findings repeat what it told,
+  // with the likeliest reason for a name that is not there.
+  void remember_failure(const Outcome& o) {
+    failed_ = true;
+    switch (o.what) {
+      case What::include_failed:
+      case What::areafile_unopened:
+      case What::area_unreadable:
+        told_.push_back(failure_text(o) + findings_.drive_hint(o.line_text));
+        return;
+      case What::parameter_unknown:
+      case What::privilege_unknown:
+        told_.push_back(failure_text(o));
+        return;
+      default:
+        return;
+    }
+  }
+
+  void area(const Outcome& o) {
+    const std::uint64_t found = o.area.files;
+    const std::uint64_t missing = o.area.missing;
+    ++findings_.areas;
+    findings_.entries += found + missing;
+    findings_.missing += missing;
+    findings_.note(o.line, text::join({"area ", o.name, ": ", std::to_string(found + missing), " entries, ",
+                                       std::to_string(missing), " missing"}));
+  }
+
   void parameter(const Outcome& o) {
     std::string_view line = o.line_text;
     std::string_view ptext = line.substr(1);

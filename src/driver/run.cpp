@@ -90,6 +90,68 @@ void write_usage(host::Console& console) {
       "\n");
 }
 
+namespace {
+
+// First pass: parameter lines up to the line that names the listing, which
+// it leaves current; the second pass goes on with the line after it.
+void first_pass(Run& run, ConfigLines& lines) {
+  for (bool have_line = true; have_line; have_line = lines.next()) {
+    const std::string& line = lines.text();
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() != '/') {
+      run.listingname.assign(text::strip(line));
+      return;
+    }
+    doparam(run, line);
+  }
+}
+
+// The listing that the listing-file line names, then the extra outputs;
+// false when one cannot be created, which ends the run.
+bool open_outputs(Run& run) {
+  std::unique_ptr<host::Output> file =
+      run.opener.open(OutputKind::listing, run.listingname, run.line(), run.line_text(), run);
+  Outcome listing = at(file ? What::listing_created : What::listing_failed);
+  listing.name = run.listingname;
+  run.report(listing);
+  if (!file) return false;
+  run.outputs.open_listing(std::move(file));
+  return open_extra_outputs(run);
+}
+
+// Second pass: area lines and parameter lines, in the order they stand.
+void second_pass(Run& run, ConfigLines& lines) {
+  AreasAhead ahead;
+  while (lines.next()) {
+    const std::string& line = lines.text();
+    if (line.empty()) continue;
+    if (text::is_legalfilechar(line.front())) {
+      area_line(run, ahead);
+    } else if (line.front() == '/') {
+      doparam(run, line);
+    } else {
+      run.report(at(What::skipped_line));
+    }
+  }
+}
+
+// Ends every output and, when all went well, puts them in place of the old
+// files; false when anything was not written or not put in place.
+bool finish_outputs(Run& run) {
+  if (run.settings.totals && !run.summedup) sumitup(run);
+  run.outputs.emit(listing::Audience::every,
+                   [&](listing::CatalogueWriter& w) { w.run_end(run.settings, run.totals); });
+  bool written = run.outputs.close();
+  // Only a run whose every write succeeded, and that refused no output,
+  // puts its files in place of the old ones; otherwise they are dropped with
+  // their outputs and the old stay.
+  if (run.fs.refusals() > 0) written = false;
+  if (written) written = run.fs.commit_outputs();
+  return written;
+}
+
+}  // namespace
+
 int carry_out(Run& run) {
   const std::string& config = *run.request.config;
   run.report(at(What::run_started));
@@ -101,8 +163,7 @@ int carry_out(Run& run) {
     reader.emplace(*configfile);
     lines.emplace(*reader);
   }
-  bool have_line = lines && lines->next();
-  if (!have_line) {
+  if (!lines || !lines->next()) {
     Outcome outcome = at(What::config_unavailable);
     outcome.name = config;
     run.report(outcome);
@@ -110,52 +171,13 @@ int carry_out(Run& run) {
   }
   run.lines = &*lines;
 
-  // First pass: parameter lines up to the line that names the listing; the
-  // second pass goes on with the line after it.
-  for (; have_line; have_line = lines->next()) {
-    const std::string& line = lines->text();
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() != '/') {
-      run.listingname.assign(text::strip(line));
-      break;
-    }
-    doparam(run, line);
-  }
+  first_pass(run, *lines);
   // A report refused in the first pass (it would have replaced a file the run
   // must keep) ends the run before anything is created; it was told then.
   if (run.fs.refusals() > 0) return kExitStartFailure;
-
-  std::unique_ptr<host::Output> listingfile = run.opener.open(OutputKind::listing, run.listingname, lines->number(), lines->text(), run);
-  Outcome listing = at(listingfile ? What::listing_created : What::listing_failed);
-  listing.name = run.listingname;
-  run.report(listing);
-  if (!listingfile) return kExitStartFailure;
-  run.outputs.open_listing(std::move(listingfile));
-  if (!open_extra_outputs(run)) return kExitStartFailure;
-
-  // Second pass: area lines and parameter lines, in the order they stand.
-  AreasAhead ahead;
-  while (lines->next()) {
-    const std::string& line = lines->text();
-    if (line.empty()) continue;
-    if (text::is_legalfilechar(line.front())) {
-      area_line(run, ahead);
-    } else if (line.front() == '/') {
-      doparam(run, line);
-    } else {
-      run.report(at(What::skipped_line));
-    }
-  }
-
-  if (run.settings.totals && !run.summedup) sumitup(run);
-  run.outputs.emit(listing::Audience::every,
-                   [&](listing::CatalogueWriter& w) { w.run_end(run.settings, run.totals); });
-  bool written = run.outputs.close();
-  // Only a run whose every write succeeded, and that refused no output,
-  // puts its files in place of the old ones; otherwise they are dropped with
-  // their outputs and the old stay.
-  if (run.fs.refusals() > 0) written = false;
-  if (written) written = run.fs.commit_outputs();
+  if (!open_outputs(run)) return kExitStartFailure;
+  second_pass(run, *lines);
+  const bool written = finish_outputs(run);
 
   run.lines = nullptr;
   Outcome done = at(What::run_done);

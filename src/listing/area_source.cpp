@@ -117,37 +117,10 @@ void AreaSource::submit_more() {
 }
 
 bool AreaSource::next(AreaLine& line) {
-  if (pool_ == nullptr) {
-    if (!reader_.next(line_)) return false;
-    line.text = line_;
-    line.entry = is_file_entry(line_);
-    if (line.entry) {
-      format_name(filestyle_, text::strip(line_), name_);
-      line.name = name_;
-      line.found = look_up_listed(*directory_, name_, line.facts);
-    }
-    return true;
-  }
-  if (!started_) {
-    started_ = true;
-    // An area of one chunk gains nothing from handing it over: one thread
-    // would look it all up while this one waits. Its names are looked up
-    // here, as they are yielded.
-    current_ = spare_chunk();
-    more_ = fill(*current_);
-    current_looked_up_ = false;
-    if (more_) hand_over(std::move(current_));
-  }
+  if (pool_ == nullptr) return next_line_by_line(line);
+  if (!started_) start_chunks();
   while (!current_ || next_line_ == current_->count) {
-    if (current_) spare_.push_back(std::move(current_));
-    if (in_flight_.empty() && !more_) return false;
-    submit_more();
-    current_ = std::move(in_flight_.front());
-    in_flight_.pop_front();
-    pool_->wait(current_->lookups);
-    current_looked_up_ = true;
-    next_line_ = 0;
-    next_name_ = 0;
+    if (!take_chunk()) return false;
   }
   const Chunk& chunk = *current_;
   line.text = chunk.lines[next_line_];
@@ -164,6 +137,42 @@ bool AreaSource::next(AreaLine& line) {
     }
     ++next_name_;
   }
+  return true;
+}
+
+bool AreaSource::next_line_by_line(AreaLine& line) {
+  if (!reader_.next(line_)) return false;
+  line.text = line_;
+  line.entry = is_file_entry(line_);
+  if (line.entry) {
+    format_name(filestyle_, text::strip(line_), name_);
+    line.name = name_;
+    line.found = look_up_listed(*directory_, name_, line.facts);
+  }
+  return true;
+}
+
+void AreaSource::start_chunks() {
+  started_ = true;
+  // An area of one chunk gains nothing from handing it over: one thread
+  // would look it all up while this one waits. Its names are looked up
+  // here, as they are yielded.
+  current_ = spare_chunk();
+  more_ = fill(*current_);
+  current_looked_up_ = false;
+  if (more_) hand_over(std::move(current_));
+}
+
+bool AreaSource::take_chunk() {
+  if (current_) spare_.push_back(std::move(current_));
+  if (in_flight_.empty() && !more_) return false;
+  submit_more();
+  current_ = std::move(in_flight_.front());
+  in_flight_.pop_front();
+  pool_->wait(current_->lookups);
+  current_looked_up_ = true;
+  next_line_ = 0;
+  next_name_ = 0;
   return true;
 }
 

@@ -65,6 +65,13 @@ class AreaSource {
   AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
              LookupPool* lookups, std::int16_t filestyle);
 
+  // Without a pool: reads, classifies and looks up one line.
+  bool next_line_by_line(AreaLine& line);
+  // Reads the first chunk, handing it to the pool when more follow.
+  void start_chunks();
+  // Makes the oldest chunk in flight the current one, once its lookups are
+  // done; false when none is left.
+  bool take_chunk();
   // Reads the next lines into chunk; false when the list has no more.
   bool fill(Chunk& chunk);
   // Reads the next chunk and hands it to the pool.
