@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "text/join.h"
 
 namespace talvo::testing {
 namespace {
@@ -34,7 +35,7 @@ void make_bbs(const TempDir& dir, std::string& config) {
     if (a == kAreas * 3 / 4) config += "/F DOS\n";
     std::string list;
     for (int i = 0; i < kNamesPerArea; ++i) {
-      std::string name = "F" + std::to_string(a) + "X" + std::to_string(i) + ".ZIP";
+      std::string name = text::join({"F", std::to_string(a), "X", std::to_string(i), ".ZIP"});
       bool long_names = a >= kAreas / 2 && a < kAreas * 3 / 4;
       std::string sub = long_names && i % 11 == 0 ? "SUB\\" : "";
       list += sub + name + "  entry " + std::to_string(i) + "\n";
@@ -184,7 +185,7 @@ TEST(LookupThreads, NoThreadToBeHadListsTheSame) {
   TempDir dir;
   std::string list;
   for (int i = 0; i < kNamesPerArea; ++i) {
-    std::string name = "F" + std::to_string(i) + ".ZIP";
+    std::string name = text::join({"F", std::to_string(i), ".ZIP"});
     list += name + "  entry " + std::to_string(i) + "\n";
     if (i % 2 == 0) dir.make_file("A/" + name, i, "2001-01-01 00:00");
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "text/join.h"
 
 namespace talvo::testing {
 namespace {
@@ -179,7 +180,7 @@ TEST(Spine, RunsOfEitherCaseAreFoundAlike) {
       for (int k = 0; k < runs[round % 5]; ++k) {
         // Listed in upper case; on disk as listed, in lower case, or (now
         // and then) with only its first letter upper.
-        std::string name = "R" + std::to_string(round) + "N" + std::to_string(k) + ".ZIP";
+        std::string name = text::join({"R", std::to_string(round), "N", std::to_string(k), ".ZIP"});
         std::string on_disk = name;
         if (round % 2 == 0) {
           for (char& c : on_disk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -9,6 +9,7 @@
 #include "listing/process.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
+#include "text/join.h"
 
 namespace talvo::listing {
 namespace {
@@ -26,8 +27,9 @@ class RecordingWriter : public CatalogueWriter {
     log_.push_back("area " + std::string(title) + " " + std::string(filesbbs));
   }
   void file_entry(const driver::RunState&, const FileEntry& e) override {
-    log_.push_back((e.found ? "file " : "missing ") + std::string(e.name) + " [" + std::string(e.description) + "]" +
-                   (e.found ? " " + std::to_string(e.size) + " " + std::to_string(e.date.Year) : ""));
+    const std::string found =
+        e.found ? text::join({" ", std::to_string(e.size), " ", std::to_string(e.date.Year)}) : "";
+    log_.push_back(text::join({e.found ? "file " : "missing ", e.name, " [", e.description, "]", found}));
   }
   void line(const driver::RunState&, const CatalogueLine& l) override {
     static const char* const kinds[] = {"other", "continuation", "literal", "included"};
