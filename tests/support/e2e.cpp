@@ -30,6 +30,14 @@ void make_parents(const std::string& path) {
   }
 }
 
+// In a child about to exec: leaves it its standard streams alone. Whatever
+// else the caller's shell or ctest left open would count against a test's
+// descriptor limit (ulimit -n) and move the point where a run runs out.
+void close_inherited_descriptors() {
+  if (close_range(3, ~0U, 0) == 0) return;
+  for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) close(static_cast<int>(fd));
+}
+
 std::time_t parse_utc(const std::string& text) {
   std::tm tm{};
   tm.tm_isdst = -1;
@@ -50,7 +58,7 @@ RunResult run_child(const std::vector<std::string>& argv, const std::string& dir
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    close_inherited_descriptors();
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (!tz.empty()) setenv("TZ", tz.c_str(), 1);
     setenv("TALVO", TALVO_BINARY, 1);
@@ -214,7 +222,7 @@ int run_and_stop(const std::string& dir, const std::string& command, int sig, co
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(err[1], 2);
-    for (int fd : {in[0], in[1], err[0], err[1]}) close(fd);
+    close_inherited_descriptors();
     if (chdir(dir.c_str()) != 0) _exit(126);
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
     setenv("TZ", "UTC", 1);
