@@ -182,6 +182,7 @@ TEST(LookupThreads, SmallAreasOpenedAheadListAsOneThreadDoes) {
 TEST(LookupThreads, NoThreadToBeHadListsTheSame) {
   // A sanitizer's runtime starts threads of its own, which the limit refuses.
   if (kSanitized) GTEST_SKIP() << "the process limit leaves no thread to a sanitizer's runtime";
+  if (!running_as_root()) GTEST_SKIP() << "needs root: runs TALVO as nobody (setpriv) under the process limit";
   TempDir dir;
   std::string list;
   for (int i = 0; i < kNamesPerArea; ++i) {

@@ -209,6 +209,7 @@ TEST(Spine, RunsOfEitherCaseAreFoundAlike) {
 // writer's thread and on the lookup threads, which take an area of more than
 // 256 names.
 TEST(Spine, AFileIsFoundWhenItsUserMayReadIt) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: gives the files to other users and runs TALVO as nobody";
   struct File {
     std::string name;
     uid_t owner;

@@ -22,6 +22,11 @@ namespace talvo::testing {
 
 namespace {
 
+// The files that the tests make are read by the other users that TALVO runs
+// as, and their modes are checked: under a caller's umask of 027 or 077 they
+// would not be. Every test runs under 022, as on CI.
+[[maybe_unused]] const mode_t callers_umask = umask(022);
+
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 void make_parents(const std::string& path) {
@@ -117,6 +122,8 @@ RunResult run_child(const std::vector<std::string>& argv, const std::string& dir
 }
 
 }  // namespace
+
+bool running_as_root() { return geteuid() == 0; }
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
