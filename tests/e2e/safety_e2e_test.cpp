@@ -233,7 +233,7 @@ TEST(Safety, AReplacedListingKeepsOwnerGroupLinksAndAttributes) {
     SCOPED_TRACE(c.what);
     // Only root gives files to other users and runs TALVO as them.
     if (!c.user.empty() && !running_as_root()) {
-      not_run.append("; ").append(c.what);
+      not_run.append(not_run.empty() ? "" : "; ").append(c.what);
       continue;
     }
     TempDir dir;
@@ -266,7 +266,7 @@ TEST(Safety, AReplacedListingKeepsOwnerGroupLinksAndAttributes) {
     }
     EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
   }
-  if (!not_run.empty()) GTEST_SKIP() << "needs root: runs TALVO as other users; not run" << not_run;
+  if (!not_run.empty()) GTEST_SKIP() << "needs root: runs TALVO as other users; not run: " << not_run;
 }
 
 // A listing that must be written in place (no temporary file can be made
@@ -293,7 +293,7 @@ TEST(Safety, AFailedRunLeavesEveryOldFileWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.in_place && !running_as_root()) {
-      not_run.append("; ").append(c.what);
+      not_run.append(not_run.empty() ? "" : "; ").append(c.what);
       continue;
     }
     TempDir dir;
@@ -314,7 +314,7 @@ TEST(Safety, AFailedRunLeavesEveryOldFileWhole) {
     EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
   }
   if (!not_run.empty()) {
-    GTEST_SKIP() << "needs root: gives the listing to nobody and runs TALVO as nobody; not run" << not_run;
+    GTEST_SKIP() << "needs root: gives the listing to nobody and runs TALVO as nobody; not run: " << not_run;
   }
 }
 
@@ -435,7 +435,7 @@ TEST(Safety, ADirectoryThatCannotBeReadHidesNoFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.as_nobody && !running_as_root()) {
-      not_run.append("; ").append(c.what);
+      not_run.append(not_run.empty() ? "" : "; ").append(c.what);
       continue;
     }
     // With no descriptor left, a sanitizer's runtime cannot check memory and
@@ -455,7 +455,7 @@ TEST(Safety, ADirectoryThatCannotBeReadHidesNoFile) {
               "GONE.ZIP               Offline  again\r\n"
               "ONE.ZIP             1 01-01-01  found again\r\n\r\n\r\n");
   }
-  if (!not_run.empty()) GTEST_SKIP() << "needs root: runs TALVO as nobody; not run" << not_run;
+  if (!not_run.empty()) GTEST_SKIP() << "needs root: runs TALVO as nobody; not run: " << not_run;
 }
 
 // One record of an area with no title: read, counted, never listed.
