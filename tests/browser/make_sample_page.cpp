@@ -15,6 +15,7 @@
 #include "listing/html_writer.h"
 #include "support/console_notices.h"
 #include "support/memory_file_system.h"
+#include "text/join.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
   };
   int n = 0;
   for (const auto& [description, shown] : hostile) {
-    std::string name = "EVIL" + std::to_string(++n) + ".ZIP";
+    std::string name = talvo::text::join({"EVIL", std::to_string(++n), ".ZIP"});
     s.file(name, name, 1000 + n, 2024, 2, 29, description);
     s.shows(shown);
   }

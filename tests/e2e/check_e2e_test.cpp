@@ -111,16 +111,17 @@ TEST(Check, NoOutputMayReplaceAFileTheRunReads) {
 TEST(Check, OutputsThatARunWouldRefuse) {
   TempDir dir;
   make_areas(dir);
-  dir.mkdir("pub");
-  ASSERT_EQ(chmod((dir / "pub").c_str(), 01777), 0);
-  ASSERT_EQ(symlink("../victim.txt", (dir / "pub/REP.TXT").c_str()), 0);
-  ASSERT_EQ(lchown((dir / "pub/REP.TXT").c_str(), 65534, 65534), 0);
   dir.write("a.cfg", crlf("OUT.TXT\n/E out.txt\n"));
   dir.write("b.cfg", crlf("OUT.TXT\n/E pub/REP.TXT\n"));
   RunResult same = run_talvo({"--check", "a.cfg"}, dir.path());
   EXPECT_EQ(same.exit_code, 1);
   EXPECT_NE(same.err.find("a.cfg:2: warning: exception report out.txt is the listing too\n"), std::string::npos)
       << same.err;
+  if (!running_as_root()) GTEST_SKIP() << "needs root: the planted link must belong to another user (nobody)";
+  dir.mkdir("pub");
+  ASSERT_EQ(chmod((dir / "pub").c_str(), 01777), 0);
+  ASSERT_EQ(symlink("../victim.txt", (dir / "pub/REP.TXT").c_str()), 0);
+  ASSERT_EQ(lchown((dir / "pub/REP.TXT").c_str(), 65534, 65534), 0);
   RunResult planted = run_talvo({"--check", "b.cfg"}, dir.path());
   EXPECT_EQ(planted.exit_code, 1);
   EXPECT_NE(planted.err.find("b.cfg:2: warning: exception report pub/REP.TXT would follow a symbolic link that "

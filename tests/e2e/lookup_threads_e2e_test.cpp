@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "text/join.h"
 
 namespace talvo::testing {
 namespace {
@@ -34,10 +35,10 @@ void make_bbs(const TempDir& dir, std::string& config) {
     if (a == kAreas * 3 / 4) config += "/F DOS\n";
     std::string list;
     for (int i = 0; i < kNamesPerArea; ++i) {
-      std::string name = "F" + std::to_string(a) + "X" + std::to_string(i) + ".ZIP";
+      std::string name = text::join({"F", std::to_string(a), "X", std::to_string(i), ".ZIP"});
       bool long_names = a >= kAreas / 2 && a < kAreas * 3 / 4;
       std::string sub = long_names && i % 11 == 0 ? "SUB\\" : "";
-      list += sub + name + "  entry " + std::to_string(i) + "\n";
+      list += sub + name + text::join({"  entry ", std::to_string(i), "\n"});
       if (i % 13 == 0) list += "   | a continuation\n";
       if (i % 7 == 0) continue;
       std::string on_disk = name;
@@ -48,7 +49,7 @@ void make_bbs(const TempDir& dir, std::string& config) {
                     i % 5 == 0 ? "2005-01-02 10:00" : "1999-05-17 10:00");
     }
     dir.write(area + "/FILES.BBS", crlf(list));
-    config += area + "/FILES.BBS \"Area " + std::to_string(a) + "\"\n";
+    config += area + text::join({"/FILES.BBS \"Area ", std::to_string(a), "\"\n"});
   }
   config += "NOWHERE/FILES.BBS \"No such area\"\n";
 }
@@ -114,18 +115,18 @@ TEST(LookupThreads, ListManyAreasByteForByteAsOneThreadDoes) {
 TEST(LookupThreads, SmallAreasOpenedAheadListAsOneThreadDoes) {
   TempDir dir;
   auto area = [&](int a, int names) {
-    std::string name = "S" + std::to_string(a);
-    std::string list = "A list of " + std::to_string(names) + " names\n";
+    std::string name = text::join({"S", std::to_string(a)});
+    std::string list = text::join({"A list of ", std::to_string(names), " names\n"});
     for (int i = 0; i < names; ++i) {
-      std::string file = "F" + std::to_string(a) + "Y" + std::to_string(i) + ".ZIP";
-      list += file + "  small entry " + std::to_string(i) + "\n";
+      std::string file = text::join({"F", std::to_string(a), "Y", std::to_string(i), ".ZIP"});
+      list += text::join({file, "  small entry ", std::to_string(i), "\n"});
       if (i % 4 == 0) continue;
       std::string on_disk = file;
       if (i % 3 == 0) on_disk[0] = 'f';
       dir.make_file(name + "/" + on_disk, 10 * a + i, "2010-03-04 10:00");
     }
     dir.write(name + "/FILES.BBS", crlf(list));
-    return name + "/FILES.BBS \"Small " + std::to_string(a) + "\"\n";
+    return text::join({name, "/FILES.BBS \"Small ", std::to_string(a), "\"\n"});
   };
   std::string config = "/O\n/T\n/E REPORT.TXT\nOUT.TXT\n";
   for (int a = 0; a < 12; ++a) config += area(a, 5 + 7 * a);
@@ -138,7 +139,7 @@ TEST(LookupThreads, SmallAreasOpenedAheadListAsOneThreadDoes) {
   config += area(12, 30) + "S3/FILES.BBS \"Small 3 again\"\n/D Wrapped\n/W 100\n/E\n; a remark\n";
   for (int a = 13; a < 20; ++a) config += area(a, 3 + a);
   config += "/E\n/F UNIX 20\n" + area(20, 9);
-  for (int i = 0; i < 80; ++i) config += "; line " + std::to_string(i) + " between two areas\n";
+  for (int i = 0; i < 80; ++i) config += text::join({"; line ", std::to_string(i), " between two areas\n"});
   config += area(21, 40) + "/F DOS\n" + area(22, 8);
   dir.write("talvo.cfg", crlf(config));
   dir.write("S23/LIST.TXT", crlf("F23Y1.ZIP  listed in a list of another name\n"));

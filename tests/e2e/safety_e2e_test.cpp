@@ -2,7 +2,8 @@
 // replaced file keeps its owner, group, links and attributes, a failed or
 // stopped run leaves every old file whole, no planted link is followed, and
 // memory stays bounded. Cases where permissions matter run as unprivileged
-// users (setpriv), since the tests themselves run as root.
+// users (setpriv), since the tests themselves run as root; run as anyone
+// else, those cases are skipped.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "support/area_dat_writer.h"
+#include "text/join.h"
 #include "support/e2e.h"
 
 namespace talvo::testing {
@@ -35,7 +37,7 @@ constexpr unsigned kShared = 4242;  // a group such as "bbs"
 // The command prefix that runs what follows as uid and gid, with only the
 // supplementary groups given.
 std::string as_user(unsigned uid, unsigned gid, const std::string& groups = "") {
-  return "setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(gid) +
+  return text::join({"setpriv --reuid=", std::to_string(uid), " --regid="}) + std::to_string(gid) +
          (groups.empty() ? std::string(" --clear-groups ") : " --groups=" + groups + " ");
 }
 
@@ -227,8 +229,14 @@ TEST(Safety, AReplacedListingKeepsOwnerGroupLinksAndAttributes) {
        },
        as_user(1000, 1000), false},
   };
+  std::string not_run;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Only root gives files to other users and runs TALVO as them.
+    if (!c.user.empty() && !running_as_root()) {
+      not_run.append(not_run.empty() ? "" : "; ").append(c.what);
+      continue;
+    }
     TempDir dir;
     make_tree(dir, "/E R/REP.TXT\r\nLISTS/OUT.TXT\r\nA/FILES.BBS\r\n");
     dir.write("R/REP.TXT", kOldReport);
@@ -259,6 +267,7 @@ TEST(Safety, AReplacedListingKeepsOwnerGroupLinksAndAttributes) {
     }
     EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
   }
+  if (!not_run.empty()) GTEST_SKIP() << "needs root: runs TALVO as other users; not run: " << not_run;
 }
 
 // A listing that must be written in place (no temporary file can be made
@@ -281,8 +290,13 @@ TEST(Safety, AFailedRunLeavesEveryOldFileWhole) {
       {"a renamed listing beyond the file-size limit", false, "ulimit -f 64 && \"$TALVO\" cfg", listing_and_report,
        "Unable to write LISTS/OUT.TXT\n"},
   };
+  std::string not_run;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.in_place && !running_as_root()) {
+      not_run.append(not_run.empty() ? "" : "; ").append(c.what);
+      continue;
+    }
     TempDir dir;
     make_tree(dir, c.config);
     dir.write("BIG.TXT", big_text());
@@ -300,9 +314,13 @@ TEST(Safety, AFailedRunLeavesEveryOldFileWhole) {
     EXPECT_EQ(dir.read("R/REP.TXT"), kOldReport);
     EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
   }
+  if (!not_run.empty()) {
+    GTEST_SKIP() << "needs root: gives the listing to nobody and runs TALVO as nobody; not run: " << not_run;
+  }
 }
 
 TEST(Safety, AStoppedRunLeavesAListingWrittenInPlaceWhole) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: gives the listing to nobody and runs TALVO as nobody";
   for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
     SCOPED_TRACE(sig);
     TempDir dir;
@@ -327,6 +345,7 @@ TEST(Safety, AStoppedRunLeavesAListingWrittenInPlaceWhole) {
 // A root run never follows a link that another user planted in a sticky,
 // world-writable directory; links of root's own are followed as before.
 TEST(Safety, APlantedLinkInAStickyDirectoryIsNotFollowed) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: a root run, and links that belong to another user";
   struct Case {
     std::string what;
     std::string config;
@@ -407,13 +426,19 @@ TEST(Safety, ADirectoryThatCannotBeReadHidesNoFile) {
     std::string what;
     mode_t area_mode;
     std::string command;
+    bool as_nobody;  // root reads any directory
   };
   const std::vector<Case> cases = {
-      {"searchable, not readable", 0711, as_user(kNobody, kNobody) + "\"$TALVO\" cfg"},
-      {"no descriptor left to read it", 0755, "ulimit -n 7 && \"$TALVO\" cfg"},
+      {"searchable, not readable", 0711, as_user(kNobody, kNobody) + "\"$TALVO\" cfg", true},
+      {"no descriptor left to read it", 0755, "ulimit -n 7 && \"$TALVO\" cfg", false},
   };
+  std::string not_run;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.as_nobody && !running_as_root()) {
+      not_run.append(not_run.empty() ? "" : "; ").append(c.what);
+      continue;
+    }
     // With no descriptor left, a sanitizer's runtime cannot check memory and
     // reports a finding of its own; the other builds run this case.
     if (kSanitized && c.command.starts_with("ulimit -n")) continue;
@@ -431,6 +456,7 @@ TEST(Safety, ADirectoryThatCannotBeReadHidesNoFile) {
               "GONE.ZIP               Offline  again\r\n"
               "ONE.ZIP             1 01-01-01  found again\r\n\r\n\r\n");
   }
+  if (!not_run.empty()) GTEST_SKIP() << "needs root: runs TALVO as nobody; not run: " << not_run;
 }
 
 // One record of an area with no title: read, counted, never listed.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "text/join.h"
 
 namespace talvo::testing {
 namespace {
@@ -164,12 +165,12 @@ TEST(Spine, RunsOfEitherCaseAreFoundAlike) {
     };
     auto twins = [&](int n) {
       // Two files that fold alike: the one written so wins, else the first in byte order.
-      std::string upper = "TWIN" + std::to_string(n) + ".ZIP";
-      std::string lower = "twin" + std::to_string(n) + ".zip";
+      std::string upper = text::join({"TWIN", std::to_string(n), ".ZIP"});
+      std::string lower = text::join({"twin", std::to_string(n), ".zip"});
       dir.make_file(area + "/" + upper, 100 + n, "2012-12-12 12:00");
       dir.make_file(area + "/" + lower, 200 + n, "2012-12-12 12:00");
       for (const auto& [listed, shown] : std::vector<std::pair<std::string, int>>{
-               {"Twin" + std::to_string(n) + ".Zip", 100 + n}, {lower, 200 + n}, {upper, 100 + n}}) {
+               {text::join({"Twin", std::to_string(n), ".Zip"}), 100 + n}, {lower, 200 + n}, {upper, 100 + n}}) {
         list += listed + " d\r\n";
         expected += entry_line(listed, shown, "12-12-12", "d");
       }
@@ -179,14 +180,14 @@ TEST(Spine, RunsOfEitherCaseAreFoundAlike) {
       for (int k = 0; k < runs[round % 5]; ++k) {
         // Listed in upper case; on disk as listed, in lower case, or (now
         // and then) with only its first letter upper.
-        std::string name = "R" + std::to_string(round) + "N" + std::to_string(k) + ".ZIP";
+        std::string name = text::join({"R", std::to_string(round), "N", std::to_string(k), ".ZIP"});
         std::string on_disk = name;
         if (round % 2 == 0) {
           for (char& c : on_disk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
           if (k % 4 == 3) on_disk[0] = 'R';
         }
         entry(name, on_disk, size);
-        if (k == 1 && round % 3 == 0) entry("GONE" + std::to_string(round) + ".ZIP", "", 0);
+        if (k == 1 && round % 3 == 0) entry(text::join({"GONE", std::to_string(round), ".ZIP"}), "", 0);
       }
       if (with_twins && round % 5 == 0) twins(round);
     }
@@ -208,6 +209,7 @@ TEST(Spine, RunsOfEitherCaseAreFoundAlike) {
 // writer's thread and on the lookup threads, which take an area of more than
 // 256 names.
 TEST(Spine, AFileIsFoundWhenItsUserMayReadIt) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: gives the files to other users and runs TALVO as nobody";
   struct File {
     std::string name;
     uid_t owner;
@@ -234,7 +236,7 @@ TEST(Spine, AFileIsFoundWhenItsUserMayReadIt) {
   std::string list;
   std::string padding;
   for (int i = 0; i < 300; ++i) {
-    std::string name = "PAD" + std::to_string(1000 + i) + ".ZIP";
+    std::string name = text::join({"PAD", std::to_string(1000 + i), ".ZIP"});
     list += name + " pad\r\n";
     padding += entry_line(name, -1, "", "pad");
   }
@@ -321,7 +323,7 @@ TEST(Spine, MemoryDoesNotGrowWithTheList) {
   auto list_of = [](int lines) {
     std::string text;
     for (int i = 0; i < lines; ++i) {
-      text += "FILE" + std::to_string(i) + ".ZIP  A description of a file that is not on the disk at all, number " +
+      text += text::join({"FILE", std::to_string(i), ".ZIP  A description of a file that is not on the disk at all, number "}) +
               std::to_string(i) + "\r\n";
     }
     return text;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/console_notices.h"
+#include "text/join.h"
 
 namespace talvo::testing {
 namespace {
@@ -111,7 +112,7 @@ TEST(MemoryFileSystem, LookupsFromSeveralThreadsAtOnce) {
   MemoryFileSystem fs;
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) {
-    names.push_back("F" + std::to_string(i) + ".ZIP");
+    names.push_back(text::join({"F", std::to_string(i), ".ZIP"}));
     if (i % 3 != 0) fs.add_sized("/A/" + names.back(), i, 1000 + i);
   }
   fs.add("/A/PIPE", "");

@@ -8,6 +8,7 @@
 
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
+#include "text/join.h"
 
 namespace talvo::listing {
 namespace {
@@ -21,9 +22,9 @@ using testing::MemoryFileSystem;
 void add_area(MemoryFileSystem& fs, const std::string& dir, int n) {
   std::string list = "Header line\n\n";
   for (int i = 0; i < n; ++i) {
-    std::string name = "F" + std::to_string(i) + ".ZIP";
+    std::string name = text::join({"F", std::to_string(i), ".ZIP"});
     if (i % 5 == 0) name = "SUB\\" + name;
-    list += name + "  file number " + std::to_string(i) + "\n";
+    list += name + text::join({"  file number ", std::to_string(i), "\n"});
     if (i % 3 == 0) list += "   | more about it\n";
     if (i % 7 == 6) continue;
     std::string on_disk = name;
@@ -41,7 +42,7 @@ std::vector<std::string> drain(AreaSource& source) {
     std::string text(line.text);
     if (line.entry) {
       text += " | " + std::string(line.name);
-      text += line.found ? " " + std::to_string(line.facts.size) + " " + std::to_string(line.facts.mtime) : " missing";
+      text += line.found ? text::join({" ", std::to_string(line.facts.size), " "}) + std::to_string(line.facts.mtime) : " missing";
     }
     yielded.push_back(text);
   }

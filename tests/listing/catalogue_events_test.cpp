@@ -10,6 +10,7 @@
 #include "support/area_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
+#include "text/join.h"
 
 namespace talvo::listing {
 namespace {
@@ -27,8 +28,9 @@ class RecordingWriter : public CatalogueWriter {
     log_.push_back("area " + std::string(title) + " " + std::string(filesbbs));
   }
   void file_entry(const Settings&, const FileEntry& e) override {
-    log_.push_back((e.found ? "file " : "missing ") + std::string(e.name) + " [" + std::string(e.description) + "]" +
-                   (e.found ? " " + std::to_string(e.size) + " " + std::to_string(e.date.Year) : ""));
+    const std::string found =
+        e.found ? text::join({" ", std::to_string(e.size), " ", std::to_string(e.date.Year)}) : "";
+    log_.push_back(text::join({e.found ? "file " : "missing ", e.name, " [", e.description, "]", found}));
   }
   void line(const Settings&, const CatalogueLine& l) override {
     static const char* const kinds[] = {"other", "continuation", "literal", "included"};
@@ -37,7 +39,7 @@ class RecordingWriter : public CatalogueWriter {
     log_.push_back(text);
   }
   void area_end(const Settings&, std::uint64_t files, std::int64_t bytes) override {
-    log_.push_back("end " + std::to_string(files) + " " + std::to_string(bytes));
+    log_.push_back(text::join({"end ", std::to_string(files), " "}) + std::to_string(bytes));
   }
   void grand_total(const Settings&, std::uint64_t, std::int64_t) override {}
   void run_end(const Settings&, const RunTotals&) override {}

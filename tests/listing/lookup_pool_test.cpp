@@ -14,6 +14,7 @@
 #include "driver/run_context.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
+#include "text/join.h"
 
 namespace talvo::listing {
 namespace {
@@ -28,9 +29,9 @@ using testing::utc;
 std::string add_area(MemoryFileSystem& fs, const std::string& dir, int count, const std::string& stem) {
   std::string list;
   for (int i = 0; i < count; ++i) {
-    if (i % 100 == 0) list += "-- part " + std::to_string(i / 100) + " --\n";
+    if (i % 100 == 0) list += text::join({"-- part ", std::to_string(i / 100), " --\n"});
     std::string name = stem + std::to_string(i) + ".ZIP";
-    list += name + "  file number " + std::to_string(i) + "\n";
+    list += name + text::join({"  file number ", std::to_string(i), "\n"});
     if (i % 5 == 0) list += "      | and more about it\n";
     if (i % 3 != 0) fs.add_sized(dir + name, 1000 + 37 * i, utc(1990 + i % 30, 1 + i % 12, 1 + i % 28));
   }

@@ -22,12 +22,25 @@ namespace talvo::testing {
 
 namespace {
 
+// The files that the tests make are read by the other users that TALVO runs
+// as, and their modes are checked: under a caller's umask of 027 or 077 they
+// would not be. Every test runs under 022, as on CI.
+[[maybe_unused]] const mode_t callers_umask = umask(022);
+
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 void make_parents(const std::string& path) {
   for (std::size_t i = 1; i < path.size(); ++i) {
     if (path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0777);
   }
+}
+
+// In a child about to exec: leaves it its standard streams alone. Whatever
+// else the caller's shell or ctest left open would count against a test's
+// descriptor limit (ulimit -n) and move the point where a run runs out.
+void close_inherited_descriptors() {
+  if (close_range(3, ~0U, 0) == 0) return;
+  for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) close(static_cast<int>(fd));
 }
 
 std::time_t parse_utc(const std::string& text) {
@@ -50,7 +63,7 @@ RunResult run_child(const std::vector<std::string>& argv, const std::string& dir
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    close_inherited_descriptors();
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (!tz.empty()) setenv("TZ", tz.c_str(), 1);
     setenv("TALVO", TALVO_BINARY, 1);
@@ -109,6 +122,8 @@ RunResult run_child(const std::vector<std::string>& argv, const std::string& dir
 }
 
 }  // namespace
+
+bool running_as_root() { return geteuid() == 0; }
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -214,7 +229,7 @@ int run_and_stop(const std::string& dir, const std::string& command, int sig, co
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(err[1], 2);
-    for (int fd : {in[0], in[1], err[0], err[1]}) close(fd);
+    close_inherited_descriptors();
     if (chdir(dir.c_str()) != 0) _exit(126);
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
     setenv("TZ", "UTC", 1);

@@ -23,6 +23,11 @@ inline constexpr bool kSanitized = false;
 inline constexpr bool kSanitized = false;
 #endif
 
+// True when the tests run as root, as CI runs them. Only root can give files
+// to other users and run TALVO as them (setpriv); run as anyone else, the
+// cases that do are skipped with GTEST_SKIP() << "needs root: ...".
+bool running_as_root();
+
 // A temporary directory, removed with everything in it when destroyed.
 class TempDir {
  public:
