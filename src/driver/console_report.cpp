@@ -91,18 +91,13 @@ void ConsoleReport::take(const Outcome& o) {
     case What::area_opened: return say({"Processing ", text::strip(o.name), "\n"});
     case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
     case What::output_notice: return say({notice_text({o.notice, o.name, o.reason}), "\n"});
-    case What::report_failed:
-    case What::parameter_unknown:
-    case What::include_failed:
-    case What::areafile_unopened:
-    case What::privilege_unknown:
-    case What::areafile_too_many:
-    case What::area_unreadable:
-      return say({failure_text(o), "\n"});
     case What::skipped_line:
     case What::area_listed:
     case What::parameter_done:
       return;
+    default:
+      // The failures of a list, an include, an area file or a keyword: a line each.
+      return say({failure_text(o), "\n"});
   }
 }
 
