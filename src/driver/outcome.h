@@ -36,7 +36,8 @@ enum class What {
   area_unreadable,         // name: the list's host path
   area_opened,             // name: the list's host path; its lines are listed next
   area_listed,             // name: the list's host path; area: what it counted
-  parameter_done,          // keyword; a parameter line has been carried out
+  parameter_done,          // keyword; on: false when the line did nothing, its keyword writing into a
+                           // catalogue whose listing is not named yet
   output_notice,           // notice: what befell the output name; reason
   run_done,                // totals: the whole run's
 };
@@ -56,7 +57,7 @@ struct Outcome {
   host::OutputNotice::Kind notice = host::OutputNotice::Kind::write_failed;
   std::int64_t value = 0;
   std::int64_t requested = 0;
-  bool on = false;
+  bool on = false;  // a switch's new state; see parameter_done
   listing::AreaTotals area;
   listing::RunTotals totals;
 };

@@ -169,6 +169,12 @@ int carry_out(Run& run) {
     run.report(outcome);
     return kExitStartFailure;
   }
+  // The lines are the run's only while this function holds them: outcomes
+  // told later (an output flushed as the run ends) name no line.
+  struct LinesInUse {
+    Run& run;
+    ~LinesInUse() { run.lines = nullptr; }
+  } in_use{run};
   run.lines = &*lines;
 
   first_pass(run, *lines);

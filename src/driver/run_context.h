@@ -26,12 +26,14 @@ struct Run : host::OutputNotices {
   OutputOpener& opener;
 
   listing::Settings settings;
-  listing::Outputs outputs;
   listing::RunTotals totals;
   std::string listingname;    // empty until the listing-file line
   bool summedup = false;      // a grand total has been given
   std::uint64_t failures = 0; // outcomes that count as failures (--strict)
   ConfigLines* lines = nullptr;
+  // Last, so that all the rest is still there when an output that is
+  // dropped with the run tells a notice.
+  listing::Outputs outputs;
 
   bool listing_open() const { return !listingname.empty(); }
   // The configuration line being carried out, and its text; 0 and empty

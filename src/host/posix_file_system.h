@@ -18,6 +18,8 @@ namespace talvo::host {
 // The file system of a POSIX host. DOS names are mapped to host paths; a path
 // that does not exist as written is matched component by component without
 // regard to case, reading each directory's entries once while it is cached.
+// One serves one run: the standard output, once opened as an output, keeps
+// telling the notices it was first opened with.
 class PosixFileSystem : public FileSystem {
  public:
   // With utf8_from, every output it creates is written in UTF-8, converted

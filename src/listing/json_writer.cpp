@@ -22,7 +22,7 @@ void append_date(std::string& json, const host::DateTime& date) {
 
 void append_time(std::string& json, std::int64_t seconds) {
   json += '"';
-  text::append_utc_time(json, seconds, text::YearForm::feed);
+  text::append_utc_time(json, seconds, text::YearForm::feed_made);
   json += '"';
 }
 

@@ -33,8 +33,10 @@ char* write_dd_mm_yy(char* out, const host::DateTime& date) {
 }
 
 void append_date(std::string& out, const host::DateTime& date, YearForm year_form) {
-  bool plain_year = year_form == YearForm::feed && date.Year < 0;
-  append_decimal(out, date.Year, plain_year ? 1 : 4);
+  int digits = 4;
+  if (date.Year < 0 && year_form == YearForm::feed) digits = 1;
+  if (date.Year < 0 && year_form == YearForm::feed_made) digits = 3;
+  append_decimal(out, date.Year, digits);
   out.push_back('-');
   append_decimal(out, date.Month, 2);
   out.push_back('-');

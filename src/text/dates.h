@@ -17,8 +17,9 @@ char* write_dd_mm_yy(char* out, const host::DateTime& date);
 // How a YYYY-MM-DD date writes its year. Years from 0 to 9999 take four
 // digits and later ones all they need in both forms; they differ below 0.
 enum class YearForm {
-  iso,   // ISO 8601's expanded form: a '-' and at least four digits, "-0005"
-  feed,  // the plain number, "-5": the feed keeps the form its readers have seen, for now
+  iso,        // ISO 8601's expanded form: a '-' and at least four digits, "-0005"
+  feed,       // the plain number, "-5": the feed's file dates keep the form its readers have seen, for now
+  feed_made,  // four characters at least, the sign among them, "-005": the feed's time of making, as ever
 };
 
 // YYYY-MM-DD.

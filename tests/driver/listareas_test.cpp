@@ -50,12 +50,41 @@ AreaFields area(std::string name, std::string title, std::uint32_t keys, std::ui
   return a;
 }
 
+// The run's own area files, watched: the records read whole, and the files
+// still open.
+class WatchedFileSystem : public testing::MemoryFileSystem {
+ public:
+  class Watched : public host::RecordFile {
+   public:
+    Watched(std::unique_ptr<host::RecordFile> inner, WatchedFileSystem& fs) : inner_(std::move(inner)), fs_(fs) {
+      ++fs_.open;
+    }
+    ~Watched() override { --fs_.open; }
+    bool read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
+      bool whole = inner_->read_at(offset, buffer, n);
+      fs_.records += whole;
+      return whole;
+    }
+
+   private:
+    std::unique_ptr<host::RecordFile> inner_;
+    WatchedFileSystem& fs_;
+  };
+  std::unique_ptr<host::RecordFile> open_binary(const std::string& name) override {
+    std::unique_ptr<host::RecordFile> file = MemoryFileSystem::open_binary(name);
+    if (!file) return nullptr;
+    return std::make_unique<Watched>(std::move(file), *this);
+  }
+  int open = 0;
+  std::size_t records = 0;
+};
+
 // A BBS in memory: an area file whose areas each have a FILES.BBS naming one
 // file that is there, and a listing to write into.
 struct Bbs {
-  testing::AreaRun r;
+  WatchedFileSystem fs;
+  testing::AreaRun r{&fs};
   testing::MemoryConsole& console = r.console;
-  testing::MemoryFileSystem& fs = r.fs;
 
   explicit Bbs(const std::vector<AreaFields>& areas) {
     fs.add("AREA.DAT", testing::area_dat(areas));
@@ -131,6 +160,8 @@ TEST(AreaSelection, ListsTheAreasThatPassTitleKeyPrivilegeAndNameTests) {
     Bbs bbs(sample_areas());
     listareas(bbs.r, c.line);
     EXPECT_EQ(bbs.processed(), c.listed);
+    EXPECT_EQ(bbs.fs.records, sample_areas().size()) << "the run's scan read every record";
+    EXPECT_EQ(bbs.fs.open, 0);
     EXPECT_EQ(static_cast<std::size_t>(scan_to_end(bbs.fs, c.line).records), sample_areas().size());
   }
 }
@@ -191,8 +222,12 @@ TEST(AreaSelection, ListsEachAreaFromItsOwnListDirectoryAndTitle) {
 TEST(AreaSelection, EveryLineScansAnewAndClosesTheFileAtTheEnd) {
   Bbs bbs({area("UTIL", "Utilities", 0, 0), area("GAMES", "Games", kKeyA, 0)});
   listareas(bbs.r, "B AREA.DAT * UTIL");
+  EXPECT_EQ(bbs.fs.open, 0);
   EXPECT_FALSE(scan_to_end(bbs.fs, "B AREA.DAT * UTIL").open);
+  bbs.fs.records = 0;
   listareas(bbs.r, "B AREA.DAT *");
+  EXPECT_EQ(bbs.fs.open, 0);
+  EXPECT_EQ(bbs.fs.records, 2u) << "the second line scanned anew from the first record";
   EXPECT_FALSE(scan_to_end(bbs.fs, "B AREA.DAT *").open);
   EXPECT_EQ(bbs.processed(), (std::vector<std::string>{list("UTIL"), list("UTIL"), list("GAMES")}));
   EXPECT_EQ(bbs.r.totals.areas, 3u);

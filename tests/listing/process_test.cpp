@@ -169,5 +169,35 @@ TEST_F(ProcessTest, SumitupWritesEveryTime) {
   EXPECT_EQ(listing(), crlf("\nGrand total of 3 files in 99 bytes\n\n\nGrand total of 3 files in 99 bytes\n\n"));
 }
 
+// Missing files shown as offline entries are counted apart (the page's
+// header tells them): only while offline entries are on, and never in a
+// new-files listing, which shows no missing file; every missing file counts
+// as missing whatever is shown.
+TEST(ProcessTotals, OfflineEntriesAreCountedWhereTheyAreShown) {
+  struct Case {
+    bool offline;
+    bool selectnew;
+    std::uint64_t shown_offline;
+  };
+  for (const Case& c : std::vector<Case>{{true, false, 2}, {false, false, 0}, {true, true, 0}}) {
+    SCOPED_TRACE(std::string(c.offline ? "offline on" : "offline off") + (c.selectnew ? ", new files" : ""));
+    testing::AreaRun r;
+    r.open_listing("OUT");
+    r.fs.add("/A/FILES.BBS", crlf("ONE.ZIP one\nGONE.ZIP gone\nTWO.ZIP two\nLOST.ZIP lost\n"));
+    r.fs.add_sized("/A/ONE.ZIP", 1, utc(2020, 1, 1));
+    r.fs.add_sized("/A/TWO.ZIP", 2, utc(2021, 1, 1));
+    r.settings.offline = c.offline;
+    r.settings.selectnew = c.selectnew;
+    r.settings.since.Year = 2000;
+    r.settings.since.Month = 1;
+    r.settings.since.Day = 1;
+    r.process("/A/FILES.BBS", "/A/", "A");
+    EXPECT_EQ(r.totals.offline, c.shown_offline);
+    EXPECT_EQ(r.totals.missing, 2u);
+    EXPECT_EQ(r.totals.files, 2u);
+    EXPECT_EQ(r.totals.areas, 1u);
+  }
+}
+
 }  // namespace
 }  // namespace talvo::listing

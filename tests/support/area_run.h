@@ -32,7 +32,8 @@ struct AreaRun {
   void process(const std::string& path, const std::string& dir, const std::string& title) {
     driver::list_area(run, title, path, dir);
   }
-  // Ends the run's outputs as a run does, and puts them in place.
+  // Ends the run's outputs as a run does; nothing is put in place (a test
+  // reads what they were given with staged()).
   bool close() {
     run.outputs.emit(listing::Audience::every,
                      [&](listing::CatalogueWriter& w) { w.run_end(run.settings, run.totals); });

@@ -83,7 +83,7 @@ TEST(UtcTime, SecondsSinceTheEpochAsUtc) {
       {-1, "1969-12-31T23:59:59Z"},
   };
   for (const Case& c : cases) {
-    for (YearForm form : {YearForm::iso, YearForm::feed}) {
+    for (YearForm form : {YearForm::iso, YearForm::feed, YearForm::feed_made}) {
       std::string out;
       append_utc_time(out, c.seconds, form);
       EXPECT_EQ(out, c.shown) << c.seconds;
@@ -97,6 +97,12 @@ TEST(UtcTime, SecondsSinceTheEpochAsUtc) {
   std::string feed;
   append_utc_time(feed, before_year_zero, YearForm::feed);
   EXPECT_EQ(feed, "-5-10-17T01:01:01Z");
+  std::string made;
+  append_utc_time(made, before_year_zero, YearForm::feed_made);
+  EXPECT_EQ(made, "-005-10-17T01:01:01Z");
+  made.clear();
+  append_utc_time(made, host::days_from_civil(-12345, 1, 2) * 86400, YearForm::feed_made);
+  EXPECT_EQ(made, "-12345-01-02T00:00:00Z");
 }
 
 }  // namespace
