@@ -46,16 +46,25 @@ TEST(JsonString, EscapesWhatJsonMustAndKeepsUtf8Whole) {
   }
 }
 
+// A run whose outputs are a listing (OUT) and the feed (FEED), made at
+// made_at, in UTC.
+struct FeedRun {
+  explicit FeedRun(std::int64_t made_at) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    r.open_listing("OUT");
+    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), host::cp437_to_utf8, made_at));
+  }
+  testing::AreaRun r;
+};
+
 // The whole document for a small run: literal and included lines between
 // areas, entries with continuations, a missing file, copied other lines and
 // the totals, in the order they came.
 TEST(JsonWriter, WritesTheCatalogueInOrder) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  testing::AreaRun r;
+  FeedRun run(86400 * 365 + 3661);
+  testing::AreaRun& r = run.r;
   MemoryFileSystem& fs = r.fs;
-  r.open_listing("OUT");
-  r.run.outputs.add(make_json_writer(fs.create("FEED", r.run), host::cp437_to_utf8, 86400 * 365 + 3661));
   fs.add("/A/FILES.BBS", crlf("-- \x82t\xE1 --\nA.ZIP  first \"line\"\n       | second\nGONE.ARJ gone\n  + more\n"));
   fs.add_sized("/A/A.ZIP", 123, 86400 * 30);
   fs.add("INC", crlf("inc\\luded\n"));
@@ -88,12 +97,9 @@ TEST(JsonWriter, WritesTheCatalogueInOrder) {
 // Years outside 0 to 9999 take the digits they need; one below 0 is the
 // plain number, as the feed has always written it (the page writes "-0005").
 TEST(JsonWriter, DatesOutsideTheUsualYears) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  testing::AreaRun r;
+  FeedRun run(0);
+  testing::AreaRun& r = run.r;
   MemoryFileSystem& fs = r.fs;
-  r.open_listing("OUT");
-  r.run.outputs.add(make_json_writer(fs.create("FEED", r.run), host::cp437_to_utf8, 0));
   fs.add("/A/FILES.BBS", crlf("BC.ZIP before\nFAR.ZIP after\n"));
   fs.add_sized("/A/BC.ZIP", 1, host::days_from_civil(-5, 10, 17) * 86400);
   fs.add_sized("/A/FAR.ZIP", 2, host::days_from_civil(12345, 1, 2) * 86400);
