@@ -242,16 +242,15 @@ class Checker : public OutcomeSink {
     std::string_view line = o.line_text;
     std::string_view ptext = line.substr(1);
     std::string_view word = text::strip(ptext);
-    const char keyword = word.empty() ? '\0' : host::fold(word.front());
     // "/srv/bbs/ALL.TXT" is the keyword S with the rest ignored, not a path.
     if (!word.empty() && word.front() != '/' && word.front() != '"' && word.find('/') != std::string_view::npos) {
       findings_.warn(o.line, text::join({"'", text::strip(line), "' is read as the parameter /",
-                                         std::string(1, keyword), ", not as a host path; write C:", text::strip(line),
+                                         std::string(1, o.keyword), ", not as a host path; write C:", text::strip(line),
                                          " or a relative path"}));
       return;
     }
     if (!o.on) {
-      findings_.warn(o.line, text::join({"/", std::string(1, keyword), " above the listing-file line does nothing"}));
+      findings_.warn(o.line, text::join({"/", std::string(1, o.keyword), " above the listing-file line does nothing"}));
       return;
     }
     if (namesize_ != 0 && (namesize_ < 5 || namesize_ > 65)) {

@@ -21,7 +21,7 @@ std::string_view switch_label(char keyword) {
   }
 }
 
-std::string_view output_name(char keyword) { return keyword == 'J' ? "JSON feed" : "HTML page"; }
+std::string_view output_name(OutputKind output) { return output == OutputKind::feed ? "JSON feed" : "HTML page"; }
 
 std::string banner(const listing::RunTotals& totals) {
   return text::join({"TALVO " TALVO_VERSION ": ", std::to_string(totals.areas), " areas, ", std::to_string(totals.files),
@@ -72,8 +72,8 @@ void ConsoleReport::take(const Outcome& o) {
     case What::config_unavailable: return say({"\nConfiguration file ", o.name, " not available\n\n"});
     case What::listing_created: return say({"Creating file list ", o.name, "\n"});
     case What::listing_failed: return say({"\nUnable to create output file ", o.name, "\n\n"});
-    case What::output_created: return say({"Creating ", output_name(o.keyword), " ", o.name, "\n"});
-    case What::output_failed: return say({"\nUnable to create ", output_name(o.keyword), " ", o.name, "\n\n"});
+    case What::output_created: return say({"Creating ", output_name(o.output), " ", o.name, "\n"});
+    case What::output_failed: return say({"\nUnable to create ", output_name(o.output), " ", o.name, "\n\n"});
     case What::switch_toggled: return say({switch_label(o.keyword), text::booltext(o.on), "\n"});
     case What::description_style: return say({"Descriptions: ", o.name, "\n"});
     // A word that names no style leaves the console line open for the next message.

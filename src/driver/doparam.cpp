@@ -16,13 +16,6 @@ namespace {
 // The first character upper-cased; '\0', which names nothing, for an empty word.
 char first_letter(std::string_view word) { return word.empty() ? '\0' : text::uppers(word.substr(0, 1))[0]; }
 
-Outcome about(What what, char keyword) {
-  Outcome outcome;
-  outcome.what = what;
-  outcome.keyword = keyword;
-  return outcome;
-}
-
 // A literal or included line, for every output.
 void copied_line(Run& run, listing::LineKind kind, std::string_view text) {
   listing::CatalogueLine line;
@@ -33,9 +26,7 @@ void copied_line(Run& run, listing::LineKind kind, std::string_view text) {
 
 void toggle(Run& run, char keyword, bool& setting) {
   setting = !setting;
-  Outcome outcome = about(What::switch_toggled, keyword);
-  outcome.on = setting;
-  run.report(outcome);
+  run.report({.what = What::switch_toggled, .keyword = keyword, .on = setting});
 }
 
 void allmode(Run& run, std::string_view) { toggle(run, 'A', run.settings.allmode); }
@@ -50,9 +41,7 @@ void include(Run& run, std::string_view ptext) {
   const std::string name(ptext.front() == '/' ? text::strip(ptext.substr(1)) : text::strip(text::secondparam(ptext)));
   const char keyword = first_letter(ptext);
   std::unique_ptr<host::ByteSource> file = run.fs.open_text(name);
-  Outcome outcome = about(file ? What::included : What::include_failed, keyword);
-  outcome.name = name;
-  run.report(outcome);
+  run.report({.what = file ? What::included : What::include_failed, .keyword = keyword, .name = name});
   if (!file) return;
   text::LineReader reader(*file);
   std::string line;
@@ -63,7 +52,7 @@ void grand_total(Run& run, std::string_view) { sumitup(run); }
 
 void description_style(Run& run, std::string_view ptext) {
   const std::string_view word = text::secondparam(ptext);
-  Outcome outcome = about(What::description_style, 'D');
+  Outcome outcome{.what = What::description_style, .keyword = 'D'};
   switch (first_letter(word)) {
     case 'H': run.settings.desc = 1; outcome.name = "Hyphenated"; break;
     case 'L': run.settings.desc = 0; outcome.name = "Long"; break;
@@ -79,22 +68,19 @@ void description_style(Run& run, std::string_view ptext) {
 void exception_report(Run& run, std::string_view ptext) {
   run.settings.except = !run.settings.except;
   if (run.outputs.has_report()) {
-    Outcome outcome = about(What::switch_toggled, 'E');
-    outcome.on = run.settings.except;
-    run.report(outcome);
+    run.report({.what = What::switch_toggled, .keyword = 'E', .on = run.settings.except});
     return;
   }
   const std::string name(text::strip(text::secondparam(ptext)));
   std::unique_ptr<host::Output> file = run.opener.open(OutputKind::report, name, run.line(), run.line_text(), run);
-  Outcome outcome = about(file ? What::report_created : What::report_failed, 'E');
-  outcome.name = name;
+  const What what = file ? What::report_created : What::report_failed;
   if (file) run.outputs.open_report(std::move(file));
-  run.report(outcome);
+  run.report({.what = what, .keyword = 'E', .name = name});
 }
 
 void filename_style(Run& run, std::string_view ptext) {
   const std::string_view word = text::secondparam(ptext);
-  Outcome outcome = about(What::name_style_unknown, 'F');
+  Outcome outcome{.what = What::name_style_unknown, .keyword = 'F'};
   const char style = first_letter(word);
   if (style == 'D') {
     run.settings.filestyle = 0;
@@ -116,7 +102,7 @@ void filename_style(Run& run, std::string_view ptext) {
 
 void listing_width(Run& run, std::string_view ptext) {
   const std::int16_t value = text::nextval(ptext);
-  Outcome outcome = about(What::width_set, 'W');
+  Outcome outcome{.what = What::width_set, .keyword = 'W'};
   outcome.requested = value;
   if (value >= 64 && value <= 254) {
     run.settings.width = value;
@@ -133,22 +119,15 @@ void listing_width(Run& run, std::string_view ptext) {
 void listareas(Run& run, std::string_view ptext) {
   const areas::Selection choice = areas::read_selection(std::string(ptext));
   if (!choice.level_known()) {
-    Outcome outcome = about(What::privilege_unknown, 'B');
-    outcome.name = choice.privilege;
-    run.report(outcome);
+    run.report({.what = What::privilege_unknown, .keyword = 'B', .name = choice.privilege});
     return;
   }
-  Outcome scan_outcome = about(What::areafile_scan, 'B');
-  scan_outcome.name = choice.path;
-  scan_outcome.keys = choice.keys;
-  scan_outcome.prefix = choice.prefix;
-  run.report(scan_outcome);
+  run.report({.what = What::areafile_scan, .keyword = 'B', .name = choice.path, .keys = choice.keys,
+              .prefix = choice.prefix});
 
   areas::AreaFileScan scan(choice);
   if (!scan.open(run.fs)) {
-    Outcome outcome = about(What::areafile_unopened, 'B');
-    outcome.name = choice.path;
-    run.report(outcome);
+    run.report({.what = What::areafile_unopened, .keyword = 'B', .name = choice.path});
     return;
   }
   areas::SelectedArea area;
@@ -158,9 +137,7 @@ void listareas(Run& run, std::string_view ptext) {
     if (step == areas::ScanStep::area) {
       list_area(run, area.title, area.filesbbs, area.filepath);
     } else {
-      Outcome outcome = about(What::areafile_too_many, 'B');
-      outcome.name = choice.path;
-      run.report(outcome);
+      run.report({.what = What::areafile_too_many, .keyword = 'B', .name = choice.path});
     }
   }
 }
@@ -215,12 +192,9 @@ void doparam(Run& run, std::string_view line) {
   // names none ("Parameter  not understood") and changes nothing.
   const char letter = keyword_letter(line);
   const Keyword* keyword = find_keyword(letter);
-  Outcome done = about(What::parameter_done, letter);
-  done.on = true;
+  Outcome done{.what = What::parameter_done, .keyword = letter, .on = true};
   if (keyword == nullptr) {
-    Outcome outcome = about(What::parameter_unknown, letter);
-    outcome.name = text::strip(ptext);
-    run.report(outcome);
+    run.report({.what = What::parameter_unknown, .keyword = letter, .name = text::strip(ptext)});
   } else if (keyword->writes_catalogue && !run.listing_open()) {
     done.on = false;  // nothing to write into yet
   } else {

@@ -7,14 +7,17 @@
 
 namespace talvo::driver {
 
+// The outputs a run makes.
+enum class OutputKind { listing, report, feed, page };
+
 // What happened at one step of a run.
 enum class What {
   run_started,             // a configuration file was named
   config_unavailable,      // name: the configuration file
   listing_created,         // name
   listing_failed,          // name
-  output_created,          // name; keyword 'J' the feed, 'H' the page
-  output_failed,           // name; keyword as above
+  output_created,          // name; output: the feed or the page
+  output_failed,           // name; output as above
   skipped_line,            // a line of the second pass that is neither an area nor a parameter line
   switch_toggled,          // keyword A, C, O, T or E (a report made already); on
   description_style,       // keyword D; name: the style shown
@@ -44,22 +47,24 @@ enum class What {
 
 // One step's outcome: what happened, the configuration line that caused it
 // (0 for none) and its text, and what the step was about. Views stay valid
-// only while the outcome is handed on.
+// only while the outcome is handed on. Made with designated initializers,
+// the fields named in this order.
 struct Outcome {
   What what = What::run_started;
   std::uint64_t line = 0;
-  std::string_view line_text;
+  std::string_view line_text{};
   char keyword = '\0';    // of a parameter line, upper-cased
-  std::string_view name;  // a file, a word or a setting, as the step says
-  std::string_view keys;
-  std::string_view prefix;
-  std::string_view reason;
+  std::string_view name{};  // a file, a word or a setting, as the step says
+  std::string_view keys{};
+  std::string_view prefix{};
+  std::string_view reason{};
   host::OutputNotice::Kind notice = host::OutputNotice::Kind::write_failed;
+  OutputKind output = OutputKind::listing;
   std::int64_t value = 0;
   std::int64_t requested = 0;
   bool on = false;  // a switch's new state; see parameter_done
-  listing::AreaTotals area;
-  listing::RunTotals totals;
+  listing::AreaTotals area{};
+  listing::RunTotals totals{};
 };
 
 // True for the outcomes that count as a failure of the run (--strict).

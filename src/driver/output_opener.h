@@ -4,14 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "driver/outcome.h"
 #include "host/file_system.h"
 #include "host/output.h"
 #include "host/output_notice.h"
 
 namespace talvo::driver {
-
-// The outputs a run makes.
-enum class OutputKind { listing, report, feed, page };
 
 // Makes a run's outputs. A run creates them through the file system;
 // --check judges each one instead and writes nowhere.

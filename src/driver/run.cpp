@@ -25,16 +25,11 @@ bool open_extra_outputs(Run& run) {
   struct Extra {
     const std::optional<std::string>& name;
     OutputKind kind;
-    char keyword;
   };
-  for (const Extra& extra : {Extra{run.request.json, OutputKind::feed, 'J'}, Extra{run.request.html, OutputKind::page, 'H'}}) {
+  for (const Extra& extra : {Extra{run.request.json, OutputKind::feed}, Extra{run.request.html, OutputKind::page}}) {
     if (!extra.name) continue;
     std::unique_ptr<host::Output> file = run.opener.open(extra.kind, *extra.name, run.line(), run.line_text(), run);
-    Outcome outcome;
-    outcome.what = file ? What::output_created : What::output_failed;
-    outcome.keyword = extra.keyword;
-    outcome.name = *extra.name;
-    run.report(outcome);
+    run.report({.what = file ? What::output_created : What::output_failed, .name = *extra.name, .output = extra.kind});
     if (!file) return false;
     if (extra.kind == OutputKind::feed) {
       run.outputs.add(listing::make_json_writer(std::move(file), to_utf8, run.request.started));
@@ -53,12 +48,6 @@ void area_line(Run& run, AreasAhead& ahead) {
   list_area(run, title, list, dir, std::move(opened));
 }
 
-Outcome at(What what) {
-  Outcome outcome;
-  outcome.what = what;
-  return outcome;
-}
-
 }  // namespace
 
 void Run::report(Outcome outcome) {
@@ -71,12 +60,7 @@ void Run::report(Outcome outcome) {
 }
 
 void Run::notice(const host::OutputNotice& notice) {
-  Outcome outcome;
-  outcome.what = What::output_notice;
-  outcome.notice = notice.kind;
-  outcome.name = notice.name;
-  outcome.reason = notice.reason;
-  report(outcome);
+  report({.what = What::output_notice, .name = notice.name, .reason = notice.reason, .notice = notice.kind});
 }
 
 void write_usage(host::Console& console) {
@@ -111,9 +95,7 @@ void first_pass(Run& run, ConfigLines& lines) {
 bool open_outputs(Run& run) {
   std::unique_ptr<host::Output> file =
       run.opener.open(OutputKind::listing, run.listingname, run.line(), run.line_text(), run);
-  Outcome listing = at(file ? What::listing_created : What::listing_failed);
-  listing.name = run.listingname;
-  run.report(listing);
+  run.report({.what = file ? What::listing_created : What::listing_failed, .name = run.listingname});
   if (!file) return false;
   run.outputs.open_listing(std::move(file));
   return open_extra_outputs(run);
@@ -130,7 +112,7 @@ void second_pass(Run& run, ConfigLines& lines) {
     } else if (line.front() == '/') {
       doparam(run, line);
     } else {
-      run.report(at(What::skipped_line));
+      run.report({.what = What::skipped_line});
     }
   }
 }
@@ -154,7 +136,7 @@ bool finish_outputs(Run& run) {
 
 int carry_out(Run& run) {
   const std::string& config = *run.request.config;
-  run.report(at(What::run_started));
+  run.report({.what = What::run_started});
 
   std::unique_ptr<host::ByteSource> configfile = run.fs.open_text(config);
   std::optional<text::LineReader> reader;
@@ -164,9 +146,7 @@ int carry_out(Run& run) {
     lines.emplace(*reader);
   }
   if (!lines || !lines->next()) {
-    Outcome outcome = at(What::config_unavailable);
-    outcome.name = config;
-    run.report(outcome);
+    run.report({.what = What::config_unavailable, .name = config});
     return kExitStartFailure;
   }
   // The lines are the run's only while this function holds them: outcomes
@@ -186,9 +166,7 @@ int carry_out(Run& run) {
   const bool written = finish_outputs(run);
 
   run.lines = nullptr;
-  Outcome done = at(What::run_done);
-  done.totals = run.totals;
-  run.report(done);
+  run.report({.what = What::run_done, .totals = run.totals});
   if (!written) return kExitWriteFailure;
   return run.request.strict && run.failures > 0 ? kExitStrictFailure : kExitOk;
 }

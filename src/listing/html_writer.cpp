@@ -194,13 +194,13 @@ class HtmlWriter final : public CatalogueWriter {
 
   // Writes piece_ into the body, making the spools at the first write.
   void body() {
-    if (!body_ && !failed_) open_spools(notices_);
+    if (!body_ && !failed_) open_spools();
     if (body_) body_->write(piece_);
   }
 
-  void open_spools(host::OutputNotices& notices) {
-    body_ = host::SpoolFile::create(notices);
-    if (body_) contents_ = host::SpoolFile::create(notices);
+  void open_spools() {
+    body_ = host::SpoolFile::create(notices_);
+    if (body_) contents_ = host::SpoolFile::create(notices_);
     if (!contents_) {
       body_.reset();
       failed_ = true;
