@@ -1,5 +1,6 @@
 #include "driver/console_report.h"
 
+#include "text/decimal.h"
 #include "text/helpers.h"
 #include "text/join.h"
 
@@ -25,7 +26,7 @@ std::string_view output_name(OutputKind output) { return output == OutputKind::f
 
 std::string banner(const listing::RunTotals& totals) {
   return text::join({"TALVO " TALVO_VERSION ": ", std::to_string(totals.areas), " areas, ", std::to_string(totals.files),
-                     " files, ", std::to_string(totals.bytes), " bytes listed, ", std::to_string(totals.missing),
+                     " files, ", text::total_text(totals.bytes), " bytes listed, ", std::to_string(totals.missing),
                      " files missing"});
 }
 

@@ -21,7 +21,8 @@ namespace {
 // be created, which ends the run.
 bool open_extra_outputs(Run& run) {
   // Text of the lists comes in the input's code page.
-  auto to_utf8 = [page = run.request.codepage](std::string_view text) { return page.to_utf8(text); };
+  const listing::TextConversion to_utf8{[page = run.request.codepage](std::string_view text) { return page.to_utf8(text); },
+                                       run.request.codepage.keeps_ascii()};
   struct Extra {
     const std::optional<std::string>& name;
     OutputKind kind;

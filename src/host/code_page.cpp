@@ -38,8 +38,10 @@ ByteResult convert_byte(iconv_t cd, unsigned char byte, std::string& utf8) {
   return characters == 1 ? ByteResult::character : ByteResult::not_single_byte;
 }
 
+// The bytes of TALVO's own text, which every code page must keep.
 bool is_ascii_letter_or_digit(int b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == ' ';
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == ' ' || b == '\r' ||
+         b == '\n';
 }
 
 }  // namespace
@@ -58,9 +60,10 @@ std::optional<CodePage> CodePage::open(const std::string& name, std::string& err
       error = "code page '" + name + "' is not one byte per character";
     } else if (is_ascii_letter_or_digit(b) && utf8 != std::string(1, static_cast<char>(b))) {
       error = "code page '" + name + "' does not keep the ASCII letters and digits";
-    } else if (b >= 0x80) {
+    } else {
       if (result == ByteResult::undefined) utf8 = kReplacementCharacter;
-      Utf8Char& c = page.high_[static_cast<std::size_t>(b - 0x80)];
+      if (b < 0x80 && utf8 != std::string(1, static_cast<char>(b))) page.ascii_kept_ = false;
+      Utf8Char& c = page.chars_[static_cast<std::size_t>(b)];
       c.size = static_cast<std::uint8_t>(utf8.size());
       utf8.copy(c.bytes.data(), c.bytes.size());
     }
@@ -72,9 +75,15 @@ std::optional<CodePage> CodePage::open(const std::string& name, std::string& err
 
 CodePage CodePage::unknown() {
   CodePage page;
-  for (Utf8Char& c : page.high_) {
-    kReplacementCharacter.copy(c.bytes.data(), c.bytes.size());
-    c.size = static_cast<std::uint8_t>(kReplacementCharacter.size());
+  for (std::size_t b = 0; b < page.chars_.size(); ++b) {
+    Utf8Char& c = page.chars_[b];
+    if (b < 0x80) {
+      c.bytes[0] = static_cast<char>(b);
+      c.size = 1;
+    } else {
+      kReplacementCharacter.copy(c.bytes.data(), c.bytes.size());
+      c.size = static_cast<std::uint8_t>(kReplacementCharacter.size());
+    }
   }
   return page;
 }
@@ -82,11 +91,11 @@ CodePage CodePage::unknown() {
 void CodePage::append_utf8(std::string& out, std::string_view bytes) const {
   for (char c : bytes) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
+    if (b < 0x80 && ascii_kept_) {
       out.push_back(c);
       continue;
     }
-    const Utf8Char& u = high_[b - 0x80];
+    const Utf8Char& u = chars_[b];
     out.append(u.bytes.data(), u.size);
   }
 }

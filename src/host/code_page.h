@@ -12,11 +12,12 @@ namespace talvo::host {
 // KOI8-R, ...); the conversion is read off iconv once, byte by byte, so a
 // CodePage is a small value that converts without iconv.
 //
-// Bytes below 0x80 stay as they are: TALVO's own text (blanks, digits, CR
-// LF) is ASCII and must come out unchanged whatever the code page. Every
-// byte from 0x80 up becomes the UTF-8 form of its one character, or U+FFFD
-// where the code page defines none, so n bytes in give n characters out and
-// the listing's columns stay aligned.
+// Every byte becomes the UTF-8 form of its one character, or U+FFFD where
+// the code page defines none, so n bytes in give n characters out and the
+// listing's columns stay aligned. That holds below 0x80 too: a national
+// variant of ISO 646 puts its letters where ASCII has brackets and braces.
+// TALVO's own text (blanks, digits, letters, CR LF) must come out unchanged,
+// so a code page that moves any of those is refused.
 class CodePage {
  public:
   // The code page of that name; nullopt with error set (a sentence without
@@ -28,6 +29,9 @@ class CodePage {
   static CodePage unknown();
 
   std::string to_utf8(std::string_view bytes) const;
+  // True when every byte below 0x80 stands for itself: ASCII text needs no
+  // conversion then.
+  bool keeps_ascii() const { return ascii_kept_; }
   void append_utf8(std::string& out, std::string_view bytes) const;
 
  private:
@@ -35,7 +39,8 @@ class CodePage {
     std::array<char, 4> bytes{};
     std::uint8_t size = 0;
   };
-  std::array<Utf8Char, 128> high_{};  // the characters of 0x80 to 0xFF
+  std::array<Utf8Char, 256> chars_{};  // the character of each byte
+  bool ascii_kept_ = true;             // bytes below 0x80 stand for themselves
 };
 
 }  // namespace talvo::host

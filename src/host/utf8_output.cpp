@@ -20,8 +20,9 @@ Utf8Output::Utf8Output(std::unique_ptr<Output> target, CodePage from)
     : target_(std::move(target)), from_(std::move(from)) {}
 
 void Utf8Output::write(std::string_view bytes) {
-  // Most of a listing is plain ASCII: pass such pieces through untouched.
-  if (is_ascii(bytes)) {
+  // Most of a listing is plain ASCII: pass such pieces through untouched
+  // where the code page keeps ASCII.
+  if (from_.keeps_ascii() && is_ascii(bytes)) {
     target_->write(bytes);
     return;
   }

@@ -50,9 +50,9 @@ class CatalogueWriter {
   virtual void file_entry(const Settings& settings, const FileEntry& entry) = 0;
   virtual void line(const Settings& settings, const CatalogueLine& line) = 0;
   // The area is done: the files and bytes it counted.
-  virtual void area_end(const Settings& settings, std::uint64_t files, std::int64_t bytes) = 0;
+  virtual void area_end(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) = 0;
   // A grand total, at a /S line or at the end of the run.
-  virtual void grand_total(const Settings& settings, std::uint64_t files, std::int64_t bytes) = 0;
+  virtual void grand_total(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) = 0;
   // The run is over, with these totals. Nothing follows but close().
   virtual void run_end(const Settings& settings, const RunTotals& totals) = 0;
   // Writes out and ends the writer's file(s); false when any write failed.

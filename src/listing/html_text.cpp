@@ -158,10 +158,13 @@ std::string area_anchor(std::uint64_t position, std::string_view title_utf8) {
   return anchor;
 }
 
-void append_human_bytes(std::string& out, std::int64_t bytes) {
-  static constexpr std::array<std::string_view, 5> kUnits = {" B", " KiB", " MiB", " GiB", " TiB"};
+void append_human_bytes(std::string& out, text::ByteTotal bytes) {
+  // Up to the unit that keeps the largest total a run can reach, 2^127
+  // bytes, within a few digits.
+  static constexpr std::array<std::string_view, 9> kUnits = {" B",   " KiB", " MiB", " GiB", " TiB",
+                                                             " PiB", " EiB", " ZiB", " YiB"};
   if (bytes < 1024) {
-    text::append_decimal(out, bytes);
+    text::append_total(out, bytes);
     out.append(kUnits[0]);
     return;
   }
@@ -179,7 +182,7 @@ void append_human_bytes(std::string& out, std::int64_t bytes) {
   out.append(kUnits[unit]);
 }
 
-std::string human_bytes(std::int64_t bytes) {
+std::string human_bytes(text::ByteTotal bytes) {
   std::string out;
   append_human_bytes(out, bytes);
   return out;

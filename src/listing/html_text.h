@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/decimal.h"
+
 // Text that goes into the web page. Everything in it comes from uploaders and
 // operators, so it is only ever written as character data: escaped, valid
 // UTF-8, with no raw control character.
@@ -24,7 +26,7 @@ void append_linked_text(std::string& out, std::string_view utf8);
 std::string area_anchor(std::uint64_t position, std::string_view title_utf8);
 
 // A byte count as people read it: "512 B", "197.8 KiB", "1.8 MiB", "4.0 GiB".
-std::string human_bytes(std::int64_t bytes);
-void append_human_bytes(std::string& out, std::int64_t bytes);
+std::string human_bytes(text::ByteTotal bytes);
+void append_human_bytes(std::string& out, text::ByteTotal bytes);
 
 }  // namespace talvo::listing::html

@@ -31,9 +31,9 @@ std::string counted(std::uint64_t n, std::string_view one, std::string_view many
 }
 
 // "1.8 MiB" with the exact count in its title.
-void append_bytes(std::string& out, std::int64_t bytes) {
+void append_bytes(std::string& out, text::ByteTotal bytes) {
   out.append("<span title=\"");
-  text::append_decimal(out, bytes);
+  text::append_total(out, bytes);
   out.append(" bytes\">");
   out.append(html::human_bytes(bytes));
   out.append("</span>");
@@ -41,9 +41,9 @@ void append_bytes(std::string& out, std::int64_t bytes) {
 
 class HtmlWriter final : public CatalogueWriter {
  public:
-  HtmlWriter(std::unique_ptr<host::Output> out, std::function<std::string(std::string_view)> to_utf8,
+  HtmlWriter(std::unique_ptr<host::Output> out, TextConversion text,
              std::int64_t made_at, host::OutputNotices& notices)
-      : out_(std::move(out)), to_utf8_(std::move(to_utf8)), made_at_(made_at), notices_(notices) {}
+      : out_(std::move(out)), text_(std::move(text)), made_at_(made_at), notices_(notices) {}
 
   void area_begin(const Settings&, std::string_view title, std::string_view) override {
     if (in_area_) end_area(nullptr);
@@ -90,12 +90,12 @@ class HtmlWriter final : public CatalogueWriter {
       // A valid date string has a year of four or more digits above 0.
       if (entry.date.Year > 0) {
         piece_.append("<time datetime=\"");
-        text::append_date(piece_, entry.date, text::YearForm::iso);
+        text::append_date(piece_, entry.date);
         piece_.append("\">");
-        text::append_date(piece_, entry.date, text::YearForm::iso);
+        text::append_date(piece_, entry.date);
         piece_.append("</time>");
       } else {
-        text::append_date(piece_, entry.date, text::YearForm::iso);
+        text::append_date(piece_, entry.date);
       }
       piece_.append("</td><td class=\"desc\">");
     } else {
@@ -139,7 +139,7 @@ class HtmlWriter final : public CatalogueWriter {
     body();
   }
 
-  void area_end(const Settings& settings, std::uint64_t files, std::int64_t bytes) override {
+  void area_end(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) override {
     if (!in_area_) return;
     end_pieces();
     if (table_open_) {
@@ -157,7 +157,7 @@ class HtmlWriter final : public CatalogueWriter {
     end_area(&files);
   }
 
-  void grand_total(const Settings&, std::uint64_t files, std::int64_t bytes) override {
+  void grand_total(const Settings&, std::uint64_t files, text::ByteTotal bytes) override {
     end_pieces();
     piece_.assign("<p class=\"grand-total\">Grand total of " + plural(files, "file", "files") + " in ");
     append_bytes(piece_, bytes);
@@ -184,11 +184,11 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
  private:
-  // Text of the input code page in UTF-8. Every code page agrees with ASCII
-  // below 0x80, so ASCII text, most of any list, is taken as it is.
+  // Text of the input code page in UTF-8. Where the code page keeps ASCII,
+  // ASCII text, most of any list, is taken as it is.
   std::string_view utf8(std::string_view text) {
-    if (host::is_ascii(text)) return text;
-    converted_ = to_utf8_(text);
+    if (text_.ascii_kept && host::is_ascii(text)) return text;
+    converted_ = text_.to_utf8(text);
     return converted_;
   }
 
@@ -274,7 +274,7 @@ class HtmlWriter final : public CatalogueWriter {
     std::string_view style = html::page_style();
     std::string_view script = html::page_script();
     std::string made;
-    text::append_utc_time(made, made_at_, text::YearForm::iso);
+    text::append_utc_time(made, made_at_);
     std::string made_shown = made.substr(0, 10) + " " + made.substr(11, 5) + " UTC";
 
     write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
@@ -311,7 +311,7 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
   std::unique_ptr<host::Output> out_;
-  std::function<std::string(std::string_view)> to_utf8_;
+  TextConversion text_;
   std::int64_t made_at_;
 
   std::unique_ptr<host::SpoolFile> body_;      // the areas, in order
@@ -342,9 +342,9 @@ class HtmlWriter final : public CatalogueWriter {
 }  // namespace
 
 std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
-                                                  std::function<std::string(std::string_view)> to_utf8,
+                                                  TextConversion text,
                                                   std::int64_t made_at, host::OutputNotices& notices) {
-  return std::make_unique<HtmlWriter>(std::move(out), std::move(to_utf8), made_at, notices);
+  return std::make_unique<HtmlWriter>(std::move(out), std::move(text), made_at, notices);
 }
 
 }  // namespace talvo::listing

@@ -16,13 +16,13 @@ bool verbatim(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c !
 // Dates and times as JSON strings, in the feed's form.
 void append_date(std::string& json, const host::DateTime& date) {
   json += '"';
-  text::append_date(json, date, text::YearForm::feed);
+  text::append_date(json, date);
   json += '"';
 }
 
 void append_time(std::string& json, std::int64_t seconds) {
   json += '"';
-  text::append_utc_time(json, seconds, text::YearForm::feed_made);
+  text::append_utc_time(json, seconds);
   json += '"';
 }
 
@@ -38,9 +38,9 @@ std::string_view kind_name(LineKind kind) {
 
 class JsonWriter final : public CatalogueWriter {
  public:
-  JsonWriter(std::unique_ptr<host::Output> out, std::function<std::string(std::string_view)> to_utf8,
+  JsonWriter(std::unique_ptr<host::Output> out, TextConversion text,
              std::int64_t made_at)
-      : out_(std::move(out)), to_utf8_(std::move(to_utf8)) {
+      : out_(std::move(out)), text_(std::move(text)) {
     buffer_ = "{\"generator\": \"TALVO " TALVO_VERSION "\", \"made\": ";
     append_time(buffer_, made_at);
     buffer_ += ", \"catalogue\": [";
@@ -108,24 +108,24 @@ class JsonWriter final : public CatalogueWriter {
     flush();
   }
 
-  void area_end(const Settings&, std::uint64_t files, std::int64_t bytes) override {
+  void area_end(const Settings&, std::uint64_t files, text::ByteTotal bytes) override {
     end_entry();
     buffer_ += "\n], \"totals\": {\"files\": ";
     text::append_decimal(buffer_, static_cast<std::int64_t>(files));
     buffer_ += ", \"bytes\": ";
-    text::append_decimal(buffer_, bytes);
+    text::append_total(buffer_, bytes);
     buffer_ += "}}";
     first_ = false;
     flush();
   }
 
   // The run's totals close the document; a grand total on the way adds nothing.
-  void grand_total(const Settings&, std::uint64_t, std::int64_t) override {}
+  void grand_total(const Settings&, std::uint64_t, text::ByteTotal) override {}
 
   void run_end(const Settings&, const RunTotals& totals) override {
     end_entry();
     buffer_ += "\n], \"totals\": {\"areas\": " + std::to_string(totals.areas) +
-               ", \"files\": " + std::to_string(totals.files) + ", \"bytes\": " + std::to_string(totals.bytes) +
+               ", \"files\": " + std::to_string(totals.files) + ", \"bytes\": " + text::total_text(totals.bytes) +
                ", \"missing\": " + std::to_string(totals.missing) + "}}\n";
     flush();
   }
@@ -135,14 +135,14 @@ class JsonWriter final : public CatalogueWriter {
  private:
   enum class Entry { none, open, left_out };
 
-  // Printable ASCII reads the same in every DOS code page and in UTF-8: it
-  // needs no conversion, which would cost a string for every name and
-  // description.
+  // Printable ASCII reads the same in UTF-8 as in a code page that keeps
+  // ASCII: it needs no conversion, which would cost a string for every name
+  // and description.
   void append_text(std::string_view text) {
-    if (host::is_printable_ascii(text)) {
+    if (text_.ascii_kept && host::is_printable_ascii(text)) {
       append_json_string(buffer_, text);
     } else {
-      append_json_string(buffer_, to_utf8_(text));
+      append_json_string(buffer_, text_.to_utf8(text));
     }
   }
 
@@ -163,7 +163,7 @@ class JsonWriter final : public CatalogueWriter {
   }
 
   std::unique_ptr<host::Output> out_;
-  std::function<std::string(std::string_view)> to_utf8_;
+  TextConversion text_;
   std::string buffer_;
   bool first_ = true;  // no item yet in the array that is open
   Entry entry_ = Entry::none;
@@ -211,9 +211,9 @@ void append_json_string(std::string& json, std::string_view text) {
 }
 
 std::unique_ptr<CatalogueWriter> make_json_writer(std::unique_ptr<host::Output> out,
-                                                  std::function<std::string(std::string_view)> to_utf8,
+                                                  TextConversion text,
                                                   std::int64_t made_at) {
-  return std::make_unique<JsonWriter>(std::move(out), std::move(to_utf8), made_at);
+  return std::make_unique<JsonWriter>(std::move(out), std::move(text), made_at);
 }
 
 }  // namespace talvo::listing

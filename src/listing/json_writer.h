@@ -7,17 +7,18 @@
 
 #include "host/output.h"
 #include "listing/catalogue.h"
+#include "listing/text_conversion.h"
 
 namespace talvo::listing {
 
 // The catalogue as one JSON document (RFC 8259, UTF-8), written into out as
 // the events come: nothing is held back but the entry whose description may
 // still get continuation lines. Text from the lists, the titles and the
-// configuration goes through to_utf8 (the input code page); host paths are
+// configuration goes through text (the input code page); host paths are
 // taken as UTF-8. made_at (seconds since the epoch) is the run's start.
 // The document's shape is in the manual, talvo(1).
 std::unique_ptr<CatalogueWriter> make_json_writer(std::unique_ptr<host::Output> out,
-                                                  std::function<std::string(std::string_view)> to_utf8,
+                                                  TextConversion text,
                                                   std::int64_t made_at);
 
 // Appends text (UTF-8) to json as a JSON string, quotes included: quotes,

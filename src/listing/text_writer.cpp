@@ -98,18 +98,18 @@ void ListingWriter::line(const Settings& settings, const CatalogueLine& line) {
   file_->line(line.text);
 }
 
-void ListingWriter::area_end(const Settings& settings, std::uint64_t files, std::int64_t bytes) {
+void ListingWriter::area_end(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) {
   if (!settings.totals) return;
   host::Output& out = *file_;
   out.line("");
-  out.line("Total of " + std::to_string(files) + " files in " + std::to_string(bytes) + " bytes");
+  out.line("Total of " + std::to_string(files) + " files in " + text::total_text(bytes) + " bytes");
   out.line("");
 }
 
-void ListingWriter::grand_total(const Settings&, std::uint64_t files, std::int64_t bytes) {
+void ListingWriter::grand_total(const Settings&, std::uint64_t files, text::ByteTotal bytes) {
   host::Output& out = *file_;
   out.line("");
-  out.line("Grand total of " + std::to_string(files) + " files in " + std::to_string(bytes) + " bytes");
+  out.line("Grand total of " + std::to_string(files) + " files in " + text::total_text(bytes) + " bytes");
   out.line("");
 }
 

@@ -18,8 +18,8 @@ class ListingWriter final : public CatalogueWriter {
   void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) override;
   void file_entry(const Settings& settings, const FileEntry& entry) override;
   void line(const Settings& settings, const CatalogueLine& line) override;
-  void area_end(const Settings& settings, std::uint64_t files, std::int64_t bytes) override;
-  void grand_total(const Settings& settings, std::uint64_t files, std::int64_t bytes) override;
+  void area_end(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) override;
+  void grand_total(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) override;
   void run_end(const Settings& settings, const RunTotals& totals) override;
   bool close() override { return !file_ || file_->close(); }
 
@@ -37,8 +37,8 @@ class ReportWriter final : public CatalogueWriter {
   void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) override;
   void file_entry(const Settings& settings, const FileEntry& entry) override;
   void line(const Settings& settings, const CatalogueLine& line) override;
-  void area_end(const Settings&, std::uint64_t, std::int64_t) override {}
-  void grand_total(const Settings&, std::uint64_t, std::int64_t) override {}
+  void area_end(const Settings&, std::uint64_t, text::ByteTotal) override {}
+  void grand_total(const Settings&, std::uint64_t, text::ByteTotal) override {}
   void run_end(const Settings& settings, const RunTotals& totals) override;
   bool close() override { return !file_ || file_->close(); }
 

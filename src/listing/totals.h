@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
 
+#include "text/decimal.h"
+
 namespace talvo::listing {
 
 // What the listing of one area counted: the files it shows and their bytes,
 // and the listed files that are missing.
 struct AreaTotals {
   std::uint64_t files = 0;
-  std::int64_t bytes = 0;
+  text::ByteTotal bytes = 0;
   std::uint64_t missing = 0;
   std::uint64_t offline = 0;  // missing files shown as offline entries
   bool shown = false;         // the area reached the outputs of what is shown
@@ -17,7 +19,7 @@ struct AreaTotals {
 struct RunTotals {
   std::uint64_t areas = 0;  // areas shown
   std::uint64_t files = 0;
-  std::int64_t bytes = 0;
+  text::ByteTotal bytes = 0;
   std::uint64_t missing = 0;
   std::uint64_t offline = 0;
 

@@ -32,20 +32,17 @@ char* write_dd_mm_yy(char* out, const host::DateTime& date) {
   return write_last_two_digits(out, date.Year);
 }
 
-void append_date(std::string& out, const host::DateTime& date, YearForm year_form) {
-  int digits = 4;
-  if (date.Year < 0 && year_form == YearForm::feed) digits = 1;
-  if (date.Year < 0 && year_form == YearForm::feed_made) digits = 3;
-  append_decimal(out, date.Year, digits);
+void append_date(std::string& out, const host::DateTime& date) {
+  append_decimal(out, date.Year, 4);
   out.push_back('-');
   append_decimal(out, date.Month, 2);
   out.push_back('-');
   append_decimal(out, date.Day, 2);
 }
 
-void append_utc_time(std::string& out, std::int64_t seconds, YearForm year_form) {
+void append_utc_time(std::string& out, std::int64_t seconds) {
   host::DateTime time = host::utc_date(seconds);
-  append_date(out, time, year_form);
+  append_date(out, time);
   out.push_back('T');
   append_decimal(out, time.Hour, 2);
   out.push_back(':');

@@ -21,4 +21,12 @@ inline char* write_decimal(char* out, std::int64_t value) {
 // after the '-' of a negative value.
 void append_decimal(std::string& out, std::int64_t value, std::size_t min_digits = 1);
 
+// A sum of file sizes. One file's size fits 64 bits, but the sum of a few
+// sparse files of exabytes does not, and a total must never wrap.
+__extension__ typedef __int128 ByteTotal;
+
+// Appends a total in decimal, every digit of it.
+void append_total(std::string& out, ByteTotal value);
+std::string total_text(ByteTotal value);
+
 }  // namespace talvo::text

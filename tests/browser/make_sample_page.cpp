@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   talvo::listing::Settings state;
   std::ofstream expect(argv[2], std::ios::binary);
   std::unique_ptr<CatalogueWriter> writer =
-      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), talvo::host::cp437_to_utf8, 1797275118, notices);
+      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), {talvo::host::cp437_to_utf8}, 1797275118, notices);
   Sample s{state, *writer, expect};
 
   s.line(LineKind::included, "  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");

@@ -83,5 +83,30 @@ TEST(CodePageEndToEnd, UnknownOrMultiByteCodePagesAreCommandLineErrors) {
   }
 }
 
+// A national variant of ISO 646 has its letters where ASCII has brackets
+// and braces: those bytes too become the code page's characters, in the
+// listing, the page and the feed, while the lines are still read as bytes.
+TEST(CodePageEndToEnd, Iso646LettersBelow0x80BecomeTheirCharacters) {
+  TempDir dir;
+  dir.write("talvo.cfg", crlf("LIST.TXT\nSOFT\\FILES.BBS \"Gr[~e\"\n"));
+  dir.write("SOFT/FILES.BBS", crlf("SPIEL.ZIP    Sch|nes Spiel f}r {ltere Rechner\n"));
+  dir.make_file("SOFT/SPIEL.ZIP", 1234, "1994-05-06 12:00");
+  RunResult r = run_talvo({"--utf8", "--codepage", "ISO646-DE", "--json", "feed.json", "--html", "page.html",
+                           "talvo.cfg"},
+                          dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string title = "Gr\xC3\x84\xC3\x9F" "e";
+  const std::string description = "Sch\xC3\xB6nes Spiel f\xC3\xBCr \xC3\xA4ltere Rechner";
+  std::string listing = dir.read("LIST.TXT");
+  EXPECT_NE(listing.find("   " + title + "\r\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("SPIEL.ZIP        1234 06-05-94  " + description), std::string::npos) << listing;
+  std::string feed = dir.read("feed.json");
+  EXPECT_NE(feed.find("\"title\": \"" + title + "\""), std::string::npos) << feed;
+  EXPECT_NE(feed.find("\"description\": [\"" + description + "\"]"), std::string::npos) << feed;
+  std::string page = dir.read("page.html");
+  EXPECT_NE(page.find(title), std::string::npos);
+  EXPECT_NE(page.find(description), std::string::npos);
+}
+
 }  // namespace
 }  // namespace talvo::testing

@@ -16,7 +16,7 @@ CodePage must_open(const std::string& name) {
   return page.value_or(CodePage::unknown());
 }
 
-TEST(CodePage, ConvertsTheHighHalfOfEachCodePage) {
+TEST(CodePage, ConvertsEveryByteOfEachCodePage) {
   struct Case {
     std::string name;
     std::string in;
@@ -32,9 +32,11 @@ TEST(CodePage, ConvertsTheHighHalfOfEachCodePage) {
            {"KOI8-R", "\xF0\xD2", "\xD0\x9F\xD1\x80"},  // Пр
            // Where the code page has no character: U+FFFD, one for one.
            {"CP1252", "a\x81z", "a\xEF\xBF\xBDz"},
-           // Below 0x80 every byte stays, even where the code page differs
-           // (CP864 has an Arabic percent sign at 0x25): the listing's own text is ASCII.
-           {"CP864", "100%\r\n\x01\x7F", "100%\r\n\x01\x7F"},
+           // Below 0x80 too: CP864 has an Arabic percent sign at 0x25, and
+           // ISO 646's national variants have letters in place of brackets.
+           {"CP864", "100%\r\n\x01\x7F", "100\xD9\xAA\r\n\x01\x7F"},
+           {"ISO646-DE", "Gr[~e {|} @", "Gr\xC3\x84\xC3\x9F" "e \xC3\xA4\xC3\xB6\xC3\xBC \xC2\xA7"},
+           {"ISO646-DE", "a\x80", "a\xEF\xBF\xBD"},
        }) {
     EXPECT_EQ(must_open(c.name).to_utf8(c.in), c.utf8) << c.name;
   }
@@ -43,7 +45,7 @@ TEST(CodePage, ConvertsTheHighHalfOfEachCodePage) {
 TEST(CodePage, EveryByteIsOneCharacter) {
   std::string all;
   for (int b = 0; b < 0x100; ++b) all.push_back(static_cast<char>(b));
-  for (const char* name : {"CP437", "CP866", "CP1252", "ISO-8859-3"}) {
+  for (const char* name : {"CP437", "CP866", "CP1252", "ISO-8859-3", "ISO646-DE"}) {
     std::string utf8 = must_open(name).to_utf8(all);
     std::size_t characters = 0;
     for (char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -72,7 +74,7 @@ TEST(CodePage, RefusesWhatIsNoSingleByteAsciiCodePage) {
 }
 
 TEST(CodePage, UnknownKeepsAsciiAndReplacesTheRest) {
-  EXPECT_EQ(CodePage::unknown().to_utf8("A\xE9z"), "A\xEF\xBF\xBDz");
+  EXPECT_EQ(CodePage::unknown().to_utf8("A\xE9z[~\r\n"), "A\xEF\xBF\xBDz[~\r\n");
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ class RecordingWriter : public CatalogueWriter {
     if (l.kind == LineKind::continuation) text += " adds [" + std::string(l.description) + "]";
     log_.push_back(text);
   }
-  void area_end(const Settings&, std::uint64_t files, std::int64_t bytes) override {
-    log_.push_back(text::join({"end ", std::to_string(files), " "}) + std::to_string(bytes));
+  void area_end(const Settings&, std::uint64_t files, text::ByteTotal bytes) override {
+    log_.push_back(text::join({"end ", std::to_string(files), " ", text::total_text(bytes)}));
   }
-  void grand_total(const Settings&, std::uint64_t, std::int64_t) override {}
+  void grand_total(const Settings&, std::uint64_t, text::ByteTotal) override {}
   void run_end(const Settings&, const RunTotals&) override {}
   bool close() override { return true; }
 

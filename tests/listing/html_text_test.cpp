@@ -92,7 +92,7 @@ TEST(HtmlTextTest, AreaAnchorsFromPositionAndTitle) {
 }
 
 TEST(HtmlTextTest, HumanBytes) {
-  const std::pair<std::int64_t, std::string> cases[] = {
+  const std::pair<text::ByteTotal, std::string> cases[] = {
       {0, "0 B"},
       {1023, "1023 B"},
       {1024, "1.0 KiB"},
@@ -102,9 +102,12 @@ TEST(HtmlTextTest, HumanBytes) {
       {1914323, "1.8 MiB"},
       {4294967296, "4.0 GiB"},
       {5LL << 40, "5.0 TiB"},
-      {INT64_MAX, "8388608.0 TiB"},
+      {INT64_MAX, "8.0 EiB"},
+      // Totals go past what one file can be.
+      {text::ByteTotal{INT64_MAX} * 2 + 2, "16.0 EiB"},
+      {~(text::ByteTotal{1} << 127), "140737488355328.0 YiB"},
   };
-  for (const auto& [bytes, shown] : cases) EXPECT_EQ(human_bytes(bytes), shown) << bytes;
+  for (const auto& [bytes, shown] : cases) EXPECT_EQ(human_bytes(bytes), shown) << text::total_text(bytes);
 }
 
 }  // namespace

@@ -111,10 +111,10 @@ void expect_clean_utf8(const std::string& page) {
 
 class HtmlWriterTest : public ::testing::Test {
  protected:
-  HtmlWriterTest() { make_writer(host::cp437_to_utf8); }
+  HtmlWriterTest() { make_writer({host::cp437_to_utf8}); }
 
-  void make_writer(std::function<std::string(std::string_view)> to_utf8) {
-    writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(to_utf8), kMadeAt, notices);
+  void make_writer(TextConversion text) {
+    writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(text), kMadeAt, notices);
   }
   // The run's totals are counted as a run counts them: what the events show.
   void area(std::string_view title) {
@@ -377,7 +377,7 @@ TEST_F(HtmlWriterTest, HostileTextStaysText) {
 
 TEST_F(HtmlWriterTest, TextThatIsNotUtf8BecomesReplacementCharacters) {
   // An input code page whose conversion passes bytes through as they are.
-  make_writer([](std::string_view bytes) { return std::string(bytes); });
+  make_writer({[](std::string_view bytes) { return std::string(bytes); }});
   area("\xFF title");
   found("\xC0\xAF.ZIP", 1, "\xED\xA0\x80 \xC2\x85 ok \xE2\x95\x94");
   area_end(1, 1);

@@ -53,7 +53,7 @@ struct FeedRun {
     setenv("TZ", "UTC", 1);
     tzset();
     r.open_listing("OUT");
-    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), host::cp437_to_utf8, made_at));
+    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), {host::cp437_to_utf8}, made_at));
   }
   testing::AreaRun r;
 };
@@ -94,8 +94,8 @@ TEST(JsonWriter, WritesTheCatalogueInOrder) {
             "], \"totals\": {\"areas\": 2, \"files\": 2, \"bytes\": 246, \"missing\": 2}}\n");
 }
 
-// Years outside 0 to 9999 take the digits they need; one below 0 is the
-// plain number, as the feed has always written it (the page writes "-0005").
+// Years outside 0 to 9999 take the digits they need; one below 0 takes a
+// '-' and four digits at least, so that the schema's pattern holds.
 TEST(JsonWriter, DatesOutsideTheUsualYears) {
   FeedRun run(0);
   testing::AreaRun& r = run.r;
@@ -107,7 +107,7 @@ TEST(JsonWriter, DatesOutsideTheUsualYears) {
   ASSERT_TRUE(r.close());
 
   std::string feed = fs.staged("FEED");
-  EXPECT_NE(feed.find("\"name\": \"BC.ZIP\", \"size\": 1, \"date\": \"-5-10-17\""), std::string::npos) << feed;
+  EXPECT_NE(feed.find("\"name\": \"BC.ZIP\", \"size\": 1, \"date\": \"-0005-10-17\""), std::string::npos) << feed;
   EXPECT_NE(feed.find("\"name\": \"FAR.ZIP\", \"size\": 2, \"date\": \"12345-01-02\""), std::string::npos) << feed;
 }
 

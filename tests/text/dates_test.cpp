@@ -45,29 +45,22 @@ TEST(DdMmYy, EightCharactersWrittenInPlace) {
   }
 }
 
-// The page writes ISO 8601's years, the feed its own; they differ only below year 0.
-TEST(IsoAndFeedDates, TheYearFormsAgreeButBelowZero) {
+// ISO 8601's years: an optional '-' and at least four digits.
+TEST(IsoDates, YearsTakeAtLeastFourDigitsAfterTheirSign) {
   struct Case {
     host::DateTime date;
     std::string iso;
-    std::string feed;
   };
   const std::vector<Case> cases = {
-      {day(1994, 3, 7), "1994-03-07", "1994-03-07"},
-      {day(12345, 3, 7), "12345-03-07", "12345-03-07"},
-      {day(7, 3, 7), "0007-03-07", "0007-03-07"},
-      {day(0, 12, 31), "0000-12-31", "0000-12-31"},
-      {day(-5, 10, 17), "-0005-10-17", "-5-10-17"},
-      {day(-44, 3, 7), "-0044-03-07", "-44-03-07"},
-      {day(-12345, 1, 2), "-12345-01-02", "-12345-01-02"},
+      {day(1994, 3, 7), "1994-03-07"},   {day(12345, 3, 7), "12345-03-07"},
+      {day(7, 3, 7), "0007-03-07"},      {day(0, 12, 31), "0000-12-31"},
+      {day(-5, 10, 17), "-0005-10-17"},  {day(-44, 3, 7), "-0044-03-07"},
+      {day(-12345, 1, 2), "-12345-01-02"},
   };
   for (const Case& c : cases) {
     std::string iso = "<";
-    append_date(iso, c.date, YearForm::iso);
+    append_date(iso, c.date);
     EXPECT_EQ(iso, "<" + c.iso);
-    std::string feed = "<";
-    append_date(feed, c.date, YearForm::feed);
-    EXPECT_EQ(feed, "<" + c.feed);
   }
 }
 
@@ -83,26 +76,16 @@ TEST(UtcTime, SecondsSinceTheEpochAsUtc) {
       {-1, "1969-12-31T23:59:59Z"},
   };
   for (const Case& c : cases) {
-    for (YearForm form : {YearForm::iso, YearForm::feed, YearForm::feed_made}) {
-      std::string out;
-      append_utc_time(out, c.seconds, form);
-      EXPECT_EQ(out, c.shown) << c.seconds;
-    }
+    std::string out;
+    append_utc_time(out, c.seconds);
+    EXPECT_EQ(out, c.shown) << c.seconds;
   }
-  // Before year 0 each form writes its own year.
-  std::int64_t before_year_zero = host::days_from_civil(-5, 10, 17) * 86400 + 3661;
-  std::string iso;
-  append_utc_time(iso, before_year_zero, YearForm::iso);
-  EXPECT_EQ(iso, "-0005-10-17T01:01:01Z");
-  std::string feed;
-  append_utc_time(feed, before_year_zero, YearForm::feed);
-  EXPECT_EQ(feed, "-5-10-17T01:01:01Z");
-  std::string made;
-  append_utc_time(made, before_year_zero, YearForm::feed_made);
-  EXPECT_EQ(made, "-005-10-17T01:01:01Z");
-  made.clear();
-  append_utc_time(made, host::days_from_civil(-12345, 1, 2) * 86400, YearForm::feed_made);
-  EXPECT_EQ(made, "-12345-01-02T00:00:00Z");
+  std::string before_year_zero;
+  append_utc_time(before_year_zero, host::days_from_civil(-5, 10, 17) * 86400 + 3661);
+  EXPECT_EQ(before_year_zero, "-0005-10-17T01:01:01Z");
+  std::string long_ago;
+  append_utc_time(long_ago, host::days_from_civil(-12345, 1, 2) * 86400);
+  EXPECT_EQ(long_ago, "-12345-01-02T00:00:00Z");
 }
 
 }  // namespace

@@ -52,5 +52,26 @@ TEST(Decimal, LeadingZerosGoAfterTheSign) {
   }
 }
 
+TEST(Decimal, TotalsKeepEveryDigitPast64Bits) {
+  const ByteTotal highest = ~(ByteTotal{1} << 127);
+  struct Case {
+    ByteTotal value;
+    std::string digits;
+  };
+  const std::vector<Case> cases = {
+      {0, "0"},
+      {kHighest, "9223372036854775807"},
+      {ByteTotal{kHighest} * 2, "18446744073709551614"},
+      {highest, "170141183460469231731687303715884105727"},
+      {-highest - 1, "-170141183460469231731687303715884105728"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    append_total(out, c.value);
+    EXPECT_EQ(out, "x" + c.digits);
+    EXPECT_EQ(total_text(c.value), c.digits);
+  }
+}
+
 }  // namespace
 }  // namespace talvo::text
