@@ -29,11 +29,15 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+constexpr std::size_t kNoSlot = kNoPending;
+
 // An empty temporary file beside target, its name kept for the signal
 // handler. -1 when none can be made.
 int sibling_temp(const std::string& target, std::size_t& slot) {
   return make_pending_file(std::string(directory_part(target)) + ".talvo-XXXXXX", slot);
 }
+
+void remove_sibling(std::size_t& slot) { remove_pending(slot); }
 
 // Extended attributes other than the security labels that every new file gets
 // anyway: ACLs and user attributes, which a renamed file would lose.
@@ -82,7 +86,7 @@ class ReplacingOutput : public Output {
   ~ReplacingOutput() override {
     ::close(data_fd_);
     if (target_fd_ >= 0) ::close(target_fd_);
-    remove_pending(slot_);
+    remove_sibling(slot_);
     if (started_ != nullptr) {
       std::vector<ReplacingOutput*>& started = started_->started;
       started.erase(std::find(started.begin(), started.end(), this));
@@ -99,7 +103,7 @@ class ReplacingOutput : public Output {
     if (closed_) return !writer_.failed();
     closed_ = true;
     // The data must be on the disk before a rename makes it the listing.
-    if (writer_.flush() && slot_ != kNoPending && fsync(data_fd_) != 0 && errno != EINVAL) writer_.fail();
+    if (writer_.flush() && slot_ != kNoSlot && fsync(data_fd_) != 0 && errno != EINVAL) writer_.fail();
     return !writer_.failed();
   }
 
@@ -120,9 +124,10 @@ class ReplacingOutput : public Output {
     struct stat data;
     if (fstat(data_fd_, &data) != 0) return unable(errno);
     size_ = data.st_size;
-    // Room for the copy is taken now, so that a full disk cannot leave the
-    // old file half overwritten; file systems that cannot say are trusted.
-    if (slot_ == kNoPending && target_fd_ >= 0 && size_ > 0 && fallocate(target_fd_, FALLOC_FL_KEEP_SIZE, 0, size_) != 0 &&
+    // Room for the copy is taken now, so that a full disk refuses it before
+    // any output goes in place; where the file system cannot reserve room,
+    // the copy writes it out first.
+    if (slot_ == kNoSlot && target_fd_ >= 0 && size_ > 0 && fallocate(target_fd_, FALLOC_FL_KEEP_SIZE, 0, size_) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
       return unable(errno);
     }
@@ -132,10 +137,10 @@ class ReplacingOutput : public Output {
   // Puts the new contents in place: by rename when that keeps the file, else
   // by copying them into it. Told as a notice when it fails.
   bool put_in_place() {
-    if (slot_ != kNoPending) {
+    if (slot_ != kNoSlot) {
       if (rename(pending_name(slot_), target_.c_str()) == 0) {
         forget_pending(slot_);
-        slot_ = kNoPending;
+        slot_ = kNoSlot;
         placed_ = true;
         return true;
       }
@@ -148,7 +153,7 @@ class ReplacingOutput : public Output {
       if (target_fd_ < 0) return unable(errno);
     }
     placed_ = copy_in_place();
-    remove_pending(slot_);
+    remove_sibling(slot_);
     return placed_;
   }
 
@@ -185,7 +190,7 @@ class ReplacingOutput : public Output {
 
   Replacements* started_;  // the list it is kept in; null once that is gone
   int data_fd_;            // the new contents: a file beside the target, or one without a name
-  std::size_t slot_;       // the slot of the file beside the target; kNoPending when staged elsewhere
+  std::size_t slot_;       // the slot of the file beside the target; kNoSlot when staged elsewhere
   int target_fd_;          // the existing target, open for writing; -1 when it is new
   std::string target_;
   std::string name_;
@@ -238,7 +243,7 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
       return nullptr;
     }
   }
-  std::size_t slot = kNoPending;
+  std::size_t slot = kNoSlot;
   int data_fd = -1;
   if (target_fd < 0 || rename_keeps_file(target, st, target_fd)) {
     data_fd = sibling_temp(target, slot);
@@ -252,7 +257,7 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
       struct stat made;
       if (fstat(data_fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
         ::close(data_fd);
-        remove_pending(slot);
+        remove_sibling(slot);
         data_fd = -1;
       }
     } else if (data_fd >= 0) {
