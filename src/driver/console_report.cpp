@@ -62,6 +62,11 @@ std::string notice_text(const host::OutputNotice& n) {
     case Kind::not_replaced: return text::join({"Unable to replace ", n.name, ": ", n.reason});
     case Kind::left_alone:
       return text::join({"Unable to replace ", n.name, ": another file of this run could not be replaced"});
+    case Kind::copy_undone:
+      return text::join({"Unable to replace ", n.name, ": ", n.reason, "; its old contents were written back"});
+    case Kind::copy_broken:
+      return text::join({"Unable to replace ", n.name, ": ", n.reason, "; writing its old contents back failed too: ",
+                         n.restore_reason});
   }
   return {};
 }
@@ -91,7 +96,7 @@ void ConsoleReport::take(const Outcome& o) {
       return say({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});
     case What::area_opened: return say({"Processing ", text::strip(o.name), "\n"});
     case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
-    case What::output_notice: return say({notice_text({o.notice, o.name, o.reason}), "\n"});
+    case What::output_notice: return say({notice_text({o.notice, o.name, o.reason, o.restore_reason}), "\n"});
     case What::skipped_line:
     case What::area_listed:
     case What::parameter_done:

@@ -41,7 +41,7 @@ enum class What {
   area_listed,             // name: the list's host path; area: what it counted
   parameter_done,          // keyword; on: false when the line did nothing, its keyword writing into a
                            // catalogue whose listing is not named yet
-  output_notice,           // notice: what befell the output name; reason
+  output_notice,           // notice: what befell the output name; reason, restore_reason
   run_done,                // totals: the whole run's
 };
 
@@ -58,6 +58,7 @@ struct Outcome {
   std::string_view keys{};
   std::string_view prefix{};
   std::string_view reason{};
+  std::string_view restore_reason{};
   host::OutputNotice::Kind notice = host::OutputNotice::Kind::write_failed;
   OutputKind output = OutputKind::listing;
   std::int64_t value = 0;

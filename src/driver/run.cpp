@@ -61,7 +61,11 @@ void Run::report(Outcome outcome) {
 }
 
 void Run::notice(const host::OutputNotice& notice) {
-  report({.what = What::output_notice, .name = notice.name, .reason = notice.reason, .notice = notice.kind});
+  report({.what = What::output_notice,
+          .name = notice.name,
+          .reason = notice.reason,
+          .restore_reason = notice.restore_reason,
+          .notice = notice.kind});
 }
 
 void write_usage(host::Console& console) {

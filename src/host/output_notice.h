@@ -14,10 +14,13 @@ struct OutputNotice {
     write_failed,    // a write into it failed (name: the output, or the directory of a scratch file)
     not_replaced,    // it could not be put in place; reason: the system's word for why
     left_alone,      // it stays as it was because another output could not be put in place
+    copy_undone,     // copying it in place failed (reason), and its old contents were written back
+    copy_broken,     // copying it in place failed (reason), and so did writing its old contents back (restore_reason)
   };
   Kind kind;
   std::string_view name;    // as the configuration or the command line gave it
-  std::string_view reason;  // not_replaced only
+  std::string_view reason;  // not_replaced, copy_undone, copy_broken
+  std::string_view restore_reason = {};  // copy_broken only
 };
 
 // Where the outputs' notices go.

@@ -1,93 +1,27 @@
 #include "host/replacing_output.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "host/output_notice.h"
 #include "host/fd_writer.h"
+#include "host/in_place_copy.h"
 #include "host/input_files.h"
 #include "host/paths.h"
+#include "host/stop_signals.h"
 #include "host/temp_file.h"
 
 namespace talvo::host {
 
 namespace {
-
-// The temporary files beside targets, kept where a signal handler may read
-// them: fixed buffers, and a flag that is set only once the name is complete.
-struct PendingSlot {
-  volatile std::sig_atomic_t used = 0;
-  char temp[PATH_MAX + 1] = {};
-};
-
-// A run has a listing, a report and a few more outputs at most.
-std::array<PendingSlot, 16> g_slots;
-constexpr std::size_t kNoSlot = g_slots.size();
-
-constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-extern "C" void remove_pending_and_reraise(int sig) {
-  for (PendingSlot& slot : g_slots) {
-    if (slot.used) unlink(slot.temp);
-  }
-  // The signal is blocked while this runs: raised again, it ends the process
-  // with its default action as soon as the handler returns.
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-sigset_t stop_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kStopSignals) sigaddset(&set, sig);
-  return set;
-}
-
-// Installed once, when the first temporary file is made. A signal that the
-// run was started with ignored stays ignored.
-void install_handlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (int sig : kStopSignals) {
-    struct sigaction old;
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = remove_pending_and_reraise;
-    action.sa_mask = stop_signal_set();
-    sigaction(sig, &action, nullptr);
-  }
-}
-
-// Keeps the stop signals away while a slot changes, so that the handler never
-// misses a file that exists nor sees a name half written; and while the
-// outputs go in place, so that a run is never stopped halfway through that.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t set = stop_signal_set();
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 mode_t new_file_mode() {
   mode_t mask = umask(0);
@@ -95,34 +29,15 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// An empty temporary file beside target, its name kept in a slot for the
-// signal handler. -1 when none can be made.
+constexpr std::size_t kNoSlot = kNoPending;
+
+// An empty temporary file beside target, its name kept for the signal
+// handler. -1 when none can be made.
 int sibling_temp(const std::string& target, std::size_t& slot) {
-  std::string temp = std::string(directory_part(target)) + ".talvo-XXXXXX";
-  if (temp.size() >= sizeof(PendingSlot::temp)) return -1;
-  install_handlers();
-  SignalBlock block;
-  slot = 0;
-  while (slot < g_slots.size() && g_slots[slot].used) ++slot;
-  if (slot == kNoSlot) return -1;
-  PendingSlot& pending = g_slots[slot];
-  std::memcpy(pending.temp, temp.c_str(), temp.size() + 1);
-  int fd = mkostemp(pending.temp, O_CLOEXEC);
-  if (fd < 0) {
-    slot = kNoSlot;
-    return -1;
-  }
-  pending.used = 1;
-  return fd;
+  return make_pending_file(std::string(directory_part(target)) + ".talvo-XXXXXX", slot);
 }
 
-void remove_sibling(std::size_t& slot) {
-  if (slot == kNoSlot) return;
-  SignalBlock block;
-  unlink(g_slots[slot].temp);
-  g_slots[slot].used = 0;
-  slot = kNoSlot;
-}
+void remove_sibling(std::size_t& slot) { remove_pending(slot); }
 
 // Extended attributes other than the security labels that every new file gets
 // anyway: ACLs and user attributes, which a renamed file would lose.
@@ -209,8 +124,9 @@ class ReplacingOutput : public Output {
     struct stat data;
     if (fstat(data_fd_, &data) != 0) return unable(errno);
     size_ = data.st_size;
-    // Room for the copy is taken now, so that a full disk cannot leave the
-    // old file half overwritten; file systems that cannot say are trusted.
+    // Room for the copy is taken now, so that a full disk refuses it before
+    // any output goes in place; where the file system cannot reserve room,
+    // the copy writes it out first.
     if (slot_ == kNoSlot && target_fd_ >= 0 && size_ > 0 && fallocate(target_fd_, FALLOC_FL_KEEP_SIZE, 0, size_) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
       return unable(errno);
@@ -222,8 +138,8 @@ class ReplacingOutput : public Output {
   // by copying them into it. Told as a notice when it fails.
   bool put_in_place() {
     if (slot_ != kNoSlot) {
-      if (rename(g_slots[slot_].temp, target_.c_str()) == 0) {
-        g_slots[slot_].used = 0;
+      if (rename(pending_name(slot_), target_.c_str()) == 0) {
+        forget_pending(slot_);
         slot_ = kNoSlot;
         placed_ = true;
         return true;
@@ -250,22 +166,19 @@ class ReplacingOutput : public Output {
 
  private:
   bool copy_in_place() {
-    std::vector<char> buffer(256 * 1024);
-    for (off_t at = 0; at < size_;) {
-      ssize_t got = pread(data_fd_, buffer.data(), buffer.size(), at);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return unable(got < 0 ? errno : EIO);
-      for (ssize_t done = 0; done < got;) {
-        ssize_t put = pwrite(target_fd_, buffer.data() + done, static_cast<std::size_t>(got - done), at + done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return unable(put < 0 ? errno : EIO);
-        done += put;
+    InPlaceCopy copy = host::copy_in_place(data_fd_, size_, target_fd_);
+    switch (copy.result) {
+      case InPlaceCopy::Result::copied: return true;
+      case InPlaceCopy::Result::refused: return unable(copy.error);
+      case InPlaceCopy::Result::restored: tell(OutputNotice::Kind::copy_undone, std::strerror(copy.error)); break;
+      case InPlaceCopy::Result::restore_failed: {
+        // strerror may reuse one buffer: the first reason is kept before the second is asked for.
+        std::string reason = std::strerror(copy.error);
+        notices_.notice({OutputNotice::Kind::copy_broken, name_, reason, std::strerror(copy.restore_error)});
+        break;
       }
-      at += got;
     }
-    if (ftruncate(target_fd_, size_) != 0) return unable(errno);
-    if (fsync(target_fd_) != 0 && errno != EINVAL) return unable(errno);
-    return true;
+    return false;
   }
 
   bool unable(int err) {
@@ -366,7 +279,7 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
 }
 
 bool commit_replacements(Replacements& started) {
-  SignalBlock block;
+  StopSignalBlock block;
   std::vector<ReplacingOutput*> ready;
   for (ReplacingOutput* output : started.started) {
     if (output->closed() && !output->placed()) ready.push_back(output);
@@ -398,10 +311,6 @@ bool commit_replacements(Replacements& started) {
   return false;
 }
 
-std::size_t pending_replacements() {
-  std::size_t n = 0;
-  for (const PendingSlot& slot : g_slots) n += slot.used ? 1 : 0;
-  return n;
-}
+std::size_t pending_replacements() { return pending_count(); }
 
 }  // namespace talvo::host

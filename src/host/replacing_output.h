@@ -17,7 +17,8 @@
 // link, no extended attributes (ACLs), a rename the directory allows.
 // Otherwise the new contents are staged in a temporary file without a name
 // (under TMPDIR) and copied into the existing file in place at the commit,
-// so that the file keeps its inode, owner, group, links and ACLs.
+// so that the file keeps its inode, owner, group, links and ACLs; a copy that
+// fails writes the old contents back (in_place_copy.h).
 namespace talvo::host {
 
 class OutputNotices;
@@ -59,10 +60,10 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
                                           OutputNotices& notices, const InputFiles* inputs = nullptr);
 
 // Puts every closed replacement of started in place, in the order they were
-// started, with SIGINT, SIGTERM, SIGHUP and SIGQUIT held off until all is
-// done. First every one is checked (not written in full, refused as a file
-// the run read, no room for the copy in place); any failure there leaves
-// every old file untouched. Then each goes in place; when one fails, the ones
+// started, with the signals that end a run (stop_signals.h) held off until
+// all is done. First every one is checked (not written in full, refused as a
+// file the run read, no room for the copy in place); any failure there
+// leaves every old file untouched. Then each goes in place; when one fails, the ones
 // after it are left as they were. Every output that was not put in place is
 // told as a notice with the reason. False when any was not.
 bool commit_replacements(Replacements& started);

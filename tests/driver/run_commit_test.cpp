@@ -64,5 +64,37 @@ TEST(RunCommit, OutputsNotPutInPlaceKeepTheOldFilesAndGiveExitCodeTwo) {
   }
 }
 
+// A copy in place that failed once begun says whether the old contents came
+// back, in the same line as the reason.
+TEST(RunCommit, AFailedCopyInPlaceTellsWhetherTheOldContentsCameBack) {
+  using Kind = host::OutputNotice::Kind;
+  struct Case {
+    host::OutputNotice told;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{Kind::copy_undone, {}, "No space left on device"},
+       "Unable to replace LIST: No space left on device; its old contents were written back\n"},
+      {{Kind::copy_broken, {}, "No space left on device", "Input/output error"},
+       "Unable to replace LIST: No space left on device; writing its old contents back failed too: "
+       "Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MemoryConsole console;
+    MemoryFileSystem fs;
+    fs.add("CFG", crlf("/E REP\nLIST\na/FILES.BBS\n"));
+    fs.add("a/FILES.BBS", crlf("ONE.ZIP one\n"));
+    fs.fail_commit("LIST", c.told);
+    RunRequest request;
+    request.config = "CFG";
+    EXPECT_EQ(run(console, fs, request), kExitWriteFailure);
+    const std::string& text = console.text();
+    EXPECT_EQ(text.substr(0, text.rfind("\nTALVO ")),
+              "\nCreating exception report REP\nCreating file list LIST\nProcessing a/FILES.BBS\n" + c.line +
+                  "Unable to replace REP: another file of this run could not be replaced\n");
+  }
+}
+
 }  // namespace
 }  // namespace talvo::driver

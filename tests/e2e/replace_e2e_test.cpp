@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,13 @@ TEST(Replace, ASymlinkedListingStaysASymlink) {
   EXPECT_EQ(entries(dir / "lists"), std::vector<std::string>{"REAL.TXT"});
 }
 
+// Every signal that ends a run: those that end it by default without a
+// core dump (SIGPIPE aside, which the run ignores), SIGQUIT, and SIGXCPU,
+// what a CPU limit (ulimit -t) sends.
 TEST(Replace, ARunStoppedBySignalLeavesTheOldFilesAndNoTemporaryFile) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPOLL, SIGXCPU,
+                  SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
+    SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     make_tree(dir);
     // Areas before and after the standard input, which the test never ends.
@@ -104,11 +110,11 @@ TEST(Replace, ARunStoppedBySignalLeavesTheOldFilesAndNoTemporaryFile) {
     std::string console;
     int status = run_and_stop(dir.path(), "\"$TALVO\" cfg", sig, "Including \n", console);
     ASSERT_NE(console.find("Processing " + dir.path() + "/A/FILES.BBS\n"), std::string::npos) << console;
-    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ": " << console;
+    ASSERT_TRUE(WIFSIGNALED(status)) << console;
     EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_EQ(dir.read("OUT.TXT"), kOldListing) << "signal " << sig;
-    EXPECT_EQ(dir.read("REP.TXT"), kOldReport) << "signal " << sig;
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"A", "OUT.TXT", "REP.TXT", "cfg"})) << "signal " << sig;
+    EXPECT_EQ(dir.read("OUT.TXT"), kOldListing);
+    EXPECT_EQ(dir.read("REP.TXT"), kOldReport);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"A", "OUT.TXT", "REP.TXT", "cfg"}));
   }
 }
 

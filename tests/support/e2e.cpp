@@ -231,7 +231,16 @@ int run_and_stop(const std::string& dir, const std::string& command, int sig, co
     dup2(err[1], 2);
     close_inherited_descriptors();
     if (chdir(dir.c_str()) != 0) _exit(126);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
+    // Whatever the caller ignored or blocked, the signal reaches TALVO as
+    // it would from a shell; a core dump would land among the test's files.
+    for (int s = 1; s < NSIG; ++s) {
+      if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     setenv("TZ", "UTC", 1);
     setenv("TALVO", TALVO_BINARY, 1);
     // exec all the way down, so that the signal reaches TALVO itself.

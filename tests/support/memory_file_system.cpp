@@ -146,8 +146,10 @@ bool MemoryFileSystem::commit_outputs() {
   for (std::size_t i = 0; i < ready.size(); ++i) {
     if (ready[i]->failed) {
       told[i] = true;  // told as it happened
-    } else if (failing_commit_.count(ready[i]->name)) {
-      ready[i]->notices->notice({host::OutputNotice::Kind::not_replaced, ready[i]->name, "No space left on device"});
+    } else if (auto failing = failing_commit_.find(ready[i]->name); failing != failing_commit_.end()) {
+      host::OutputNotice notice = failing->second;
+      notice.name = ready[i]->name;
+      ready[i]->notices->notice(notice);
       told[i] = true;
     }
     ok = ok && !told[i];

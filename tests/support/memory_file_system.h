@@ -63,8 +63,12 @@ class MemoryFileSystem : public host::FileSystem {
   // Writes into this name fail.
   void fail_writes(const std::string& name) { failing_[name] = true; }
   // The commit cannot put this name in place (as a disk with no room for
-  // it): it and every other output stay as they were.
-  void fail_commit(const std::string& name) { failing_commit_[name] = true; }
+  // it): it and every other output stay as they were. told is the notice it
+  // gives, its name filled in.
+  void fail_commit(const std::string& name,
+                   host::OutputNotice told = {host::OutputNotice::Kind::not_replaced, {}, "No space left on device"}) {
+    failing_commit_[name] = told;
+  }
   // Whether directories may be looked in from several threads (the default).
   void set_parallel_lookups(bool on) { parallel_ = on; }
 
@@ -115,7 +119,7 @@ class MemoryFileSystem : public host::FileSystem {
   std::set<std::string> created_;
   std::map<std::string, bool> refused_;
   std::map<std::string, bool> failing_;
-  std::map<std::string, bool> failing_commit_;
+  std::map<std::string, host::OutputNotice> failing_commit_;
   bool parallel_ = true;
   Counters counters_;
 };
