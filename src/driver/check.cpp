@@ -42,7 +42,9 @@ struct Findings {
     write(at, message, true);
   }
   void write(std::uint64_t at, std::string_view message, bool warning) {
-    report.write(text::join({config, ":", std::to_string(at), ": ", warning ? "warning: " : "", message, "\n"}));
+    // Line 0: the command line, not a configuration line, asks for it.
+    const std::string where = at == 0 ? std::string() : text::join({":", std::to_string(at)});
+    report.write(text::join({config, where, ": ", warning ? "warning: " : "", message, "\n"}));
   }
 
   // " (drive X: has no --drive mapping ...)" when the configuration line

@@ -81,8 +81,9 @@ void Run::notice(const host::OutputNotice& notice) {
 }
 
 std::unique_ptr<host::Output> Run::open_output(OutputKind kind, const std::string& name, bool by_line) {
-  origins.push_back({name, by_line ? line() : 0, by_line ? std::string(line_text()) : std::string()});
-  return opener.open(kind, name, line(), line_text(), *this);
+  const OutputOrigin& origin =
+      origins.emplace_back(OutputOrigin{name, by_line ? line() : 0, by_line ? std::string(line_text()) : std::string()});
+  return opener.open(kind, name, origin.line, origin.line_text, *this);
 }
 
 void write_usage(host::Console& console) {

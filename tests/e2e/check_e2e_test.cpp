@@ -131,7 +131,8 @@ TEST(Check, OutputsThatARunWouldRefuse) {
 }
 
 // The page and the feed are judged as the listing and the report are: each
-// refusal or failure that would stop a run is a warning.
+// refusal or failure that would stop a run is a warning, told without a
+// line since the command line asks for them.
 TEST(Check, ThePageAndTheFeedAreJudgedToo) {
   TempDir dir;
   make_areas(dir);
@@ -142,16 +143,16 @@ TEST(Check, ThePageAndTheFeedAreJudgedToo) {
   };
   for (const Case& c : std::vector<Case>{
            {{"--html", "nodir/p.html"},
-            "CFG:1: warning: HTML page nodir/p.html (DIR/nodir/p.html) cannot be created: its directory DIR/nodir "
+            "CFG: warning: HTML page nodir/p.html (DIR/nodir/p.html) cannot be created: its directory DIR/nodir "
             "does not exist\n"},
-           {{"--json", "ALL.TXT"}, "CFG:1: warning: JSON feed ALL.TXT is the listing too\n"},
+           {{"--json", "ALL.TXT"}, "CFG: warning: JSON feed ALL.TXT is the listing too\n"},
            {{"--html", "A/FILES.BBS"},
-            "CFG:1: warning: HTML page A/FILES.BBS would replace a FILES.BBS or AREA.DAT (is the listing-file line "
+            "CFG: warning: HTML page A/FILES.BBS would replace a FILES.BBS or AREA.DAT (is the listing-file line "
             "missing?)\n"},
            {{"--html", "B/area.dat"},
-            "CFG:1: warning: HTML page B/area.dat would create a FILES.BBS or AREA.DAT, which a run refuses (is the "
+            "CFG: warning: HTML page B/area.dat would create a FILES.BBS or AREA.DAT, which a run refuses (is the "
             "listing-file line missing?)\n"},
-           {{"--json", "CFG"}, "CFG:1: warning: JSON feed CFG would replace a file that the run reads\n"},
+           {{"--json", "CFG"}, "CFG: warning: JSON feed CFG would replace a file that the run reads\n"},
        }) {
     std::vector<std::string> args = {"--check"};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -160,7 +161,6 @@ TEST(Check, ThePageAndTheFeedAreJudgedToo) {
     EXPECT_EQ(r.exit_code, 1) << c.options[1];
     const std::string err = with_dir_shown_as_DIR(r.err, dir.path());
     EXPECT_NE(err.find(c.warning), std::string::npos) << err;
-    EXPECT_NE(err.find(", 1 warnings\n"), std::string::npos) << err;
   }
   EXPECT_FALSE(dir.exists("ALL.TXT"));
   EXPECT_FALSE(dir.exists("B/area.dat"));
