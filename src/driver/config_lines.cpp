@@ -1,6 +1,5 @@
 #include "driver/config_lines.h"
 
-
 namespace talvo::driver {
 
 std::string_view unindented(std::string_view line) {
