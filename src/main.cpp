@@ -37,6 +37,7 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
     }
   }
   request.strict = options.strict;
+  request.quiet = options.quiet;
   request.codepage = codepage;
   return request;
 }
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
   host::PosixFileSystem fs(options.drives, options.utf8 ? codepage : std::nullopt);
   if (options.check) {
     check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
+    check_settings.json = options.json;
+    check_settings.html = options.html;
     return driver::check(fs, console, options.config, check_settings);
   }
   driver::RunRequest request = make_request(options, *codepage, static_cast<std::int64_t>(std::time(nullptr)));

@@ -42,7 +42,9 @@ struct Findings {
     write(at, message, true);
   }
   void write(std::uint64_t at, std::string_view message, bool warning) {
-    report.write(text::join({config, ":", std::to_string(at), ": ", warning ? "warning: " : "", message, "\n"}));
+    // Line 0: the command line, not a configuration line, asks for it.
+    const std::string where = at == 0 ? std::string() : text::join({":", std::to_string(at)});
+    report.write(text::join({config, where, ": ", warning ? "warning: " : "", message, "\n"}));
   }
 
   // " (drive X: has no --drive mapping ...)" when the configuration line
@@ -112,6 +114,16 @@ class CheckingFileSystem : public host::FileSystem {
   Findings& findings_;
 };
 
+std::string_view what_of(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::listing: return "listing";
+    case OutputKind::report: return "exception report";
+    case OutputKind::feed: return "JSON feed";
+    case OutputKind::page: return "HTML page";
+  }
+  return {};
+}
+
 // Judges each output the run would create, and writes it into a null sink.
 class CheckingOpener : public OutputOpener {
  public:
@@ -120,7 +132,7 @@ class CheckingOpener : public OutputOpener {
   std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t line,
                                      std::string_view line_text, host::OutputNotices&) override {
     const bool report = kind == OutputKind::report;
-    Created file{line, report ? "exception report" : "listing", name, std::nullopt, {}};
+    Created file{line, std::string(what_of(kind)), name, std::nullopt, {}};
     bool failed = false;
     if (name.empty()) {
       findings_.note(line, file.what + ": the standard output");
@@ -138,7 +150,9 @@ class CheckingOpener : public OutputOpener {
       }
       if (host::named_like_an_input(path)) {
         findings_.warn(line, file.what + " " + name +
-                                 " would replace a FILES.BBS or AREA.DAT (is the listing-file line missing?)");
+                                 (exists ? " would replace a FILES.BBS or AREA.DAT (is the listing-file line missing?)"
+                                         : " would create a FILES.BBS or AREA.DAT, which a run refuses (is the "
+                                           "listing-file line missing?)"));
       }
       if (host::passes_planted_link(path)) {
         findings_.warn(line, file.what + " " + name +
@@ -157,6 +171,7 @@ class CheckingOpener : public OutputOpener {
     if (failed && report) return nullptr;
     return std::make_unique<NullOutput>();
   }
+  bool creates() const override { return false; }
 
  private:
   host::FileSystem& fs_;
@@ -174,7 +189,9 @@ class Checker : public OutcomeSink {
       failed_ = false;
       told_.clear();
       namesize_ = 0;
+      host_path_ = false;
     }
+    if (o.what == What::host_path_parameter) host_path_ = true;
     if (is_failure(o.what)) remember_failure(o);
     switch (o.what) {
       case What::config_unavailable:
@@ -182,11 +199,10 @@ class Checker : public OutcomeSink {
         findings_.report.write(text::join({findings_.config, ": warning: Configuration file ", o.name,
                                            " not available\n"}));
         return;
-      case What::listing_created:
-        if (o.line_text.find('"') != std::string_view::npos) {
-          findings_.warn(o.line, "the listing-file line carries a quoted title: an area line taken as the listing? "
-                                 "The listing-file line must come before the first area line");
-        }
+      case What::listing_titled:
+      case What::host_path_parameter:
+      case What::rooted_area_line:
+        findings_.warn(o.line, failure_text(o));
         return;
       case What::skipped_line:
         if (o.line_text.front() != ';') {
@@ -239,16 +255,9 @@ class Checker : public OutcomeSink {
   }
 
   void parameter(const Outcome& o) {
-    std::string_view line = o.line_text;
-    std::string_view ptext = line.substr(1);
-    std::string_view word = text::strip(ptext);
-    // "/srv/bbs/ALL.TXT" is the keyword S with the rest ignored, not a path.
-    if (!word.empty() && word.front() != '/' && word.front() != '"' && word.find('/') != std::string_view::npos) {
-      findings_.warn(o.line, text::join({"'", text::strip(line), "' is read as the parameter /",
-                                         std::string(1, o.keyword), ", not as a host path; write C:", text::strip(line),
-                                         " or a relative path"}));
-      return;
-    }
+    // A host path taken for a keyword was told as such: the keyword's own
+    // findings would only repeat it.
+    if (host_path_) return;
     if (!o.on) {
       findings_.warn(o.line, text::join({"/", std::string(1, o.keyword), " above the listing-file line does nothing"}));
       return;
@@ -281,6 +290,7 @@ class Checker : public OutcomeSink {
   bool failed_ = false;
   std::vector<std::string> told_;
   std::int64_t namesize_ = 0;
+  bool host_path_ = false;  // the line is a host path read as a keyword
   std::int64_t width_ = 0;
   std::string style_word_;
 };
@@ -299,6 +309,8 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
   Checker checker(findings);
   RunRequest request;
   request.config = config;
+  request.json = settings.json;
+  request.html = settings.html;
   Run run(checking, request, checker, opener);
   carry_out(run);
 

@@ -1,8 +1,12 @@
 #include "driver/config_lines.h"
 
-#include "text/helpers.h"
-
 namespace talvo::driver {
+
+std::string_view unindented(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  return line.substr(at);
+}
 
 bool ConfigLines::next() {
   if (!peeked_.empty()) {
@@ -12,7 +16,7 @@ bool ConfigLines::next() {
     return false;
   }
   ++number_;
-  line_.erase(0, line_.size() - text::delspace(line_).size());
+  line_.erase(0, line_.size() - unindented(line_).size());
   return true;
 }
 

@@ -2,10 +2,15 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "text/line_reader.h"
 
 namespace talvo::driver {
+
+// A configuration line without the blanks and tabs that indent it: an
+// editor's tab before a line is no part of a file name.
+std::string_view unindented(std::string_view line);
 
 // The configuration file's lines, some of them looked at before their turn
 // (to open later areas ahead). Each line is taken once, in order.
@@ -13,7 +18,7 @@ class ConfigLines {
  public:
   explicit ConfigLines(text::LineReader& reader) : reader_(reader) {}
 
-  // Takes the next line, without its leading blanks; false at the end.
+  // Takes the next line, unindented; false at the end.
   bool next();
   // The line taken last, and its number (from 1).
   const std::string& text() const { return line_; }

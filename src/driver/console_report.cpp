@@ -43,6 +43,18 @@ std::string failure_text(const Outcome& o) {
     case What::area_unreadable: return text::join({"Unable to read ", o.name});
     case What::report_failed: return text::join({"Unable to create exception report ", o.name});
     case What::width_not_understood: return "Width parameter not understood";
+    case What::description_unknown: return text::join({"Description style ", o.name, " not understood"});
+    case What::name_style_unknown: return text::join({"File name style ", o.name, " not understood"});
+    case What::config_unavailable: return text::join({"Configuration file ", o.name, " not available"});
+    case What::listing_failed: return text::join({"Unable to create output file ", o.name});
+    case What::output_failed: return text::join({"Unable to create ", output_name(o.output), " ", o.name});
+    case What::listing_titled:
+      return text::join({"Refusing to create ", o.name, ": the listing-file line (line ", std::to_string(o.line),
+                         ") holds a quoted title, as an area line does"});
+    case What::host_path_parameter:
+      return text::join({o.name, " is read as the parameter /", std::string(1, o.keyword),
+                         ", not as a host path; write C:", o.name, " or a relative path"});
+    case What::rooted_area_line: return "skipped: an area line cannot begin with \\ or .; write C:\\... instead";
     default: return {};
   }
 }
@@ -56,6 +68,8 @@ std::string notice_text(const host::OutputNotice& n) {
     case Kind::refused_input: return text::join({"Refusing to replace ", n.name, ": the run reads it"});
     case Kind::refused_list:
       return text::join({"Refusing to replace ", n.name, ": a FILES.BBS or AREA.DAT is never replaced"});
+    case Kind::refused_new_list:
+      return text::join({"Refusing to create ", n.name, ": a FILES.BBS or AREA.DAT is never created"});
     case Kind::refused_shared:
       return text::join({"Refusing to replace ", n.name, ": another output of this run writes it"});
     case Kind::write_failed: return text::join({"Unable to write ", n.name});
@@ -71,15 +85,23 @@ std::string notice_text(const host::OutputNotice& n) {
   return {};
 }
 
+std::string notice_text(const Outcome& o) {
+  return notice_text(host::OutputNotice{.kind = o.notice, .name = o.name, .reason = o.reason, .restore_reason = o.restore_reason});
+}
+
 void ConsoleReport::take(const Outcome& o) {
   auto say = [&](std::initializer_list<std::string_view> pieces) { console_.write(text::join(pieces)); };
   switch (o.what) {
     case What::run_started: return say({"\n"});
-    case What::config_unavailable: return say({"\nConfiguration file ", o.name, " not available\n\n"});
+    case What::config_unavailable:
+    case What::listing_failed:
+    case What::output_failed:
+      return say({"\n", failure_text(o), "\n\n"});
     case What::listing_created: return say({"Creating file list ", o.name, "\n"});
-    case What::listing_failed: return say({"\nUnable to create output file ", o.name, "\n\n"});
     case What::output_created: return say({"Creating ", output_name(o.output), " ", o.name, "\n"});
-    case What::output_failed: return say({"\nUnable to create ", output_name(o.output), " ", o.name, "\n\n"});
+    case What::host_path_parameter:
+    case What::rooted_area_line:
+      return say({"Line ", std::to_string(o.line), ": ", failure_text(o), "\n"});
     case What::switch_toggled: return say({switch_label(o.keyword), text::booltext(o.on), "\n"});
     case What::description_style: return say({"Descriptions: ", o.name, "\n"});
     // A word that names no style leaves the console line open for the next message.
@@ -96,7 +118,7 @@ void ConsoleReport::take(const Outcome& o) {
       return say({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});
     case What::area_opened: return say({"Processing ", text::strip(o.name), "\n"});
     case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
-    case What::output_notice: return say({notice_text({o.notice, o.name, o.reason, o.restore_reason}), "\n"});
+    case What::output_notice: return say({notice_text(o), "\n"});
     case What::skipped_line:
     case What::area_listed:
     case What::parameter_done:

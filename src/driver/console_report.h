@@ -14,6 +14,8 @@ std::string failure_text(const Outcome& outcome);
 // The console's line for what befell an output, without its line end:
 // "Refusing to replace NAME: the run reads it", "Unable to write NAME", ...
 std::string notice_text(const host::OutputNotice& notice);
+// The same for an output notice carried up as an outcome.
+std::string notice_text(const Outcome& outcome);
 
 // The run's console: each outcome told as TALVO has always told it, some as
 // lines, some (a style word that names nothing) as the start of a line that

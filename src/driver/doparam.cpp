@@ -72,7 +72,7 @@ void exception_report(Run& run, std::string_view ptext) {
     return;
   }
   const std::string name(text::strip(text::secondparam(ptext)));
-  std::unique_ptr<host::Output> file = run.opener.open(OutputKind::report, name, run.line(), run.line_text(), run);
+  std::unique_ptr<host::Output> file = run.open_output(OutputKind::report, name, true);
   const What what = file ? What::report_created : What::report_failed;
   if (file) run.outputs.open_report(std::move(file));
   run.report({.what = what, .keyword = 'E', .name = name});
@@ -192,6 +192,12 @@ void doparam(Run& run, std::string_view line) {
   // names none ("Parameter  not understood") and changes nothing.
   const char letter = keyword_letter(line);
   const Keyword* keyword = find_keyword(letter);
+  // "/srv/bbs/ALL.TXT" is the keyword S with the rest of its word ignored:
+  // a host path meant as the listing or an area, which the operator must hear of.
+  const std::string_view word = text::strip(ptext);
+  if (letter != '"' && letter != '/' && word.find('/') != std::string_view::npos) {
+    run.report({.what = What::host_path_parameter, .keyword = letter, .name = text::strip(line)});
+  }
   Outcome done{.what = What::parameter_done, .keyword = letter, .on = true};
   if (keyword == nullptr) {
     run.report({.what = What::parameter_unknown, .keyword = letter, .name = text::strip(ptext)});

@@ -1,5 +1,6 @@
 #include "driver/list_area.h"
 
+#include "driver/config_lines.h"
 #include "driver/keywords.h"
 #include "host/paths.h"
 #include "listing/process.h"
@@ -60,7 +61,7 @@ std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lin
     const std::string* text = nullptr;
     if (!lines.peek(i, text)) break;
     if (number <= looked_to_) continue;
-    std::string_view line = text::delspace(*text);
+    std::string_view line = unindented(*text);
     if (!line.empty() && text::is_legalfilechar(line.front())) {
       auto [later_list, later_dir] = area_paths(run.fs, line);
       open_.emplace_back(number, open(run, later_list, later_dir));

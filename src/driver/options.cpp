@@ -23,6 +23,9 @@ const char* const kOptionsHelp =
     "      --codepage NAME  the code page of the input text (default CP437);\n"
     "                       any single-byte code page that iconv knows\n"
     "      --strict         end with exit code 3 when the run reported a failure\n"
+    "  -q, --quiet          print nothing when all is well; otherwise only the\n"
+    "                       failures, refusals and outputs not written, each as\n"
+    "                       CONFIG:LINE: message (for cron)\n"
     "      --check          read CONFIG as a run would and report what it finds\n"
     "                       as FILE:LINE: message, creating nothing; exit code 1\n"
     "                       when there are warnings\n"
@@ -33,7 +36,10 @@ const char* const kOptionsHelp =
     "      --days N         list only files last written in the last N days\n"
     "                       (0: today)\n"
     "      --jobs N         look files up on N threads (default: one per core;\n"
-    "                       1: no threads of its own)\n";
+    "                       1: no threads of its own)\n"
+    "\n"
+    "The manual, talvo(1) ('man talvo'), tells the configuration file, its\n"
+    "keywords, every console message and the exit codes.\n";
 
 const char* const kTryHelp = "Try 'talvo --help' for more information.\n";
 
@@ -132,6 +138,7 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"strict", 0, false, [](Options& o, const std::string&) { return o.strict = true; }},
+    {"quiet", 'q', false, [](Options& o, const std::string&) { return o.quiet = true; }},
     {"check", 0, false, [](Options& o, const std::string&) { return o.check = true; }},
     {"html", 0, true, set_html},
     {"json", 0, true, set_json},

@@ -22,6 +22,7 @@ struct Options {
   bool utf8 = false;  // listing and exception report in UTF-8, not the input's code page
   bool check = false;   // --check: judge the configuration, write nothing
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
+  bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::string codepage = "CP437";     // the code page of the input text
   host::DriveMap drives;
   std::vector<DriveArgument> drive_arguments;

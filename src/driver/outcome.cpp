@@ -14,7 +14,26 @@ bool is_failure(What what) {
     case What::privilege_unknown:
     case What::areafile_too_many:
     case What::area_unreadable:
+    case What::host_path_parameter:
+    case What::rooted_area_line:
       return true;
+    default:
+      return false;
+  }
+}
+
+bool is_refusal(const Outcome& outcome) {
+  using Kind = host::OutputNotice::Kind;
+  switch (outcome.what) {
+    case What::config_unavailable:
+    case What::listing_failed:
+    case What::output_failed:
+    case What::listing_titled:
+      return true;
+    case What::output_notice:
+      return outcome.notice == Kind::refused_link || outcome.notice == Kind::refused_input ||
+             outcome.notice == Kind::refused_list || outcome.notice == Kind::refused_new_list ||
+             outcome.notice == Kind::refused_shared;
     default:
       return false;
   }

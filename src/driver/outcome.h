@@ -43,6 +43,10 @@ enum class What {
                            // catalogue whose listing is not named yet
   output_notice,           // notice: what befell the output name; reason, restore_reason
   run_done,                // totals: the whole run's
+  // A configuration's slips that a run refuses or tells.
+  listing_titled,          // name: the listing the line would create; the listing-file line holds a quoted title
+  host_path_parameter,     // keyword; name: the line's first word, a host path read as that keyword
+  rooted_area_line,        // a second-pass line that begins with \ or . (an area line from the root?)
 };
 
 // One step's outcome: what happened, the configuration line that caused it
@@ -70,6 +74,9 @@ struct Outcome {
 
 // True for the outcomes that count as a failure of the run (--strict).
 bool is_failure(What what);
+
+// True for the outcomes that stop the run, or refuse one of its outputs.
+bool is_refusal(const Outcome& outcome);
 
 // Takes a run's outcomes in the order they happen: the console takes them
 // as text, --check as findings.

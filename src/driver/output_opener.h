@@ -8,6 +8,7 @@
 #include "host/file_system.h"
 #include "host/output.h"
 #include "host/output_notice.h"
+#include "host/output_target.h"
 
 namespace talvo::driver {
 
@@ -21,20 +22,39 @@ class OutputOpener {
   // cannot be made.
   virtual std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t line,
                                              std::string_view line_text, host::OutputNotices& notices) = 0;
+  // False for --check, which creates nothing and so goes on past what
+  // stops a run before its outputs, to find the rest.
+  virtual bool creates() const { return true; }
 };
 
 // A run's own: the listing and the report in the listing's encoding, the
-// feed and the page byte for byte.
+// feed and the page byte for byte. No output is ever named FILES.BBS or
+// AREA.DAT: a configuration that lost its listing-file line names an
+// area's list as the listing, and such a file is refused (told to notices,
+// null), whether it is there or not.
 class CreatingOpener final : public OutputOpener {
  public:
   explicit CreatingOpener(host::FileSystem& fs) : fs_(fs) {}
   std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t, std::string_view,
                                      host::OutputNotices& notices) override {
+    if (!name.empty() && host::named_like_an_input(fs_.host_name(name))) {
+      using Kind = host::OutputNotice::Kind;
+      notices.notice({there(name) ? Kind::refused_list : Kind::refused_new_list, name, {}});
+      return nullptr;
+    }
     if (kind == OutputKind::listing || kind == OutputKind::report) return fs_.create(name, notices);
     return fs_.create_raw(name, notices);
   }
 
  private:
+  // True when name is a file already, in whatever letter case it is there.
+  bool there(const std::string& name) {
+    const std::string path = fs_.full_path(name);
+    const std::size_t slash = path.rfind('/');
+    host::FileFacts facts;
+    return fs_.open_directory(path.substr(0, slash + 1))->lookup(path.substr(slash + 1), facts);
+  }
+
   host::FileSystem& fs_;
 };
 

@@ -6,6 +6,7 @@
 #include "driver/console_report.h"
 #include "driver/doparam.h"
 #include "driver/list_area.h"
+#include "driver/quiet_report.h"
 #include "driver/run_context.h"
 #include "listing/html_writer.h"
 #include "listing/json_writer.h"
@@ -29,8 +30,9 @@ bool open_extra_outputs(Run& run) {
   };
   for (const Extra& extra : {Extra{run.request.json, OutputKind::feed}, Extra{run.request.html, OutputKind::page}}) {
     if (!extra.name) continue;
-    std::unique_ptr<host::Output> file = run.opener.open(extra.kind, *extra.name, run.line(), run.line_text(), run);
-    run.report({.what = file ? What::output_created : What::output_failed, .name = *extra.name, .output = extra.kind});
+    std::unique_ptr<host::Output> file = run.open_output(extra.kind, *extra.name, false);
+    // The command line asked for it: no configuration line caused it.
+    run.tell({.what = file ? What::output_created : What::output_failed, .name = *extra.name, .output = extra.kind});
     if (!file) return false;
     if (extra.kind == OutputKind::feed) {
       run.outputs.add(listing::make_json_writer(std::move(file), to_utf8, run.request.started));
@@ -56,16 +58,37 @@ void Run::report(Outcome outcome) {
     outcome.line = line();
     outcome.line_text = line_text();
   }
+  tell(outcome);
+}
+
+void Run::tell(const Outcome& outcome) {
   if (is_failure(outcome.what)) ++failures;
   sink.take(outcome);
 }
 
 void Run::notice(const host::OutputNotice& notice) {
-  report({.what = What::output_notice,
-          .name = notice.name,
-          .reason = notice.reason,
-          .restore_reason = notice.restore_reason,
-          .notice = notice.kind});
+  const Outcome told{.what = What::output_notice,
+                     .name = notice.name,
+                     .reason = notice.reason,
+                     .restore_reason = notice.restore_reason,
+                     .notice = notice.kind};
+  if (is_refusal(told)) ++refusals;
+  // The output's own line, the last asked for under that name: the notice
+  // may come long after that line, as the outputs go in place.
+  for (auto origin = origins.rbegin(); origin != origins.rend(); ++origin) {
+    if (origin->name != notice.name) continue;
+    Outcome at = told;
+    at.line = origin->line;
+    at.line_text = origin->line_text;
+    return tell(at);
+  }
+  report(told);
+}
+
+std::unique_ptr<host::Output> Run::open_output(OutputKind kind, const std::string& name, bool by_line) {
+  const OutputOrigin& origin =
+      origins.emplace_back(OutputOrigin{name, by_line ? line() : 0, by_line ? std::string(line_text()) : std::string()});
+  return opener.open(kind, name, origin.line, origin.line_text, *this);
 }
 
 void write_usage(host::Console& console) {
@@ -82,24 +105,28 @@ void write_usage(host::Console& console) {
 namespace {
 
 // First pass: parameter lines up to the line that names the listing, which
-// it leaves current; the second pass goes on with the line after it.
-void first_pass(Run& run, ConfigLines& lines) {
+// it leaves current; the second pass goes on with the line after it. False
+// when that line holds a quoted title: it is an area line whose listing-file
+// line was lost, and the run creates nothing.
+bool first_pass(Run& run, ConfigLines& lines) {
   for (bool have_line = true; have_line; have_line = lines.next()) {
     const std::string& line = lines.text();
     if (line.empty() || line.front() == ';') continue;
     if (line.front() != '/') {
       run.listingname.assign(text::strip(line));
-      return;
+      if (line.find('"') == std::string::npos) return true;
+      run.report({.what = What::listing_titled, .name = run.listingname});
+      return false;
     }
     doparam(run, line);
   }
+  return true;
 }
 
 // The listing that the listing-file line names, then the extra outputs;
 // false when one cannot be created, which ends the run.
 bool open_outputs(Run& run) {
-  std::unique_ptr<host::Output> file =
-      run.opener.open(OutputKind::listing, run.listingname, run.line(), run.line_text(), run);
+  std::unique_ptr<host::Output> file = run.open_output(OutputKind::listing, run.listingname, true);
   run.report({.what = file ? What::listing_created : What::listing_failed, .name = run.listingname});
   if (!file) return false;
   run.outputs.open_listing(std::move(file));
@@ -116,6 +143,10 @@ void second_pass(Run& run, ConfigLines& lines) {
       area_line(run, ahead);
     } else if (line.front() == '/') {
       doparam(run, line);
+    } else if (line.front() == '\\' || line.front() == '.') {
+      // Meant as an area line from the root or the current directory, most
+      // likely; skipped, but told.
+      run.report({.what = What::rooted_area_line});
     } else {
       run.report({.what = What::skipped_line});
     }
@@ -132,7 +163,7 @@ bool finish_outputs(Run& run) {
   // Only a run whose every write succeeded, and that refused no output,
   // puts its files in place of the old ones; otherwise they are dropped with
   // their outputs and the old stay.
-  if (run.fs.refusals() > 0) written = false;
+  if (run.refused()) written = false;
   if (written) written = run.fs.commit_outputs();
   return written;
 }
@@ -162,10 +193,10 @@ int carry_out(Run& run) {
   } in_use{run};
   run.lines = &*lines;
 
-  first_pass(run, *lines);
+  if (!first_pass(run, *lines) && run.opener.creates()) return kExitStartFailure;
   // A report refused in the first pass (it would have replaced a file the run
   // must keep) ends the run before anything is created; it was told then.
-  if (run.fs.refusals() > 0) return kExitStartFailure;
+  if (run.refused()) return kExitStartFailure;
   if (!open_outputs(run)) return kExitStartFailure;
   second_pass(run, *lines);
   const bool written = finish_outputs(run);
@@ -182,8 +213,9 @@ int run(host::Console& console, host::FileSystem& fs, const RunRequest& request)
     return kExitStartFailure;
   }
   ConsoleReport report(console);
+  QuietReport quiet(console, *request.config);
   CreatingOpener opener(fs);
-  Run run(fs, request, report, opener);
+  Run run(fs, request, request.quiet ? static_cast<OutcomeSink&>(quiet) : report, opener);
   return carry_out(run);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/config_lines.h"
 #include "driver/outcome.h"
@@ -31,6 +32,16 @@ struct Run : host::OutputNotices {
   bool summedup = false;      // a grand total has been given
   std::uint64_t failures = 0; // outcomes that count as failures (--strict)
   ConfigLines* lines = nullptr;
+  int refusals = 0;  // outputs refused (they are never created), as told to notice()
+  // Each output asked for, in order, with the configuration line that asked
+  // (0 for one that the command line asks for): notices told after the
+  // last line (as the outputs go in place) name the line that made it.
+  struct OutputOrigin {
+    std::string name;
+    std::uint64_t line = 0;
+    std::string line_text;
+  };
+  std::vector<OutputOrigin> origins;
   // Last, so that all the rest is still there when an output that is
   // dropped with the run tells a notice.
   listing::Outputs outputs;
@@ -44,6 +55,14 @@ struct Run : host::OutputNotices {
   // Hands an outcome of the current configuration line to the sink, counted
   // when it is a failure.
   void report(Outcome outcome);
+  // Hands an outcome to the sink with the line it names (0: none), counted
+  // when it is a failure.
+  void tell(const Outcome& outcome);
+  // The output of that kind and name, made by the opener; by_line: the
+  // current configuration line asks for it, not the command line.
+  std::unique_ptr<host::Output> open_output(OutputKind kind, const std::string& name, bool by_line);
+  // True when an output has been refused so far.
+  bool refused() const { return refusals > 0 || fs.refusals() > 0; }
   // What befell an output, as an outcome.
   void notice(const host::OutputNotice& notice) override;
 };

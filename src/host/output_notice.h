@@ -11,6 +11,7 @@ struct OutputNotice {
     refused_input,   // it would replace a file the run reads
     refused_list,    // it would replace a FILES.BBS or AREA.DAT
     refused_shared,  // another output of this run writes the same file
+    refused_new_list,  // it would create a new file named FILES.BBS or AREA.DAT
     write_failed,    // a write into it failed (name: the output, or the directory of a scratch file)
     not_replaced,    // it could not be put in place; reason: the system's word for why
     left_alone,      // it stays as it was because another output could not be put in place

@@ -83,9 +83,9 @@ TEST(Options, RefusesWhatGnuToolsRefuse) {
            {{"--bogus", "x.cfg"}, "talvo: unrecognized option '--bogus'"},
            {{"x.cfg", "--utf-8"}, "talvo: unrecognized option '--utf-8'"},
            {{"--bogus=1"}, "talvo: unrecognized option '--bogus=1'"},
-           {{"-q"}, "talvo: invalid option -- 'q'"},
-           {{"-hq"}, ""},  // -h acts before the q is read
-           {{"-qh"}, "talvo: invalid option -- 'q'"},
+           {{"-Q"}, "talvo: invalid option -- 'Q'"},
+           {{"-hQ"}, ""},  // -h acts before the Q is read
+           {{"-Qh"}, "talvo: invalid option -- 'Q'"},
            {{"a.cfg", "b.cfg"}, "talvo: extra operand 'b.cfg'"},
            {{"a.cfg", "--", "b.cfg"}, "talvo: extra operand 'b.cfg'"},
            {{"x.cfg", "--drive"}, "talvo: option '--drive' requires an argument"},
@@ -97,6 +97,17 @@ TEST(Options, RefusesWhatGnuToolsRefuse) {
        }) {
     EXPECT_EQ(parse_options(c.args).error, c.error) << shown(c.args);
   }
+}
+
+TEST(Options, QuietInEitherForm) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-q", "x"}, {"x", "--quiet"}, {"--qu", "x"}}) {
+    Options o = parse_options(args);
+    EXPECT_EQ(o.error, "") << shown(args);
+    EXPECT_TRUE(o.quiet) << shown(args);
+  }
+  EXPECT_FALSE(parse_options({"x"}).quiet);
+  EXPECT_EQ(parse_options({"--quiet=1", "x"}).error, "talvo: option '--quiet' doesn't allow an argument");
 }
 
 TEST(Options, BeginningsOfNames) {
@@ -115,7 +126,7 @@ TEST(Options, BeginningsOfNames) {
 TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
-                             "--html FILE", "--json FILE", "--since DATE", "--days N", "--jobs N"}) {
+                             "-q, --quiet", "--html FILE", "--json FILE", "--since DATE", "--days N", "--jobs N"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

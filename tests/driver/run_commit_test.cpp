@@ -96,5 +96,36 @@ TEST(RunCommit, AFailedCopyInPlaceTellsWhetherTheOldContentsCameBack) {
   }
 }
 
+// Under --quiet, each output not put in place is told with the line that
+// created it, though the run has left its last line by then.
+TEST(RunCommit, QuietTellsEachOutputNotPutInPlaceAtItsOwnLine) {
+  struct Case {
+    std::string failing;
+    std::string told;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", ""},
+           {"LIST",
+            "CFG:2: Unable to replace LIST: No space left on device\n"
+            "CFG:1: Unable to replace REP: another file of this run could not be replaced\n"},
+           {"REP",
+            "CFG:1: Unable to replace REP: No space left on device\n"
+            "CFG:2: Unable to replace LIST: another file of this run could not be replaced\n"},
+       }) {
+    SCOPED_TRACE(c.failing.empty() ? "all put in place" : c.failing + " cannot be put in place");
+    MemoryConsole console;
+    MemoryFileSystem fs;
+    fs.add("CFG", crlf("/E REP\nLIST\na/FILES.BBS\n/\"a last line\"\n"));
+    fs.add("a/FILES.BBS", crlf("NEW.ZIP new\n"));
+    fs.add_sized("a/NEW.ZIP", 7, 0);
+    if (!c.failing.empty()) fs.fail_commit(c.failing);
+    RunRequest request;
+    request.config = "CFG";
+    request.quiet = true;
+    EXPECT_EQ(run(console, fs, request), c.failing.empty() ? kExitOk : kExitWriteFailure);
+    EXPECT_EQ(console.text(), c.told);
+  }
+}
+
 }  // namespace
 }  // namespace talvo::driver

@@ -77,7 +77,7 @@ TEST(Run, TwoPassesInOrder) {
              "\n"
              "     \n"
              "/\"before the listing\"\n"
-             "\\LISTS\\ALL.TXT \"ignored title\"\n"
+             "\\LISTS\\ALL.TXT ignored words\n"
              "/T\n"
              "/\"literal\"\n"
              "..\\FILES.BBS \"skipped\"\n"
@@ -93,7 +93,8 @@ TEST(Run, TwoPassesInOrder) {
   EXPECT_EQ(r.go(), kExitOk);
   EXPECT_EQ(r.settings.width, 72);
   EXPECT_EQ(r.console_body(),
-            "\nFile width: 72\nCreating file list \\LISTS\\ALL.TXT\nFile totals: On\nProcessing a/FILES.BBS\n"
+            "\nFile width: 72\nCreating file list \\LISTS\\ALL.TXT\nFile totals: On\n"
+            "Line 9: skipped: an area line cannot begin with \\ or .; write C:\\... instead\nProcessing a/FILES.BBS\n"
             "Creating exception report REP\nProcessing b/FILES.BBS\nUnable to read MISSING/FILES.BBS\n");
   EXPECT_EQ(r.fs.written("\\LISTS\\ALL.TXT"),
             crlf("literal\n"

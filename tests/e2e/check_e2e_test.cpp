@@ -61,18 +61,17 @@ TEST(Check, EveryKindOfFinding) {
             "all.cfg:5: warning: style word 'Amiga' names no file-name style (DOS, UNIX)\n"
             "all.cfg:6: warning: Parameter Quiet not understood\n"
             "all.cfg:7: warning: /I above the listing-file line does nothing\n"
-            "all.cfg:8: warning: '/srv/bbs/ALL.TXT' is read as the parameter /S, not as a host path; write "
+            "all.cfg:8: warning: /srv/bbs/ALL.TXT is read as the parameter /S, not as a host path; write "
             "C:/srv/bbs/ALL.TXT or a relative path\n"
             "all.cfg:9: warning: exception report NODIR/MISSING.TXT (DIR/NODIR/MISSING.TXT) cannot be created: "
             "its directory DIR/NODIR does not exist\n"
+            "all.cfg:10: warning: Refusing to create OUT.TXT: the listing-file line (line 10) holds a quoted "
+            "title, as an area line does\n"
             "all.cfg:10: listing OUT.TXT would be written to DIR/OUT.TXT, replacing the file there\n"
-            "all.cfg:10: warning: the listing-file line carries a quoted title: an area line taken as the "
-            "listing? The listing-file line must come before the first area line\n"
             "all.cfg:11: warning: Unable to include NOFILE.TXT\n"
             "all.cfg:12: area DIR/A/FILES.BBS: 3 entries, 1 missing\n"
             "all.cfg:13: warning: Unable to read DIR/NONE/FILES.BBS\n"
-            "all.cfg:14: warning: line skipped: no parameter line, and no area line (an area line begins with a "
-            "letter, a digit or one of _^$~!#%&-()@`{}'; write C:\\... for a path from the root)\n"
+            "all.cfg:14: warning: skipped: an area line cannot begin with \\ or .; write C:\\... instead\n"
             "all.cfg:15: warning: Unable to read /BBS/FILES.BBS (drive Z: has no --drive mapping and stands "
             "for /)\n"
             "all.cfg:16: warning: Unable to open NOAREA.DAT\n"
@@ -129,6 +128,42 @@ TEST(Check, OutputsThatARunWouldRefuse) {
             std::string::npos)
       << planted.err;
   EXPECT_FALSE(dir.exists("victim.txt"));
+}
+
+// The page and the feed are judged as the listing and the report are: each
+// refusal or failure that would stop a run is a warning, told without a
+// line since the command line asks for them.
+TEST(Check, ThePageAndTheFeedAreJudgedToo) {
+  TempDir dir;
+  make_areas(dir);
+  dir.write("CFG", crlf("ALL.TXT\nA\\FILES.BBS \"A\"\n"));
+  struct Case {
+    std::vector<std::string> options;
+    std::string warning;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--html", "nodir/p.html"},
+            "CFG: warning: HTML page nodir/p.html (DIR/nodir/p.html) cannot be created: its directory DIR/nodir "
+            "does not exist\n"},
+           {{"--json", "ALL.TXT"}, "CFG: warning: JSON feed ALL.TXT is the listing too\n"},
+           {{"--html", "A/FILES.BBS"},
+            "CFG: warning: HTML page A/FILES.BBS would replace a FILES.BBS or AREA.DAT (is the listing-file line "
+            "missing?)\n"},
+           {{"--html", "B/area.dat"},
+            "CFG: warning: HTML page B/area.dat would create a FILES.BBS or AREA.DAT, which a run refuses (is the "
+            "listing-file line missing?)\n"},
+           {{"--json", "CFG"}, "CFG: warning: JSON feed CFG would replace a file that the run reads\n"},
+       }) {
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("CFG");
+    RunResult r = run_talvo(args, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << c.options[1];
+    const std::string err = with_dir_shown_as_DIR(r.err, dir.path());
+    EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+  }
+  EXPECT_FALSE(dir.exists("ALL.TXT"));
+  EXPECT_FALSE(dir.exists("B/area.dat"));
 }
 
 TEST(Check, ACleanConfigurationAndItsAreaFile) {

@@ -39,7 +39,9 @@ TEST(CommandLine, TableOfCommandLines) {
       {{"ok.cfg"}, 0, run_console(), ""},
       {{"--bogus"}, 1, "talvo: unrecognized option '--bogus'\n" + kTry, ""},
       {{"ok.cfg", "--bogus"}, 1, "talvo: unrecognized option '--bogus'\n" + kTry, ""},
-      {{"-q", "ok.cfg"}, 1, "talvo: invalid option -- 'q'\n" + kTry, ""},
+      {{"-Q", "ok.cfg"}, 1, "talvo: invalid option -- 'Q'\n" + kTry, ""},
+      // A run with nothing to report says nothing under --quiet.
+      {{"-q", "ok.cfg"}, 0, "", ""},
       {{"ok.cfg", "B.CFG"}, 1, "talvo: extra operand 'B.CFG'\n" + kTry, ""},
       {{"--drive"}, 1, "talvo: option '--drive' requires an argument\n" + kTry, ""},
       {{"--drive", "C", "ok.cfg"}, 1, "talvo: invalid argument 'C' for '--drive' (expected X=DIR)\n" + kTry, ""},
@@ -83,9 +85,12 @@ TEST(CommandLine, HelpShowsTheUsageLineThenEveryOption) {
   RunResult r = run_talvo({"--help"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check"}) {
+  for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict",
+                             "-q, --quiet", "--check"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
+  // The rest is in the manual, and --help says where.
+  EXPECT_NE(r.out.find("talvo(1)"), std::string::npos) << r.out;
 }
 
 }  // namespace

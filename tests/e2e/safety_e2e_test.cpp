@@ -92,11 +92,14 @@ TEST(Safety, NothingTheRunReadsIsReplaced) {
   const std::string reads = ": the run reads it\n";
   auto nothing = [](const TempDir&) {};
   const std::vector<Case> cases = {
-      {"a configuration that forgot its listing line", nothing, "/W 79\r\nA\\FILES.BBS \"Utilities\"\r\n", 1,
+      {"a configuration that forgot its listing line", nothing, "/W 79\r\nA\\FILES.BBS\r\n", 1,
        {"Refusing to replace A\\FILES.BBS" + never, "\nUnable to create output file A\\FILES.BBS\n\n"}, "A/FILES.BBS"},
       {"an absolute host path on the listing line, taken for a parameter line", nothing,
        "/W 79\r\n/srv/bbs/ALLFILES.TXT\r\nA\\FILES.BBS \"Utilities\"\r\n", 1,
-       {"Refusing to replace A\\FILES.BBS" + never}, "A/FILES.BBS"},
+       {"Line 2: /srv/bbs/ALLFILES.TXT is read as the parameter /S, not as a host path; write C:/srv/bbs/ALLFILES.TXT "
+        "or a relative path\n",
+        "Refusing to create A\\FILES.BBS: the listing-file line (line 3) holds a quoted title, as an area line does\n"},
+       "A/FILES.BBS"},
       {"a FILES.BBS named in another letter case", nothing, "a/files.bbs\r\nA/FILES.BBS\r\n", 1,
        {"Refusing to replace a/files.bbs" + never}, "A/FILES.BBS"},
       {"an AREA.DAT as the report", [](const TempDir& d) { d.write("AREA.DAT", "areas"); },

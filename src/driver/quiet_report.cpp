@@ -1,0 +1,21 @@
+#include "driver/quiet_report.h"
+
+#include "driver/console_report.h"
+#include "text/join.h"
+
+namespace talvo::driver {
+
+void QuietReport::take(const Outcome& o) {
+  std::string said;
+  if (o.what == What::output_notice) {
+    // Every notice is a refusal or an output not written or not put in place.
+    said = notice_text(o);
+  } else if (is_failure(o.what) || is_refusal(o)) {
+    said = failure_text(o);
+  }
+  if (said.empty()) return;
+  const std::string where = o.line == 0 ? std::string() : text::join({":", std::to_string(o.line)});
+  console_.write(text::join({config_, where, ": ", said, "\n"}));
+}
+
+}  // namespace talvo::driver

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "driver/outcome.h"
+#include "host/console.h"
+
+namespace talvo::driver {
+
+// --quiet: the console of a run from cron, which mails whatever it prints.
+// A run that went well prints nothing; otherwise only what needs the
+// operator (failures, refusals, outputs not written or not replaced), each
+// on one line as --check tells its findings: "CONFIG:LINE: TEXT", or
+// "CONFIG: TEXT" when no configuration line caused it.
+class QuietReport final : public OutcomeSink {
+ public:
+  QuietReport(host::Console& console, std::string config) : console_(console), config_(std::move(config)) {}
+  void take(const Outcome& outcome) override;
+
+ private:
+  host::Console& console_;
+  std::string config_;
+};
+
+}  // namespace talvo::driver
