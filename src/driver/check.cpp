@@ -140,9 +140,8 @@ class CheckingOpener : public OutputOpener {
         findings_.warn(line, file.what + " " + name +
                                  " would replace a FILES.BBS or AREA.DAT (is the listing-file line missing?)");
       }
-      if (host::passes_planted_link(path)) {
-        findings_.warn(line, file.what + " " + name +
-                                 " would follow a symbolic link that another user owns in a shared sticky directory");
+      if (std::optional<host::OutputRefusal> refusal = fs_.refusal_of(name)) {
+        findings_.warn(line, notice_text({refusal->kind, name, refusal->reason, refusal->count}));
       }
       for (const Created& other : findings_.created) {
         if (other.path == path) findings_.warn(line, file.what + " " + name + " is the " + other.what + " too");

@@ -60,7 +60,8 @@ void Run::report(Outcome outcome) {
 }
 
 void Run::notice(const host::OutputNotice& notice) {
-  report({.what = What::output_notice, .name = notice.name, .reason = notice.reason, .notice = notice.kind});
+  report({.what = What::output_notice, .name = notice.name, .reason = notice.reason, .notice = notice.kind,
+          .value = static_cast<std::int64_t>(notice.count)});
 }
 
 void write_usage(host::Console& console) {
