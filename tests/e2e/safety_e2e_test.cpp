@@ -402,6 +402,32 @@ TEST(Safety, OnlyLinksOfTheRunningUserOrRootAreFollowed) {
   }
 }
 
+// The directory opened on the way to the listing is the one it goes into at
+// the end: a link swapped in for it while the run waits on its standard
+// input is not followed, whoever owns it.
+TEST(Safety, ALinkSwappedInDuringTheRunIsNotFollowed) {
+  TempDir dir;
+  make_tree(dir, "lists\\ALL.TXT\r\nA/FILES.BBS\r\n/I\r\n");
+  dir.mkdir("lists");
+  dir.mkdir("elsewhere");
+  // The run's console comes through a FIFO, read up to its include of the
+  // standard input, which the script holds open until lists is swapped.
+  dir.write("swap.sh",
+            "mkfifo in console\n"
+            "\"$TALVO\" cfg <in 2>console & pid=$!\n"
+            "exec 3>in 4<console\n"
+            "while IFS= read -r line <&4; do case \"$line\" in Including*) break;; esac; done\n"
+            "mv lists lists.old && ln -s elsewhere lists\n"
+            "exec 3>&-\n"
+            "cat <&4 >rest.txt\n"
+            "wait $pid; echo \"exit $?\"\n");
+  RunResult r = run_shell("sh swap.sh", dir.path());
+  EXPECT_NE(r.out.find("exit 0\n"), std::string::npos) << r.out << r.err << dir.read("rest.txt");
+  EXPECT_EQ(dir.read("lists.old/ALL.TXT"), kNewListing);
+  EXPECT_EQ(entries(dir / "elsewhere"), std::vector<std::string>{});
+  EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
+}
+
 // A file of several links written in place writes every one of them: where
 // a user other than the running one and root can write the directory that
 // holds the name, that user may have linked someone else's file there, and
