@@ -318,20 +318,6 @@ std::string PosixFileSystem::resolve(const std::string& path) {
   return done;
 }
 
-std::string PosixFileSystem::resolve_for_create(const std::string& path) {
-  if (path.empty() || has_nul(path) || entry_exists(AT_FDCWD, path.c_str())) return path;
-  std::string_view part = directory_part(path);
-  std::string dir = part.empty() ? std::string() : resolve(std::string(part));
-  std::string leaf = path.substr(part.size());
-  if (leaf.empty() || entry_exists(AT_FDCWD, (dir + leaf).c_str())) return dir + leaf;
-  int dirfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd < 0) return dir + leaf;
-  std::shared_ptr<const DirIndex> index = index_of(dir.empty() ? "./" : dir, dirfd);
-  std::string_view actual = index != nullptr ? index->find(leaf) : std::string_view();
-  close(dirfd);
-  return dir + (actual.empty() ? leaf : std::string(actual));
-}
-
 int PosixFileSystem::open_for_reading(const std::string& name, bool regular_only) {
   std::string path = host_name(name);
   if (has_nul(path)) return -1;

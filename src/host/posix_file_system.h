@@ -44,10 +44,6 @@ class PosixFileSystem : public FileSystem {
   // The host path that a mapped path names on disk: as written when that
   // exists, else with each missing component matched without regard to case.
   std::string resolve(const std::string& path);
-  // The host path of a file to create: its directory matched like any path,
-  // then an entry that matches the name without regard to case, or else the
-  // name as written.
-  std::string resolve_for_create(const std::string& path);
   // The index of a directory's entries, from the cache or read now; null when
   // the directory cannot be read.
   // Safe to call from several threads at once, as are resolve and lookups in
