@@ -12,6 +12,7 @@
 #include "host/local_date.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
+#include "host/start_descriptors.h"
 #include "host/stream_console.h"
 #include "listing/lookup_pool.h"
 
@@ -45,6 +46,8 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: an output may name one of these.
+  host::record_start_descriptors();
   host::guard_standard_streams();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   driver::Options options = driver::parse_options(args);

@@ -154,9 +154,9 @@ class CheckingOpener : public OutputOpener {
                                          : " would create a FILES.BBS or AREA.DAT, which a run refuses (is the "
                                            "listing-file line missing?)"));
       }
-      if (host::passes_planted_link(path)) {
-        findings_.warn(line, file.what + " " + name +
-                                 " would follow a symbolic link that another user owns in a shared sticky directory");
+      if (std::optional<host::OutputRefusal> refusal = fs_.refusal_of(name)) {
+        findings_.warn(line, notice_text(host::OutputNotice{
+                                 .kind = refusal->kind, .name = name, .reason = refusal->reason, .count = refusal->count}));
       }
       for (const Created& other : findings_.created) {
         if (other.path == path) findings_.warn(line, file.what + " " + name + " is the " + other.what + " too");

@@ -63,8 +63,15 @@ std::string notice_text(const host::OutputNotice& n) {
   using Kind = host::OutputNotice::Kind;
   switch (n.kind) {
     case Kind::refused_link:
-      return text::join(
-          {"Refusing to follow ", n.name, ": a symbolic link that another user owns in a shared sticky directory"});
+      return text::join({"Refusing to follow ", n.name, ": a symbolic link owned by ", n.reason,
+                         "; only links of the running user or root are followed"});
+    case Kind::refused_hard_link:
+      return text::join({"Refusing to write ", n.name, " in place: a file of ", std::to_string(n.count),
+                         " links in a directory that ", n.reason, " can write"});
+    case Kind::refused_console: return text::join({"Refusing to write ", n.name, ": it is the console"});
+    case Kind::refused_descriptor:
+      return text::join({"Refusing to write ", n.name, ": descriptor ", std::to_string(n.count),
+                         " was not open when TALVO started"});
     case Kind::refused_input: return text::join({"Refusing to replace ", n.name, ": the run reads it"});
     case Kind::refused_list:
       return text::join({"Refusing to replace ", n.name, ": a FILES.BBS or AREA.DAT is never replaced"});
@@ -86,7 +93,11 @@ std::string notice_text(const host::OutputNotice& n) {
 }
 
 std::string notice_text(const Outcome& o) {
-  return notice_text(host::OutputNotice{.kind = o.notice, .name = o.name, .reason = o.reason, .restore_reason = o.restore_reason});
+  return notice_text(host::OutputNotice{.kind = o.notice,
+                                        .name = o.name,
+                                        .reason = o.reason,
+                                        .restore_reason = o.restore_reason,
+                                        .count = static_cast<std::uint64_t>(o.value)});
 }
 
 void ConsoleReport::take(const Outcome& o) {

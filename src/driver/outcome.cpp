@@ -31,7 +31,9 @@ bool is_refusal(const Outcome& outcome) {
     case What::listing_titled:
       return true;
     case What::output_notice:
-      return outcome.notice == Kind::refused_link || outcome.notice == Kind::refused_input ||
+      return outcome.notice == Kind::refused_link || outcome.notice == Kind::refused_hard_link ||
+             outcome.notice == Kind::refused_console || outcome.notice == Kind::refused_descriptor ||
+             outcome.notice == Kind::refused_input ||
              outcome.notice == Kind::refused_list || outcome.notice == Kind::refused_new_list ||
              outcome.notice == Kind::refused_shared;
     default:

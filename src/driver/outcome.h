@@ -41,7 +41,7 @@ enum class What {
   area_listed,             // name: the list's host path; area: what it counted
   parameter_done,          // keyword; on: false when the line did nothing, its keyword writing into a
                            // catalogue whose listing is not named yet
-  output_notice,           // notice: what befell the output name; reason, restore_reason
+  output_notice,           // notice: what befell the output name; reason, restore_reason; value: its count
   run_done,                // totals: the whole run's
   // A configuration's slips that a run refuses or tells.
   listing_titled,          // name: the listing the line would create; the listing-file line holds a quoted title

@@ -71,7 +71,8 @@ void Run::notice(const host::OutputNotice& notice) {
                      .name = notice.name,
                      .reason = notice.reason,
                      .restore_reason = notice.restore_reason,
-                     .notice = notice.kind};
+                     .notice = notice.kind,
+                     .value = static_cast<std::int64_t>(notice.count)};
   if (is_refusal(told)) ++refusals;
   // The output's own line, the last asked for under that name: the notice
   // may come long after that line, as the outputs go in place.

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/byte_source.h"
 #include "host/output.h"
+#include "host/output_notice.h"
 
 namespace talvo::host {
 
@@ -57,6 +59,10 @@ class FileSystem {
   virtual std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) {
     return create(name, notices);
   }
+  // Why create(name) would refuse the output (a link or a hard link not to be
+  // followed, a descriptor that is no output), asked without making anything;
+  // nothing when it would not, as far as can be told alone.
+  virtual std::optional<OutputRefusal> refusal_of(const std::string&) { return std::nullopt; }
   // Outputs refused so far because they would have replaced a file the run
   // must keep.
   virtual int refusals() const { return 0; }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace talvo::host {
@@ -7,7 +9,10 @@ namespace talvo::host {
 // it was; the run decides how it is shown (the console, --check, ...).
 struct OutputNotice {
   enum class Kind {
-    refused_link,    // it would follow a symbolic link that another user owns in a shared sticky directory
+    refused_link,       // it would follow a symbolic link of a user other than the running one and root; reason: its owner
+    refused_hard_link,  // written in place, it would write a file of count links in a directory that reason can write
+    refused_console,    // it names the console's descriptor
+    refused_descriptor, // it names a descriptor (count) that was not open when TALVO started
     refused_input,   // it would replace a file the run reads
     refused_list,    // it would replace a FILES.BBS or AREA.DAT
     refused_shared,  // another output of this run writes the same file
@@ -20,8 +25,16 @@ struct OutputNotice {
   };
   Kind kind;
   std::string_view name;    // as the configuration or the command line gave it
-  std::string_view reason;  // not_replaced, copy_undone, copy_broken
+  std::string_view reason;  // not_replaced, refused_link, refused_hard_link, copy_undone, copy_broken
   std::string_view restore_reason = {};  // copy_broken only
+  std::uint64_t count = 0;  // refused_hard_link, refused_descriptor
+};
+
+// Why an output would be refused, as --check asks before anything is made.
+struct OutputRefusal {
+  OutputNotice::Kind kind;
+  std::string reason;
+  std::uint64_t count = 0;
 };
 
 // Where the outputs' notices go.

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "host/output_notice.h"
+#include "host/output_path.h"
 #include "host/output_target.h"
 #include "host/paths.h"
 #include "host/replacing_output.h"
+#include "host/start_descriptors.h"
 #include "host/temp_file.h"
 #include "host/utf8_output.h"
 
@@ -22,6 +24,11 @@ namespace talvo::host {
 namespace {
 
 bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+// A directory's identity, to know a new file by.
+std::string text_key(const struct stat& dir) {
+  return std::to_string(dir.st_dev) + ":" + std::to_string(dir.st_ino);
+}
 
 bool entry_exists(int dirfd, const char* name) {
   struct stat st;
@@ -311,20 +318,6 @@ std::string PosixFileSystem::resolve(const std::string& path) {
   return done;
 }
 
-std::string PosixFileSystem::resolve_for_create(const std::string& path) {
-  if (path.empty() || has_nul(path) || entry_exists(AT_FDCWD, path.c_str())) return path;
-  std::string_view part = directory_part(path);
-  std::string dir = part.empty() ? std::string() : resolve(std::string(part));
-  std::string leaf = path.substr(part.size());
-  if (leaf.empty() || entry_exists(AT_FDCWD, (dir + leaf).c_str())) return dir + leaf;
-  int dirfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd < 0) return dir + leaf;
-  std::shared_ptr<const DirIndex> index = index_of(dir.empty() ? "./" : dir, dirfd);
-  std::string_view actual = index != nullptr ? index->find(leaf) : std::string_view();
-  close(dirfd);
-  return dir + (actual.empty() ? leaf : std::string(actual));
-}
-
 int PosixFileSystem::open_for_reading(const std::string& name, bool regular_only) {
   std::string path = host_name(name);
   if (has_nul(path)) return -1;
@@ -384,53 +377,96 @@ std::unique_ptr<Output> PosixFileSystem::create_raw(const std::string& name, Out
   return create_file(name, notices);
 }
 
+OutputPlace PosixFileSystem::place_of(const std::string& path) {
+  return open_output_place(path, [this](const std::string& key, int dirfd) { return index_of(key, dirfd); });
+}
+
+std::optional<OutputRefusal> PosixFileSystem::refusal_at(const std::string& path, const OutputPlace* place) {
+  if (std::optional<int> fd = named_descriptor(path)) {
+    if (*fd == STDERR_FILENO) return OutputRefusal{OutputNotice::Kind::refused_console, {}, 0};
+    if (!open_at_start(*fd)) {
+      return OutputRefusal{OutputNotice::Kind::refused_descriptor, {}, static_cast<std::uint64_t>(*fd)};
+    }
+    return std::nullopt;
+  }
+  if (place == nullptr) return std::nullopt;
+  if (place->result == OutputPlace::Result::refused_link) {
+    return OutputRefusal{OutputNotice::Kind::refused_link, user_name(place->link_owner), 0};
+  }
+  if (place->result == OutputPlace::Result::found && place->exists) {
+    std::string writers = in_place_link_writers(place->dir.fd, place->st);
+    if (!writers.empty()) {
+      return OutputRefusal{OutputNotice::Kind::refused_hard_link, writers,
+                           static_cast<std::uint64_t>(place->st.st_nlink)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<OutputRefusal> PosixFileSystem::refusal_of(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  std::string path = host_name(name);
+  if (has_nul(path)) return std::nullopt;
+  if (named_descriptor(path)) return refusal_at(path, nullptr);
+  OutputPlace place = place_of(path);
+  return refusal_at(path, &place);
+}
+
 std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, OutputNotices& notices) {
   if (name.empty()) {
+    // The standard output stays shared by every output that names it so, but
+    // not with one that names its descriptor.
+    if (streams_.count(STDOUT_FILENO) != 0) {
+      refuse(name, {OutputNotice::Kind::refused_shared, {}, 0}, notices);
+      return nullptr;
+    }
     if (!stdout_writer_) stdout_writer_ = std::make_shared<FdWriter>(STDOUT_FILENO, name, notices);
     return std::make_unique<FdOutput>(stdout_writer_, false);
   }
   std::string path = host_name(name);
   if (has_nul(path)) return nullptr;
+  if (named_descriptor(path)) return create_stream(path, name, notices);
   // The directory is matched like any path; an entry that matches the new
   // name without regard to case is the one replaced.
-  std::string target = resolve_for_create(path);
-  if (passes_planted_link(target)) {
-    refuse(name, OutputNotice::Kind::refused_link, notices);
+  OutputPlace place = place_of(path);
+  if (std::optional<OutputRefusal> refusal = refusal_at(path, &place)) {
+    refuse(name, *refusal, notices);
     return nullptr;
   }
-  std::string real;
-  bool replace = replaceable(target, real);
-  struct stat st;
-  if (replace && stat(real.c_str(), &st) == 0) {
-    if (inputs_.holds(st)) {
-      refuse(name, OutputNotice::Kind::refused_input, notices);
+  if (place.result != OutputPlace::Result::found) return nullptr;
+  struct stat dir;
+  if (fstat(place.dir.fd, &dir) != 0) return nullptr;
+  const bool regular = place.exists && S_ISREG(place.st.st_mode);
+  if (regular) {
+    if (inputs_.holds(place.st)) {
+      refuse(name, {OutputNotice::Kind::refused_input, {}, 0}, notices);
       return nullptr;
     }
-    if (named_like_an_input(target) || named_like_an_input(real)) {
-      refuse(name, OutputNotice::Kind::refused_list, notices);
+    if (named_like_an_input(path) || named_like_an_input(place.leaf)) {
+      refuse(name, {OutputNotice::Kind::refused_list, {}, 0}, notices);
       return nullptr;
     }
   }
   // Two outputs of one run in one file: the one put in place last would
-  // silently take the place of the other.
-  if (replace) {
-    std::string key = stat(real.c_str(), &st) == 0
-                          ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
-                          : "/" + real;
+  // silently take the place of the other. A new file is known by its
+  // directory and name, wherever the links that led there stand.
+  if (regular || !place.exists) {
+    std::string key = regular ? std::to_string(place.st.st_dev) + ":" + std::to_string(place.st.st_ino)
+                              : text_key(dir) + "/" + place.leaf;
     if (!outputs_.insert(key).second) {
-      refuse(name, OutputNotice::Kind::refused_shared, notices);
+      refuse(name, {OutputNotice::Kind::refused_shared, {}, 0}, notices);
       return nullptr;
     }
+    // A regular file, or none yet, is replaced only by a run that succeeds.
+    return start_replacement(replacements_, place.dir.release(), place.leaf, name, notices, &inputs_);
   }
-  // A regular file, or none yet, is replaced only by a run that succeeds;
-  // devices and FIFOs are written directly.
-  if (replace) return start_replacement(replacements_, real, name, notices, &inputs_);
-  // Non-blocking, so that a FIFO without a reader fails instead of hanging.
-  // Never truncated: a regular file with contents met here (swapped in since
-  // it was looked at) is left alone.
-  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  // Devices and FIFOs are written directly. Non-blocking, so that a FIFO
+  // without a reader fails instead of hanging; never created nor truncated,
+  // and never through a link swapped in since it was looked at.
+  int fd = openat(place.dir.fd, place.leaf.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  struct stat st;
   if (fd < 0) return nullptr;
-  if (fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && st.st_size != 0)) {
+  if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
     close(fd);
     return nullptr;
   }
@@ -438,11 +474,34 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Ou
   return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, notices), true);
 }
 
+std::unique_ptr<Output> PosixFileSystem::create_stream(const std::string& path, const std::string& name,
+                                                       OutputNotices& notices) {
+  if (std::optional<OutputRefusal> refusal = refusal_at(path, nullptr)) {
+    refuse(name, *refusal, notices);
+    return nullptr;
+  }
+  const int fd = *named_descriptor(path);
+  // Written where the descriptor stands (appended where it was opened to
+  // append), never renamed over: what it reaches keeps what it held. One
+  // output to a descriptor, and none into a file that another output replaces.
+  struct stat st;
+  bool taken = streams_.count(fd) != 0 || (fd == STDOUT_FILENO && stdout_writer_ != nullptr);
+  if (!taken && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    taken = !outputs_.insert(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)).second;
+  }
+  if (taken) {
+    refuse(name, {OutputNotice::Kind::refused_shared, {}, 0}, notices);
+    return nullptr;
+  }
+  streams_.insert(fd);
+  return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, notices), false);
+}
+
 bool PosixFileSystem::commit_outputs() { return commit_replacements(replacements_); }
 
-void PosixFileSystem::refuse(const std::string& name, OutputNotice::Kind why, OutputNotices& notices) {
+void PosixFileSystem::refuse(const std::string& name, const OutputRefusal& why, OutputNotices& notices) {
   ++refusals_;
-  notices.notice({why, name, {}});
+  notices.notice({.kind = why.kind, .name = name, .reason = why.reason, .count = why.count});
 }
 
 std::unique_ptr<AreaDirectory> PosixFileSystem::open_directory(const std::string& dir) {

@@ -11,6 +11,7 @@
 #include "host/file_system.h"
 #include "host/input_files.h"
 #include "host/output_notice.h"
+#include "host/output_path.h"
 #include "host/replacing_output.h"
 
 namespace talvo::host {
@@ -37,15 +38,12 @@ class PosixFileSystem : public FileSystem {
   std::string host_name(const std::string& name) override;
   std::string full_path(const std::string& name) override;
   int refusals() const override { return refusals_; }
+  std::optional<OutputRefusal> refusal_of(const std::string& name) override;
   bool commit_outputs() override;
 
   // The host path that a mapped path names on disk: as written when that
   // exists, else with each missing component matched without regard to case.
   std::string resolve(const std::string& path);
-  // The host path of a file to create: its directory matched like any path,
-  // then an entry that matches the name without regard to case, or else the
-  // name as written.
-  std::string resolve_for_create(const std::string& path);
   // The index of a directory's entries, from the cache or read now; null when
   // the directory cannot be read.
   // Safe to call from several threads at once, as are resolve and lookups in
@@ -58,8 +56,15 @@ class PosixFileSystem : public FileSystem {
   int open_for_reading(const std::string& name, bool regular_only = false);
   // create() without the UTF-8 conversion: the file's own bytes.
   std::unique_ptr<Output> create_file(const std::string& name, OutputNotices& notices);
-  // Tells why name is not created (before + name + after) and counts it.
-  void refuse(const std::string& name, OutputNotice::Kind why, OutputNotices& notices);
+  // An output that names a descriptor: written to it as a stream.
+  std::unique_ptr<Output> create_stream(const std::string& path, const std::string& name, OutputNotices& notices);
+  // The way to the output at path, walked as the file system walks it.
+  OutputPlace place_of(const std::string& path);
+  // Why the output at path (walked to place, unless it names a descriptor)
+  // is refused before anything else is asked of it.
+  std::optional<OutputRefusal> refusal_at(const std::string& path, const OutputPlace* place);
+  // Tells why name is not created and counts it.
+  void refuse(const std::string& name, const OutputRefusal& why, OutputNotices& notices);
 
   DriveMap drives_;
   std::optional<CodePage> utf8_from_;
@@ -68,8 +73,11 @@ class PosixFileSystem : public FileSystem {
   std::shared_ptr<FdWriter> stdout_writer_;
   InputFiles inputs_;
   // The files that this run's outputs replace or make, by device and inode
-  // when they exist and by host path when they do not yet.
+  // when they exist and by their directory's and their own name when they do
+  // not yet.
   std::set<std::string> outputs_;
+  // The descriptors that named outputs write as streams.
+  std::set<int> streams_;
   int refusals_ = 0;
   // The outputs that replace regular files, in the order they were created:
   // what commit_outputs() puts in place.

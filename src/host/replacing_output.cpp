@@ -23,19 +23,15 @@ namespace talvo::host {
 
 namespace {
 
-mode_t new_file_mode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
+// A new file made with these bits gets what any new file there gets: the
+// umask, or the directory's default access list, applied by the kernel.
+constexpr mode_t kNewFileMode = 0666;
 
 constexpr std::size_t kNoSlot = kNoPending;
 
-// An empty temporary file beside target, its name kept for the signal
-// handler. -1 when none can be made.
-int sibling_temp(const std::string& target, std::size_t& slot) {
-  return make_pending_file(std::string(directory_part(target)) + ".talvo-XXXXXX", slot);
-}
+// An empty temporary file in the directory dirfd, beside the target, its
+// name kept for the signal handler. -1 when none can be made.
+int sibling_temp(int dirfd, std::size_t& slot) { return make_pending_file(dirfd, slot); }
 
 void remove_sibling(std::size_t& slot) { remove_pending(slot); }
 
@@ -58,10 +54,10 @@ bool has_own_attributes(int fd) {
 // as far as can be told before trying: one link, no attributes of its own,
 // and a directory that lets this user rename over it (a sticky directory lets
 // only the file's owner, the directory's owner and root).
-bool rename_keeps_file(const std::string& target, const struct stat& st, int fd) {
+bool rename_keeps_file(int dirfd, const struct stat& st, int fd) {
   if (st.st_nlink != 1 || has_own_attributes(fd)) return false;
   struct stat dir;
-  if (stat(directory_name(target).c_str(), &dir) != 0) return false;
+  if (fstat(dirfd, &dir) != 0) return false;
   uid_t me = geteuid();
   return (dir.st_mode & S_ISVTX) == 0 || me == 0 || me == st.st_uid || me == dir.st_uid;
 }
@@ -70,13 +66,15 @@ bool rename_keeps_file(const std::string& target, const struct stat& st, int fd)
 
 class ReplacingOutput : public Output {
  public:
-  ReplacingOutput(Replacements& started, int data_fd, std::size_t slot, int target_fd, std::string target,
+  ReplacingOutput(Replacements& started, int data_fd, std::size_t slot, int target_fd, int dir_fd, std::string leaf,
                   const std::string& name, OutputNotices& notices, const InputFiles* inputs)
       : started_(&started),
         data_fd_(data_fd),
         slot_(slot),
         target_fd_(target_fd),
-        target_(std::move(target)),
+        is_new_(target_fd < 0),
+        dir_fd_(dir_fd),
+        leaf_(std::move(leaf)),
         name_(name),
         notices_(notices),
         inputs_(inputs),
@@ -87,6 +85,9 @@ class ReplacingOutput : public Output {
     ::close(data_fd_);
     if (target_fd_ >= 0) ::close(target_fd_);
     remove_sibling(slot_);
+    // A new file made for a commit that then failed elsewhere: no output.
+    if (made_at_check_ && !placed_) unlinkat(dir_fd_, leaf_.c_str(), 0);
+    ::close(dir_fd_);
     if (started_ != nullptr) {
       std::vector<ReplacingOutput*>& started = started_->started;
       started.erase(std::find(started.begin(), started.end(), this));
@@ -108,6 +109,7 @@ class ReplacingOutput : public Output {
   }
 
   bool closed() const { return closed_; }
+  bool is_new() const { return is_new_; }
   bool placed() const { return placed_; }
 
   // Everything that can be found wrong before any file is touched; told on
@@ -116,10 +118,18 @@ class ReplacingOutput : public Output {
     if (writer_.failed()) return false;  // told as it happened
     struct stat st;
     bool read_by_run = inputs_ != nullptr && ((target_fd_ >= 0 && fstat(target_fd_, &st) == 0 && inputs_->holds(st)) ||
-                                              (stat(target_.c_str(), &st) == 0 && inputs_->holds(st)));
+                                              (fstatat(dir_fd_, leaf_.c_str(), &st, 0) == 0 && inputs_->holds(st)));
     if (read_by_run) {
       tell(OutputNotice::Kind::refused_input);
       return false;
+    }
+    // A new file whose contents wait elsewhere is made now, before any old
+    // file is touched: where it cannot be (no inode left), all stay as they were.
+    if (is_new_ && slot_ == kNoSlot && target_fd_ < 0) {
+      target_fd_ = openat(dir_fd_, leaf_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          kNewFileMode);
+      if (target_fd_ < 0) return unable(errno);
+      made_at_check_ = true;
     }
     struct stat data;
     if (fstat(data_fd_, &data) != 0) return unable(errno);
@@ -138,7 +148,7 @@ class ReplacingOutput : public Output {
   // by copying them into it. Told as a notice when it fails.
   bool put_in_place() {
     if (slot_ != kNoSlot) {
-      if (rename(pending_name(slot_), target_.c_str()) == 0) {
+      if (renameat(dir_fd_, pending_name(slot_), dir_fd_, leaf_.c_str()) == 0) {
         forget_pending(slot_);
         slot_ = kNoSlot;
         placed_ = true;
@@ -149,7 +159,8 @@ class ReplacingOutput : public Output {
       if (target_fd_ < 0) return unable(errno);
     }
     if (target_fd_ < 0) {
-      target_fd_ = open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, new_file_mode());
+      target_fd_ = openat(dir_fd_, leaf_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          kNewFileMode);
       if (target_fd_ < 0) return unable(errno);
     }
     placed_ = copy_in_place();
@@ -192,7 +203,10 @@ class ReplacingOutput : public Output {
   int data_fd_;            // the new contents: a file beside the target, or one without a name
   std::size_t slot_;       // the slot of the file beside the target; kNoSlot when staged elsewhere
   int target_fd_;          // the existing target, open for writing; -1 when it is new
-  std::string target_;
+  bool is_new_;            // nothing stood there when the run began
+  bool made_at_check_ = false;  // the new file was made by check(), to be filled in place
+  int dir_fd_;             // the directory that holds the target's name, owned
+  std::string leaf_;       // the target's name in it
   std::string name_;
   OutputNotices& notices_;
   const InputFiles* inputs_;
@@ -206,47 +220,24 @@ Replacements::~Replacements() {
   for (ReplacingOutput* output : started) output->forget_owner();
 }
 
-bool replaceable(const std::string& target, std::string& real) {
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return false;
-    struct stat lst;
-    if (lstat(target.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) {
-      real = target;
-      return true;
-    }
-    char* resolved = realpath(target.c_str(), nullptr);
-    if (resolved == nullptr) return false;
-    real = resolved;
-    std::free(resolved);
-    return true;
-  }
-  if (errno != ENOENT) return false;
-  // Nothing there yet; a dangling symlink is written through, as before.
-  struct stat lst;
-  if (lstat(target.c_str(), &lst) == 0) return false;
-  real = target;
-  return true;
-}
-
-std::unique_ptr<Output> start_replacement(Replacements& started, const std::string& target, const std::string& name,
-                                          OutputNotices& notices, const InputFiles* inputs) {
+std::unique_ptr<Output> start_replacement(Replacements& started, int dir_fd, const std::string& leaf,
+                                          const std::string& name, OutputNotices& notices, const InputFiles* inputs) {
   // An existing file must take writes now: one that may not be written is
   // refused at once, as it would be if it were opened in place.
   int target_fd = -1;
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
-    target_fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (target_fd < 0) return nullptr;
-    if (fstat(target_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(target_fd);
+  if (fstatat(dir_fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    target_fd = openat(dir_fd, leaf.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (target_fd < 0 || fstat(target_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (target_fd >= 0) ::close(target_fd);
+      ::close(dir_fd);
       return nullptr;
     }
   }
   std::size_t slot = kNoSlot;
   int data_fd = -1;
-  if (target_fd < 0 || rename_keeps_file(target, st, target_fd)) {
-    data_fd = sibling_temp(target, slot);
+  if (target_fd < 0 || rename_keeps_file(dir_fd, st, target_fd)) {
+    data_fd = sibling_temp(dir_fd, slot);
     if (data_fd >= 0 && target_fd >= 0) {
       // Only root may give a file away; where the owner or group cannot be
       // kept, the file is written in place instead.
@@ -260,22 +251,27 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
         remove_sibling(slot);
         data_fd = -1;
       }
-    } else if (data_fd >= 0) {
-      fchmod(data_fd, new_file_mode());
     }
   }
   if (data_fd < 0) {
     // Staged elsewhere. A new file must at least be possible where it goes.
-    // With its trailing '/', the directory part fails where no directory stands.
-    std::string dir(directory_part(target));
-    bool possible = target_fd >= 0 || faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    bool possible = target_fd >= 0 || faccessat(dir_fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
     if (possible) data_fd = unnamed_temp_file();
     if (data_fd < 0) {
       if (target_fd >= 0) ::close(target_fd);
+      ::close(dir_fd);
       return nullptr;
     }
   }
-  return std::make_unique<ReplacingOutput>(started, data_fd, slot, target_fd, target, name, notices, inputs);
+  return std::make_unique<ReplacingOutput>(started, data_fd, slot, target_fd, dir_fd, leaf, name, notices, inputs);
+}
+
+std::unique_ptr<Output> start_replacement(Replacements& started, const std::string& target, const std::string& name,
+                                          OutputNotices& notices, const InputFiles* inputs) {
+  std::string dir(directory_part(target));
+  int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return nullptr;
+  return start_replacement(started, dir_fd, target.substr(dir.size()), name, notices, inputs);
 }
 
 bool commit_replacements(Replacements& started) {
@@ -284,6 +280,8 @@ bool commit_replacements(Replacements& started) {
   for (ReplacingOutput* output : started.started) {
     if (output->closed() && !output->placed()) ready.push_back(output);
   }
+  // New files first: one that cannot be made leaves every old file as it was.
+  std::stable_partition(ready.begin(), ready.end(), [](const ReplacingOutput* o) { return o->is_new(); });
   // First every check, so that a refusal leaves every old file as it was.
   std::vector<bool> told(ready.size(), false);
   bool ok = true;

@@ -24,12 +24,6 @@ namespace talvo::host {
 class OutputNotices;
 class InputFiles;
 
-// True when target (a host path) should be replaced rather than written in
-// place: it is a regular file, or nothing of that name exists yet. real is
-// set to the path to replace: target itself, or the file a symlink points to,
-// so that the symlink stays. Devices, FIFOs and dangling symlinks give false.
-bool replaceable(const std::string& target, std::string& real);
-
 class ReplacingOutput;
 
 // The replacements that one file system has started and not yet destroyed,
@@ -48,22 +42,29 @@ struct Replacements {
   std::vector<ReplacingOutput*> started;
 };
 
-// Starts the replacement of target, kept in started: the new contents go
-// aside, and an existing target must open for writing now (so a file that may
-// not be written is refused at once). Write failures are told to notices
-// under name. inputs, when given, is asked again at the commit: a target that
-// the run has read meanwhile is refused then. Null when nothing can be staged
-// or the target may not be written. close() writes the new contents out;
-// nothing replaces the target before commit_replacements(started).
-// Destroyed before that, the staged contents are dropped.
+// Starts the replacement of the entry leaf of the directory dir_fd (an
+// O_PATH descriptor, taken over and closed with the output), kept in started:
+// the new contents go aside, and an existing target must open for writing now
+// (so a file that may not be written is refused at once). Nothing is followed:
+// a symbolic link at leaf is no file to replace. Write failures are told to
+// notices under name. inputs, when given, is asked again at the commit: a
+// target that the run has read meanwhile is refused then. Null when nothing
+// can be staged or the target may not be written. close() writes the new
+// contents out; nothing replaces the target before
+// commit_replacements(started). Destroyed before that, the staged contents
+// are dropped.
+std::unique_ptr<Output> start_replacement(Replacements& started, int dir_fd, const std::string& leaf,
+                                          const std::string& name, OutputNotices& notices,
+                                          const InputFiles* inputs = nullptr);
+// The same for a host path whose directory is taken as it stands.
 std::unique_ptr<Output> start_replacement(Replacements& started, const std::string& target, const std::string& name,
                                           OutputNotices& notices, const InputFiles* inputs = nullptr);
 
 // Puts every closed replacement of started in place, in the order they were
-// started, with the signals that end a run (stop_signals.h) held off until
-// all is done. First every one is checked (not written in full, refused as a
-// file the run read, no room for the copy in place); any failure there
-// leaves every old file untouched. Then each goes in place; when one fails, the ones
+// started, new files first, with the signals that end a run (stop_signals.h)
+// held off until all is done. First every one is checked (not written in
+// full, refused as a file the run read, no room for the copy in place); any
+// failure there leaves every old file untouched. Then each goes in place; when one fails, the ones
 // after it are left as they were. Every output that was not put in place is
 // told as a notice with the reason. False when any was not.
 bool commit_replacements(Replacements& started);

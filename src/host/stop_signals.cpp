@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
+#include <string>
 
 namespace talvo::host {
 
@@ -17,7 +19,8 @@ namespace {
 // buffer, and a flag that is set only once the name is complete.
 struct PendingSlot {
   volatile std::sig_atomic_t used = 0;
-  char name[PATH_MAX + 1] = {};
+  int dir = AT_FDCWD;  // the directory it is in
+  char name[NAME_MAX + 1] = {};
 };
 
 // A run has a listing, a report and a few more outputs at most.
@@ -41,7 +44,7 @@ sigset_t stop_signal_set() {
 
 extern "C" void remove_pending_and_reraise(int sig) {
   for (PendingSlot& slot : g_slots) {
-    if (slot.used) unlink(slot.name);
+    if (slot.used) unlinkat(slot.dir, slot.name, 0);
   }
   // The signal is blocked while this runs: raised again, it ends the process
   // with its default action as soon as the handler returns.
@@ -76,21 +79,33 @@ StopSignalBlock::StopSignalBlock() {
 
 StopSignalBlock::~StopSignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
-int make_pending_file(const std::string& name_template, std::size_t& slot) {
+int make_pending_file(int dirfd, std::size_t& slot) {
   slot = kNoPending;
-  if (name_template.size() >= sizeof(PendingSlot::name)) return -1;
   install_handlers();
   StopSignalBlock block;
   std::size_t free = 0;
   while (free < g_slots.size() && g_slots[free].used) ++free;
   if (free == g_slots.size()) return -1;
   PendingSlot& pending = g_slots[free];
-  std::memcpy(pending.name, name_template.c_str(), name_template.size() + 1);
-  int fd = mkostemp(pending.name, O_CLOEXEC);
-  if (fd < 0) return -1;
-  pending.used = 1;
-  slot = free;
-  return fd;
+  // Not mkostemp: its files get mode 0600, which no default access list
+  // can widen.
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getentropy(random, sizeof random) != 0) return -1;
+    std::string name = ".talvo-";
+    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    std::memcpy(pending.name, name.c_str(), name.size() + 1);
+    int fd = openat(dirfd, pending.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      pending.dir = dirfd;
+      pending.used = 1;
+      slot = free;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
 const char* pending_name(std::size_t slot) { return g_slots[slot].name; }
@@ -103,7 +118,7 @@ void forget_pending(std::size_t slot) {
 void remove_pending(std::size_t& slot) {
   if (slot == kNoPending) return;
   StopSignalBlock block;
-  unlink(g_slots[slot].name);
+  unlinkat(g_slots[slot].dir, g_slots[slot].name, 0);
   g_slots[slot].used = 0;
   slot = kNoPending;
 }

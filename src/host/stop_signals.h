@@ -16,12 +16,16 @@ namespace talvo::host {
 // No pending file.
 inline constexpr std::size_t kNoPending = static_cast<std::size_t>(-1);
 
-// Makes a new file from a mkostemp template ("...XXXXXX"), its name kept
-// where the handler finds it; the handlers are installed with the first one.
-// The descriptor, slot set to the file's place; -1 when none can be made.
-int make_pending_file(const std::string& name_template, std::size_t& slot);
+// Makes a new, empty file of a hidden name (".talvo-" and six random
+// letters) in the directory dirfd, its name kept where the handler finds it;
+// the handlers are installed with the first one. dirfd must stay open while
+// the file is pending. Made with mode 0666, so that it gets what any new
+// file there gets: the umask, or the directory's default access list. The
+// descriptor (read and write), slot set to the file's place; -1 when none
+// can be made.
+int make_pending_file(int dirfd, std::size_t& slot);
 
-// The pending file's name.
+// The pending file's name in its directory.
 const char* pending_name(std::size_t slot);
 
 // The file is no longer the handler's to remove (renamed into place).

@@ -105,29 +105,39 @@ TEST(Check, NoOutputMayReplaceAFileTheRunReads) {
 }
 
 // What a run would refuse about its outputs, the check tells too: a report
-// in the listing's file, and a link that another user planted in a sticky
-// directory that everyone may write.
+// in the listing's file, a link that another user owns (in that user's own
+// directory, no sticky one), and a file of two links in such a directory.
 TEST(Check, OutputsThatARunWouldRefuse) {
   TempDir dir;
   make_areas(dir);
   dir.write("a.cfg", crlf("OUT.TXT\n/E out.txt\n"));
   dir.write("b.cfg", crlf("OUT.TXT\n/E pub/REP.TXT\n"));
+  dir.write("c.cfg", crlf("pub/ALL.TXT\n"));
   RunResult same = run_talvo({"--check", "a.cfg"}, dir.path());
   EXPECT_EQ(same.exit_code, 1);
   EXPECT_NE(same.err.find("a.cfg:2: warning: exception report out.txt is the listing too\n"), std::string::npos)
       << same.err;
-  if (!running_as_root()) GTEST_SKIP() << "needs root: the planted link must belong to another user (nobody)";
+  if (!running_as_root()) GTEST_SKIP() << "needs root: the link and the directory must belong to another user (nobody)";
   dir.mkdir("pub");
-  ASSERT_EQ(chmod((dir / "pub").c_str(), 01777), 0);
+  ASSERT_EQ(chown((dir / "pub").c_str(), 65534, 65534), 0);
   ASSERT_EQ(symlink("../victim.txt", (dir / "pub/REP.TXT").c_str()), 0);
   ASSERT_EQ(lchown((dir / "pub/REP.TXT").c_str(), 65534, 65534), 0);
+  dir.write("secret.txt", "root's own\n");
+  ASSERT_EQ(link((dir / "secret.txt").c_str(), (dir / "pub/ALL.TXT").c_str()), 0);
   RunResult planted = run_talvo({"--check", "b.cfg"}, dir.path());
   EXPECT_EQ(planted.exit_code, 1);
-  EXPECT_NE(planted.err.find("b.cfg:2: warning: exception report pub/REP.TXT would follow a symbolic link that "
-                             "another user owns in a shared sticky directory\n"),
+  EXPECT_NE(planted.err.find("b.cfg:2: warning: Refusing to follow pub/REP.TXT: a symbolic link owned by nobody; "
+                             "only links of the running user or root are followed\n"),
             std::string::npos)
       << planted.err;
   EXPECT_FALSE(dir.exists("victim.txt"));
+  RunResult linked = run_talvo({"--check", "c.cfg"}, dir.path());
+  EXPECT_EQ(linked.exit_code, 1);
+  EXPECT_NE(linked.err.find("c.cfg:1: warning: Refusing to write pub/ALL.TXT in place: a file of 2 links in a "
+                            "directory that nobody can write\n"),
+            std::string::npos)
+      << linked.err;
+  EXPECT_EQ(dir.read("secret.txt"), "root's own\n");
 }
 
 // The page and the feed are judged as the listing and the report are: each

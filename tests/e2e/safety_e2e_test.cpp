@@ -345,45 +345,134 @@ TEST(Safety, AStoppedRunLeavesAListingWrittenInPlaceWhole) {
   }
 }
 
-// A root run never follows a link that another user planted in a sticky,
-// world-writable directory; links of root's own are followed as before.
-TEST(Safety, APlantedLinkInAStickyDirectoryIsNotFollowed) {
-  if (!running_as_root()) GTEST_SKIP() << "needs root: a root run, and links that belong to another user";
+// A link on the way to an output is followed only when it belongs to the
+// user running TALVO or to root, wherever it stands: in the BBS account's own
+// directory, in a sticky one, as a directory on the way. Anyone else's link
+// is refused, and nothing is written.
+TEST(Safety, OnlyLinksOfTheRunningUserOrRootAreFollowed) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: links that belong to other users";
   struct Case {
     std::string what;
     std::string config;
     unsigned link_owner;
+    std::string user;  // command prefix; empty: root
     int exit_code;
     std::string told;
   };
-  const std::string refused = ": a symbolic link that another user owns in a shared sticky directory\n";
+  const std::string only = "; only links of the running user or root are followed\n";
   const std::vector<Case> cases = {
-      {"the listing through another user's link", "sticky\\L.TXT\r\nA/FILES.BBS\r\n", kNobody, 1,
-       "Refusing to follow sticky\\L.TXT" + refused},
-      {"the report through another user's link", "/E sticky\\L.TXT\r\nOUT.TXT\r\nA/FILES.BBS\r\n", kNobody, 1,
-       "Refusing to follow sticky\\L.TXT" + refused},
-      {"the listing through a directory link of another user", "sticky\\D\\VICTIM.TXT\r\nA/FILES.BBS\r\n", kNobody,
-       1, "Refusing to follow sticky\\D\\VICTIM.TXT" + refused},
-      {"the listing through root's own link", "sticky\\L.TXT\r\nA/FILES.BBS\r\n", 0, 0, "Creating file list"},
+      {"the listing through another user's link in that user's directory", "lists\\L.TXT\r\nA/FILES.BBS\r\n",
+       kNobody, "", 1, "Refusing to follow lists\\L.TXT: a symbolic link owned by nobody" + only},
+      {"a report named before the listing", "/E lists\\L.TXT\r\nOUT.TXT\r\nA/FILES.BBS\r\n", kNobody, "", 1,
+       "Refusing to follow lists\\L.TXT: a symbolic link owned by nobody" + only},
+      {"a report named after the listing", "OUT.TXT\r\n/E lists\\L.TXT\r\nA/FILES.BBS\r\n", kNobody, "", 2,
+       "Refusing to follow lists\\L.TXT: a symbolic link owned by nobody" + only},
+      {"a directory link on the way", "lists\\D\\VICTIM.TXT\r\nA/FILES.BBS\r\n", kNobody, "", 1,
+       "Refusing to follow lists\\D\\VICTIM.TXT: a symbolic link owned by nobody" + only},
+      {"a link in a sticky directory", "sticky\\L.TXT\r\nA/FILES.BBS\r\n", kNobody, "", 1,
+       "Refusing to follow sticky\\L.TXT: a symbolic link owned by nobody" + only},
+      {"a link of a user without a name", "lists\\l.txt\r\nA/FILES.BBS\r\n", 4321, "", 1,
+       "Refusing to follow lists\\l.txt: a symbolic link owned by 4321" + only},
+      {"root's own link", "lists\\L.TXT\r\nA/FILES.BBS\r\n", 0, "", 0, "Creating file list"},
+      {"root's own directory link", "lists\\D\\VICTIM.TXT\r\nA/FILES.BBS\r\n", 0, "", 0, "Creating file list"},
+      {"the running user's own link", "lists\\L.TXT\r\nA/FILES.BBS\r\n", kNobody, as_user(kNobody, kNobody), 0,
+       "Creating file list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     make_tree(dir, c.config);
     dir.write("VICTIM.TXT", "root's own file\r\n");
+    ASSERT_EQ(chmod((dir / "VICTIM.TXT").c_str(), 0666), 0);
+    dir.mkdir("lists");
+    ASSERT_EQ(chown((dir / "lists").c_str(), kNobody, kNobody), 0);
     dir.mkdir("sticky");
     ASSERT_EQ(chmod((dir / "sticky").c_str(), 01777), 0);
-    ASSERT_EQ(symlink("../VICTIM.TXT", (dir / "sticky/L.TXT").c_str()), 0);
-    ASSERT_EQ(symlink("..", (dir / "sticky/D").c_str()), 0);
-    for (const char* link : {"sticky/L.TXT", "sticky/D"}) {
+    for (const char* link : {"lists/L.TXT", "sticky/L.TXT"}) {
+      ASSERT_EQ(symlink("../VICTIM.TXT", (dir / link).c_str()), 0);
       ASSERT_EQ(lchown((dir / link).c_str(), c.link_owner, c.link_owner), 0);
     }
-    RunResult r = run_talvo({"cfg"}, dir.path());
+    ASSERT_EQ(symlink("..", (dir / "lists/D").c_str()), 0);
+    ASSERT_EQ(lchown((dir / "lists/D").c_str(), c.link_owner, c.link_owner), 0);
+    RunResult r = run_shell(c.user + "\"$TALVO\" cfg", dir.path());
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
-    EXPECT_TRUE(S_ISLNK(stat_of(dir / "sticky/L.TXT").st_mode));
-    EXPECT_EQ(dir.read("VICTIM.TXT"), c.exit_code == 0 ? kNewListing : "root's own file\r\n");
-    EXPECT_EQ(dir.read("OUT.TXT"), kOldListing);
+    EXPECT_TRUE(S_ISLNK(stat_of(dir / "lists/L.TXT").st_mode));
+    const bool through_link = c.config.find("\\L.TXT\r\nA") != std::string::npos ||
+                              c.config.find("VICTIM") != std::string::npos;
+    EXPECT_EQ(dir.read("VICTIM.TXT"), c.exit_code == 0 && through_link ? kNewListing : "root's own file\r\n");
+    EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// The directory opened on the way to the listing is the one it goes into at
+// the end: a link swapped in for it while the run waits on its standard
+// input is not followed, whoever owns it.
+TEST(Safety, ALinkSwappedInDuringTheRunIsNotFollowed) {
+  TempDir dir;
+  make_tree(dir, "lists\\ALL.TXT\r\nA/FILES.BBS\r\n/I\r\n");
+  dir.mkdir("lists");
+  dir.mkdir("elsewhere");
+  // The run's console comes through a FIFO, read up to its include of the
+  // standard input, which the script holds open until lists is swapped.
+  dir.write("swap.sh",
+            "mkfifo in console\n"
+            "\"$TALVO\" cfg <in 2>console & pid=$!\n"
+            "exec 3>in 4<console\n"
+            "while IFS= read -r line <&4; do case \"$line\" in Including*) break;; esac; done\n"
+            "mv lists lists.old && ln -s elsewhere lists\n"
+            "exec 3>&-\n"
+            "cat <&4 >rest.txt\n"
+            "wait $pid; echo \"exit $?\"\n");
+  RunResult r = run_shell("sh swap.sh", dir.path());
+  EXPECT_NE(r.out.find("exit 0\n"), std::string::npos) << r.out << r.err << dir.read("rest.txt");
+  EXPECT_EQ(dir.read("lists.old/ALL.TXT"), kNewListing);
+  EXPECT_EQ(entries(dir / "elsewhere"), std::vector<std::string>{});
+  EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
+}
+
+// A file of several links written in place writes every one of them: where
+// a user other than the running one and root can write the directory that
+// holds the name, that user may have linked someone else's file there, and
+// the run refuses it, unless the file belongs to that directory's owner.
+TEST(Safety, AFileOfSeveralLinksInADirectoryOthersCanWriteIsNotWrittenInPlace) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: directories and files of other users";
+  struct Case {
+    std::string what;
+    unsigned dir_owner, dir_group;
+    mode_t dir_mode;
+    unsigned file_owner;
+    std::string told;  // empty: written
+  };
+  const std::string in_place = "Refusing to write lists\\ALL.TXT in place: a file of 2 links in a directory that ";
+  const std::vector<Case> cases = {
+      {"root's file linked into nobody's directory", kNobody, kNobody, 0755, 0, in_place + "nobody can write\n"},
+      {"root's file in a directory its group can write", 0, kShared, 0775, 0,
+       in_place + "the group " + std::to_string(kShared) + " can write\n"},
+      {"another user's file in a directory everyone can write", 0, 0, 01777, 1000, in_place + "any user can write\n"},
+      {"the directory owner's own file", kNobody, kNobody, 0755, kNobody, ""},
+      {"root's file in root's directory", 0, 0, 0755, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    make_tree(dir, "lists\\ALL.TXT\r\nA/FILES.BBS\r\n");
+    dir.write("SECRET.TXT", "kept\r\n");
+    ASSERT_EQ(chown((dir / "SECRET.TXT").c_str(), c.file_owner, c.file_owner), 0);
+    dir.mkdir("lists");
+    ASSERT_EQ(link((dir / "SECRET.TXT").c_str(), (dir / "lists/ALL.TXT").c_str()), 0);
+    ASSERT_EQ(chown((dir / "lists").c_str(), c.dir_owner, c.dir_group), 0);
+    ASSERT_EQ(chmod((dir / "lists").c_str(), c.dir_mode), 0);
+    RunResult r = run_talvo({"cfg"}, dir.path());
+    if (c.told.empty()) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(dir.read("SECRET.TXT"), kNewListing);
+    } else {
+      EXPECT_EQ(r.exit_code, 1) << r.err;
+      EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+      EXPECT_EQ(dir.read("SECRET.TXT"), "kept\r\n");
+    }
+    EXPECT_EQ(temporary_files(dir.path()), std::vector<std::string>{});
   }
 }
 

@@ -109,41 +109,6 @@ TEST(ReplacingOutput, WithoutCommitTheOldFileStaysAndNoTemporaryFileIsLeft) {
   }
 }
 
-TEST(ReplacingOutput, WhatIsReplacedAndWhatIsWrittenInPlace) {
-  TempDir dir;
-  dir.write("REAL.TXT", "real");
-  ASSERT_EQ(symlink("REAL.TXT", (dir / "LINK.TXT").c_str()), 0);
-  ASSERT_EQ(symlink("NOWHERE", (dir / "DANGLING.TXT").c_str()), 0);
-  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0644), 0);
-  dir.mkdir("SUB");
-  struct Case {
-    std::string target;
-    bool replaced;
-    std::string real;
-  };
-  const std::vector<Case> cases = {
-      {dir / "REAL.TXT", true, dir / "REAL.TXT"},
-      {dir / "NEW.TXT", true, dir / "NEW.TXT"},
-      {dir / "LINK.TXT", true, dir / "REAL.TXT"},  // the symlink stays a symlink
-      {dir / "DANGLING.TXT", false, ""},
-      {dir / "FIFO", false, ""},
-      {dir / "SUB", false, ""},
-      {"/dev/null", false, ""},
-      {"/dev/full", false, ""},
-  };
-  for (const Case& c : cases) {
-    std::string real;
-    EXPECT_EQ(host::replaceable(c.target, real), c.replaced) << c.target;
-    if (c.replaced) {
-      // realpath may spell the temporary directory differently (a symlinked /tmp).
-      char* canonical = realpath(c.real == dir / "NEW.TXT" ? dir.path().c_str() : c.real.c_str(), nullptr);
-      std::string expected = c.real == dir / "NEW.TXT" ? c.real : canonical;
-      free(canonical);
-      EXPECT_EQ(real, expected) << c.target;
-    }
-  }
-}
-
 // Nothing is started where the target cannot be written: the user lacks the
 // right (checked as nobody, in a child), or no file can be made there.
 TEST(ReplacingOutput, NoReplacementWhereTheTargetCannotBeWritten) {
