@@ -14,10 +14,16 @@ bool is_failure(What what) {
     case What::privilege_unknown:
     case What::areafile_too_many:
     case What::area_unreadable:
+    case What::read_failed:
+    case What::directory_unreadable:
+    case What::config_read_failed:
+    case What::spool_failed:
       return true;
     default:
       return false;
   }
 }
+
+bool keeps_old_outputs(What what) { return what == What::config_read_failed || what == What::spool_failed; }
 
 }  // namespace talvo::driver

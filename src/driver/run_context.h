@@ -30,6 +30,7 @@ struct Run : host::OutputNotices {
   std::string listingname;    // empty until the listing-file line
   bool summedup = false;      // a grand total has been given
   std::uint64_t failures = 0; // outcomes that count as failures (--strict)
+  std::uint64_t keeping_old = 0;  // failures after which no output replaces an old file
   ConfigLines* lines = nullptr;
   // Last, so that all the rest is still there when an output that is
   // dropped with the run tells a notice.

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "host/input_files.h"
 #include "host/output_notice.h"
 #include "host/replacing_output.h"
+#include "host/stream_spool.h"
 
 namespace talvo::host {
 
@@ -47,10 +49,10 @@ class PosixFileSystem : public FileSystem {
   // name as written.
   std::string resolve_for_create(const std::string& path);
   // The index of a directory's entries, from the cache or read now; null when
-  // the directory cannot be read.
+  // the directory cannot be read, with the errno of that in error if given.
   // Safe to call from several threads at once, as are resolve and lookups in
   // the directories that open_directory gives.
-  std::shared_ptr<const DirIndex> index_of(const std::string& dir_path, int dirfd);
+  std::shared_ptr<const DirIndex> index_of(const std::string& dir_path, int dirfd, int* error = nullptr);
 
  private:
   // A descriptor for reading the named file (a DOS name, mapped), or -1. A
@@ -74,6 +76,9 @@ class PosixFileSystem : public FileSystem {
   // The outputs that replace regular files, in the order they were created:
   // what commit_outputs() puts in place.
   Replacements replacements_;
+  // The copies of the streams read as area files, by device and inode, kept
+  // for the run.
+  std::map<std::string, std::shared_ptr<StreamSpool>> spools_;
 };
 
 }  // namespace talvo::host
