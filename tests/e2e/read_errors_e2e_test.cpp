@@ -78,6 +78,21 @@ TEST(ReadErrorsEndToEnd, AFailedReadIsToldWithItsReasonAndCounted) {
   }
 }
 
+TEST(ReadErrorsEndToEnd, ACheckWarnsOfTheReadsThatFail) {
+  TempDir dir;
+  make_bbs(dir);
+  dir.write("talvo.cfg", crlf("C:\\OUT.TXT\n/I C:\\BBS\\MEM.BBS\nC:\\BBS\\MEM.BBS \"Memory\"\n"));
+  RunResult r = run_talvo({"--check", "--drive", "C=" + dir.path(), "talvo.cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  const std::string findings = r.out + r.err;
+  EXPECT_NE(findings.find("talvo.cfg:2: warning: Unable to read C:\\BBS\\MEM.BBS: Input/output error\n"),
+            std::string::npos)
+      << findings;
+  EXPECT_NE(findings.find("talvo.cfg:3: warning: Unable to read " + dir.path() + "/BBS/MEM.BBS: Input/output error\n"),
+            std::string::npos)
+      << findings;
+}
+
 // Two area-file lines on one piped area file, run with TMPDIR set to what
 // the command line gives.
 RunResult run_piped(const TempDir& dir, const std::string& tmpdir, const std::string& as_user = "") {
