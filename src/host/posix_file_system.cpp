@@ -130,15 +130,20 @@ class FdOutput : public Output {
 
 class PosixAreaDirectory : public AreaDirectory {
  public:
-  PosixAreaDirectory(PosixFileSystem& fs, std::string path)
+  // resolve_error: the errno of a directory on the way to path that could
+  // not be read to match its name without regard to case.
+  PosixAreaDirectory(PosixFileSystem& fs, std::string path, int resolve_error = 0)
       : fs_(fs), path_(std::move(path)) {
     dirfd_ = has_nul(path_) ? -1 : open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     // A directory that is not there simply finds no file; one that is there
-    // but gave no descriptor (none left) may hold every name listed.
-    if (dirfd_ < 0 && !has_nul(path_) && errno != ENOENT && errno != ENOTDIR) open_error_ = errno;
+    // but gave no descriptor (none left), or that could not be found for a
+    // directory on the way that could not be read, may hold every name listed.
+    if (dirfd_ < 0 && !has_nul(path_)) open_error_ = errno != ENOENT && errno != ENOTDIR ? errno : resolve_error;
     owner_bits_decide_ = owner_bits_decide(dirfd_);
   }
-  std::unique_ptr<AreaDirectory> another() override { return std::make_unique<PosixAreaDirectory>(fs_, path_); }
+  std::unique_ptr<AreaDirectory> another() override {
+    return std::make_unique<PosixAreaDirectory>(fs_, path_, open_error_);
+  }
   // Only where the index answers first: a lookup there reads three places
   // of it, one after the other, while the file system call of each name
   // leaves time to bring the next names' in.
@@ -268,7 +273,7 @@ std::shared_ptr<const DirIndex> PosixFileSystem::index_of(const std::string& dir
   return cache_.load(dir_path, dirfd, error);
 }
 
-std::string PosixFileSystem::resolve(const std::string& path) {
+std::string PosixFileSystem::resolve(const std::string& path, int* error) {
   if (path.empty() || has_nul(path) || entry_exists(AT_FDCWD, path.c_str())) return path;
   bool absolute = path.front() == '/';
   std::string done = absolute ? "/" : "";
@@ -284,8 +289,11 @@ std::string PosixFileSystem::resolve(const std::string& path) {
     if (!entry_exists(AT_FDCWD, candidate.c_str()) && part != "." && part != "..") {
       std::string dir = done.empty() ? "./" : done;
       int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dirfd < 0) return path;
-      std::shared_ptr<const DirIndex> index = index_of(dir, dirfd);
+      if (dirfd < 0) {
+        if (error != nullptr && errno != ENOENT && errno != ENOTDIR) *error = errno;
+        return path;
+      }
+      std::shared_ptr<const DirIndex> index = index_of(dir, dirfd, error);
       std::string_view actual = index != nullptr ? index->find(part) : std::string_view();
       close(dirfd);
       if (actual.empty()) return path;
@@ -448,7 +456,9 @@ void PosixFileSystem::refuse(const std::string& name, OutputNotice::Kind why, Ou
 }
 
 std::unique_ptr<AreaDirectory> PosixFileSystem::open_directory(const std::string& dir) {
-  return std::make_unique<PosixAreaDirectory>(*this, resolve(dir));
+  int error = 0;
+  std::string resolved = resolve(dir, &error);
+  return std::make_unique<PosixAreaDirectory>(*this, std::move(resolved), error);
 }
 
 }  // namespace talvo::host

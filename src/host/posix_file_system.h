@@ -43,7 +43,9 @@ class PosixFileSystem : public FileSystem {
 
   // The host path that a mapped path names on disk: as written when that
   // exists, else with each missing component matched without regard to case.
-  std::string resolve(const std::string& path);
+  // A directory on the way that had to be read and could not be gives the
+  // path as written, and its errno in error when given.
+  std::string resolve(const std::string& path, int* error = nullptr);
   // The host path of a file to create: its directory matched like any path,
   // then an entry that matches the name without regard to case, or else the
   // name as written.

@@ -192,6 +192,26 @@ TEST(ReadErrorsEndToEnd, ADirectoryIsToldOnlyWhenItHadToBeReadAndCouldNotBe) {
   }
 }
 
+TEST(ReadErrorsEndToEnd, ADirectoryOnTheWayToAnAreaThatCannotBeReadIsTold) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: runs TALVO as nobody";
+  TempDir dir;
+  make_bbs(dir);
+  // The area's directory in another case than on disk, inside a directory
+  // that may be passed but not read; its list elsewhere, found as written.
+  AreaFields docs = area_fields("DOCS", "C:\\BBS\\docs\\", "Documents");
+  docs.filesbbs = "C:\\LISTS\\DOCS.BBS";
+  dir.write("BBS/AREA.DAT", area_dat({docs}));
+  dir.write("LISTS/DOCS.BBS", crlf("README.TXT Read me\n"));
+  dir.make_file("BBS/DOCS/README.TXT", 500, "1998-01-02 12:00");
+  ASSERT_EQ(chmod((dir / "BBS").c_str(), 0711), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  dir.write("talvo.cfg", crlf("C:\\OUT.TXT\n/B C:\\BBS\\AREA.DAT\n"));
+  RunResult r = run_shell(kNobody + "\"$TALVO\" --strict --drive C=" + dir.path() + " talvo.cfg", dir.path());
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_NE(r.err.find("Unable to read directory " + dir.path() + "/BBS/docs: Permission denied\n"), std::string::npos)
+      << r.err;
+}
+
 TEST(ReadErrorsEndToEnd, RunningOutOfDescriptorsNeverListsFewerFilesUntold) {
   TempDir dir;
   std::string config = "C:\\OUT.TXT\n";
