@@ -49,6 +49,9 @@ class AreaFileScan {
   std::uint16_t records() const { return records_; }
   // The area file is open: the scan is not over.
   bool is_open() const { return reader_.areafile != nullptr; }
+  // What has gone wrong reading the area file: while it is open, so far; once
+  // the scan is over, in the read that ended it.
+  host::RecordTrouble trouble() const { return is_open() ? reader_.areafile->trouble() : reader_.trouble; }
 
  private:
   Selection choice_;

@@ -57,6 +57,7 @@ keymask mask(const areabuftype& b, std::size_t at) { return keymask(b.data() + a
 bool openmaxareas(maxarea& reader, host::FileSystem& fs) {
   reader.arearecsize = kRecordBytes;
   reader.areafile.reset();  // never two handles at once
+  reader.trouble = {};
   reader.areafile = fs.open_binary(reader.areafilename);
   return reader.areafile != nullptr;
 }
@@ -72,6 +73,7 @@ bool getmaxarea(maxarea& reader, std::uint16_t n, areabuftype& buffer) {
   const std::uint16_t index = static_cast<std::uint16_t>(n - 1);
   const std::uint32_t offset = static_cast<std::uint32_t>(index) * reader.arearecsize;
   if (!reader.areafile->read_at(offset, reinterpret_cast<char*>(buffer.data()), buffer.size())) {
+    reader.trouble = reader.areafile->trouble();
     reader.areafile.reset();
     return false;
   }

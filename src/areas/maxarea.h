@@ -47,6 +47,9 @@ struct maxarea {
   std::string areafilename = "AREA.DAT";
   std::unique_ptr<host::RecordFile> areafile;
   std::uint16_t arearecsize = 0;
+  // What went wrong in the read that ended the last scan, kept after the
+  // file is closed.
+  host::RecordTrouble trouble;
 };
 
 // Opens areafilename anew (an empty name is the standard input) and starts a

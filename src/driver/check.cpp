@@ -215,6 +215,15 @@ class Checker : public OutcomeSink {
         findings_.warn(o.line, text::join({failure_text(o), findings_.drive_hint(o.line_text)}));
         return;
       case What::area_listed: return area(o);
+      case What::read_failed:
+      case What::directory_unreadable:
+      case What::config_read_failed:
+      case What::spool_failed:
+        findings_.warn(o.line, failure_text(o));
+        return;
+      case What::temp_dir_missing:
+        findings_.note(o.line, text::join({"TMPDIR ", o.name, " does not exist: spooling to /tmp"}));
+        return;
       case What::name_style_unix: namesize_ = o.requested; return;
       case What::width_not_understood: width_ = o.requested; return;
       case What::description_unknown:

@@ -41,6 +41,10 @@ std::string failure_text(const Outcome& o) {
     case What::areafile_too_many:
       return text::join({"Area file ", o.name, " holds more than 65535 areas: only the first 65535 are listed"});
     case What::area_unreadable: return text::join({"Unable to read ", o.name});
+    case What::read_failed:
+    case What::config_read_failed: return text::join({"Unable to read ", o.name, ": ", o.reason});
+    case What::directory_unreadable: return text::join({"Unable to read directory ", o.name, ": ", o.reason});
+    case What::spool_failed: return text::join({"Unable to write ", o.name, ": ", o.reason});
     case What::report_failed: return text::join({"Unable to create exception report ", o.name});
     case What::width_not_understood: return "Width parameter not understood";
     case What::description_unknown: return text::join({"Description style ", o.name, " not understood"});
@@ -130,6 +134,7 @@ void ConsoleReport::take(const Outcome& o) {
     case What::area_opened: return say({"Processing ", text::strip(o.name), "\n"});
     case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
     case What::output_notice: return say({notice_text(o), "\n"});
+    case What::temp_dir_missing: return say({"TMPDIR ", o.name, " does not exist: spooling to /tmp\n"});
     case What::skipped_line:
     case What::area_listed:
     case What::parameter_done:

@@ -1,5 +1,6 @@
 #include "driver/doparam.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ void include(Run& run, std::string_view ptext) {
   text::LineReader reader(*file);
   std::string line;
   while (reader.next(line)) copied_line(run, listing::LineKind::included, line);
+  if (reader.error() != 0) {
+    run.report({.what = What::read_failed, .keyword = keyword, .name = name, .reason = std::strerror(reader.error())});
+  }
 }
 
 void grand_total(Run& run, std::string_view) { sumitup(run); }
@@ -114,6 +118,17 @@ void listing_width(Run& run, std::string_view ptext) {
   run.report(outcome);
 }
 
+// What went wrong reading an area file, once its scan is over.
+void tell_trouble(Run& run, const std::string& name, const host::RecordTrouble& trouble) {
+  if (trouble.spool_error != 0) {
+    run.report({.what = What::spool_failed, .keyword = 'B', .name = trouble.spool_dir,
+                .reason = std::strerror(trouble.spool_error)});
+  }
+  if (trouble.read_error != 0) {
+    run.report({.what = What::read_failed, .keyword = 'B', .name = name, .reason = std::strerror(trouble.read_error)});
+  }
+}
+
 }  // namespace
 
 void listareas(Run& run, std::string_view ptext) {
@@ -130,10 +145,14 @@ void listareas(Run& run, std::string_view ptext) {
     run.report({.what = What::areafile_unopened, .keyword = 'B', .name = choice.path});
     return;
   }
+  // Told as the copy of a stream is made, before its areas are listed.
+  if (const std::string missing = scan.trouble().missing_temp_dir; !missing.empty()) {
+    run.report({.what = What::temp_dir_missing, .keyword = 'B', .name = missing});
+  }
   areas::SelectedArea area;
   for (;;) {
     const areas::ScanStep step = scan.next(area);
-    if (step == areas::ScanStep::end) return;
+    if (step == areas::ScanStep::end) return tell_trouble(run, choice.path, scan.trouble());
     if (step == areas::ScanStep::area) {
       list_area(run, area.title, area.filesbbs, area.filepath);
     } else {

@@ -1,5 +1,7 @@
 #include "driver/list_area.h"
 
+#include <cstring>
+
 #include "driver/config_lines.h"
 #include "driver/keywords.h"
 #include "host/paths.h"
@@ -40,6 +42,15 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   run.totals.add(outcome.area);
   outcome.what = What::area_listed;
   run.report(outcome);
+  if (source->read_error() != 0) {
+    run.report({.what = What::read_failed, .name = paths.list, .reason = std::strerror(source->read_error())});
+  }
+  if (outcome.area.directory_error != 0) {
+    std::string_view dir = paths.dir;
+    if (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+    run.report({.what = What::directory_unreadable, .name = dir,
+                .reason = std::strerror(outcome.area.directory_error)});
+  }
 }
 
 std::unique_ptr<listing::AreaSource> AreasAhead::open(Run& run, const std::string& list, const std::string& dir) {

@@ -16,6 +16,10 @@ bool is_failure(What what) {
     case What::area_unreadable:
     case What::host_path_parameter:
     case What::rooted_area_line:
+    case What::read_failed:
+    case What::directory_unreadable:
+    case What::config_read_failed:
+    case What::spool_failed:
       return true;
     default:
       return false;
@@ -40,5 +44,7 @@ bool is_refusal(const Outcome& outcome) {
       return false;
   }
 }
+
+bool keeps_old_outputs(What what) { return what == What::config_read_failed || what == What::spool_failed; }
 
 }  // namespace talvo::driver

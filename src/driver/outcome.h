@@ -39,6 +39,12 @@ enum class What {
   area_unreadable,         // name: the list's host path
   area_opened,             // name: the list's host path; its lines are listed next
   area_listed,             // name: the list's host path; area: what it counted
+  read_failed,             // name: a list, an included file or an area file that a read failed in; reason.
+                           // What was read before stays listed
+  directory_unreadable,    // name: an area's directory, which had to be read to find a name; reason
+  config_read_failed,      // name: the configuration file, that a read failed in; reason
+  spool_failed,            // keyword B; name: where the copy of an area file that cannot seek was to go; reason
+  temp_dir_missing,        // name: TMPDIR, which names no directory: /tmp is used
   parameter_done,          // keyword; on: false when the line did nothing, its keyword writing into a
                            // catalogue whose listing is not named yet
   output_notice,           // notice: what befell the output name; reason, restore_reason; value: its count
@@ -74,6 +80,9 @@ struct Outcome {
 
 // True for the outcomes that count as a failure of the run (--strict).
 bool is_failure(What what);
+// True for the failures after which the run's outputs must not replace the
+// old files: the run did not read all that it had to read.
+bool keeps_old_outputs(What what);
 
 // True for the outcomes that stop the run, or refuse one of its outputs.
 bool is_refusal(const Outcome& outcome);

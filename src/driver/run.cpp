@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,7 @@ void Run::report(Outcome outcome) {
 
 void Run::tell(const Outcome& outcome) {
   if (is_failure(outcome.what)) ++failures;
+  if (keeps_old_outputs(outcome.what)) ++keeping_old;
   sink.take(outcome);
 }
 
@@ -161,12 +163,20 @@ bool finish_outputs(Run& run) {
   run.outputs.emit(listing::Audience::every,
                    [&](listing::CatalogueWriter& w) { w.run_end(run.settings, run.totals); });
   bool written = run.outputs.close();
-  // Only a run whose every write succeeded, and that refused no output,
-  // puts its files in place of the old ones; otherwise they are dropped with
-  // their outputs and the old stay.
-  if (run.refused()) written = false;
+  // Only a run whose every write succeeded, that refused no output and that
+  // read all it had to read puts its files in place of the old ones;
+  // otherwise they are dropped with their outputs and the old stay.
+  if (run.refused() || run.keeping_old > 0) written = false;
   if (written) written = run.fs.commit_outputs();
   return written;
+}
+
+// Tells a read error that ended the configuration file early; false when
+// there was none.
+bool config_read_failed(Run& run, const text::LineReader& reader) {
+  if (reader.error() == 0) return false;
+  run.report({.what = What::config_read_failed, .name = *run.request.config, .reason = std::strerror(reader.error())});
+  return true;
 }
 
 }  // namespace
@@ -183,6 +193,7 @@ int carry_out(Run& run) {
     lines.emplace(*reader);
   }
   if (!lines || !lines->next()) {
+    if (reader && config_read_failed(run, *reader)) return kExitWriteFailure;
     run.report({.what = What::config_unavailable, .name = config});
     return kExitStartFailure;
   }
@@ -194,12 +205,16 @@ int carry_out(Run& run) {
   } in_use{run};
   run.lines = &*lines;
 
-  if (!first_pass(run, *lines) && run.opener.creates()) return kExitStartFailure;
+  const bool first_pass_done = first_pass(run, *lines);
+  // Nothing is created from a configuration read only in part.
+  if (config_read_failed(run, *reader)) return kExitWriteFailure;
+  if (!first_pass_done && run.opener.creates()) return kExitStartFailure;
   // A report refused in the first pass (it would have replaced a file the run
   // must keep) ends the run before anything is created; it was told then.
   if (run.refused()) return kExitStartFailure;
   if (!open_outputs(run)) return kExitStartFailure;
   second_pass(run, *lines);
+  config_read_failed(run, *reader);
   const bool written = finish_outputs(run);
 
   run.lines = nullptr;

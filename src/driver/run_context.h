@@ -31,6 +31,7 @@ struct Run : host::OutputNotices {
   std::string listingname;    // empty until the listing-file line
   bool summedup = false;      // a grand total has been given
   std::uint64_t failures = 0; // outcomes that count as failures (--strict)
+  std::uint64_t keeping_old = 0;  // failures after which no output replaces an old file
   ConfigLines* lines = nullptr;
   int refusals = 0;  // outputs refused (they are never created), as told to notice()
   // Each output asked for, in order, with the configuration line that asked

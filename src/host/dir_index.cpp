@@ -62,14 +62,19 @@ std::uint32_t folded_hash(std::string_view name) {
 }
 }  // namespace
 
-std::unique_ptr<DirIndex> DirIndex::read(int dirfd) {
+std::unique_ptr<DirIndex> DirIndex::read(int dirfd, int* error) {
+  auto failed = [error](int number) {
+    if (error != nullptr) *error = number;
+    return nullptr;
+  };
   // A second descriptor: closedir() closes the one it reads from.
   int fd = openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return failed(errno);
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
+    const int number = errno;
     close(fd);
-    return nullptr;
+    return failed(number);
   }
   auto index = std::make_unique<DirIndex>();
   // readdir gives null at the end and on a failure; errno tells them apart.
@@ -80,9 +85,9 @@ std::unique_ptr<DirIndex> DirIndex::read(int dirfd) {
     std::string_view name(entry->d_name);
     if (name != "." && name != "..") index->add(name);
   }
-  bool complete = errno == 0;
+  const int number = errno;
   closedir(dir);
-  if (!complete) return nullptr;
+  if (number != 0) return failed(number);
   index->build_table();
   return index;
 }
@@ -163,7 +168,7 @@ std::shared_ptr<const DirIndex> DirIndexCache::find_locked(const std::string& pa
   return it->second->second;
 }
 
-std::shared_ptr<const DirIndex> DirIndexCache::load(const std::string& path, int dirfd) {
+std::shared_ptr<const DirIndex> DirIndexCache::load(const std::string& path, int dirfd, int* error) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (auto cached = find_locked(path)) return cached;
@@ -173,7 +178,7 @@ std::shared_ptr<const DirIndex> DirIndexCache::load(const std::string& path, int
   }
   reading_.insert(path);
   lock.unlock();
-  std::shared_ptr<const DirIndex> index = DirIndex::read(dirfd);
+  std::shared_ptr<const DirIndex> index = DirIndex::read(dirfd, error);
   lock.lock();
   reading_.erase(path);
   read_done_.notify_all();

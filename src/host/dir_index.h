@@ -21,8 +21,9 @@ class DirIndex {
  public:
   // Reads the entries of the open directory fd (the fd stays open and owned by
   // the caller). Null when the directory cannot be read (no read permission,
-  // no descriptor left): that says nothing about which names are there.
-  static std::unique_ptr<DirIndex> read(int dirfd);
+  // no descriptor left): that says nothing about which names are there. The
+  // errno of that failure goes to error when given.
+  static std::unique_ptr<DirIndex> read(int dirfd, int* error = nullptr);
   // Builds an index from a list of names (for tests).
   static std::unique_ptr<DirIndex> from_names(const std::vector<std::string>& names);
 
@@ -69,7 +70,7 @@ class DirIndexCache {
   // Caches the index of path, read from dirfd, and returns it. Null when the
   // directory cannot be read; nothing is cached then, so a later lookup
   // tries again instead of taking every name for missing.
-  std::shared_ptr<const DirIndex> load(const std::string& path, int dirfd);
+  std::shared_ptr<const DirIndex> load(const std::string& path, int dirfd, int* error = nullptr);
 
  private:
   std::shared_ptr<const DirIndex> find_locked(const std::string& path);

@@ -16,6 +16,10 @@ class OutputNotices;
 struct FileFacts {
   std::int64_t size = 0;
   std::int64_t mtime = 0;  // last write, seconds since the epoch
+  // Set by a lookup that did not find the name as written and could not read
+  // the directory to match it without regard to case: the errno of that
+  // failure. The file may well be there, so the run must say so.
+  int directory_error = 0;
 };
 
 // The directory of one area, open while its FILES.BBS is listed.
@@ -23,7 +27,8 @@ class AreaDirectory {
  public:
   virtual ~AreaDirectory() = default;
   // Looks a listed name up in the directory. True when it names a regular file
-  // that may be opened for reading; facts are filled in then.
+  // that may be opened for reading; facts are filled in then. False with
+  // facts.directory_error set when the directory had to be read and could not.
   virtual bool lookup(const std::string& name, FileFacts& facts) = 0;
   // Another handle on the same directory, with a descriptor of its own, for a
   // lookup thread; null where lookups cannot run on several threads.

@@ -16,6 +16,7 @@
 #include "host/paths.h"
 #include "host/replacing_output.h"
 #include "host/start_descriptors.h"
+#include "host/stream_spool.h"
 #include "host/temp_file.h"
 #include "host/utf8_output.h"
 
@@ -66,88 +67,53 @@ class FdSource : public ByteSource {
     for (;;) {
       ssize_t got = ::read(fd_, buffer, n);
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error_ = errno;
       return got < 0 ? -1 : static_cast<long>(got);
     }
   }
+  int error() const override { return error_; }
 
  private:
   int fd_;
   bool owned_;
+  int error_ = 0;
 };
 
-// Reads by position; a stream that cannot seek (a pipe on the standard
-// input) is spooled, as far as it has been read, into a temporary file
-// without a name, so that memory stays the same whatever its length.
+// Reads by position: from the file itself, or, for a stream that cannot
+// seek, from the run's copy of it.
 class FdRecordFile : public RecordFile {
  public:
   FdRecordFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  FdRecordFile(std::shared_ptr<StreamSpool> spool, bool made_spool)
+      : spool_(std::move(spool)), made_spool_(made_spool) {}
   ~FdRecordFile() override {
     if (owned_) close(fd_);
-    if (spool_ >= 0) close(spool_);
   }
   bool read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
-    if (!streamed_) {
-      std::size_t done = 0;
-      while (done < n) {
-        ssize_t got = pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && errno == ESPIPE && done == 0) {
-          streamed_ = true;
-          spool_ = unnamed_temp_file();
-          break;
-        }
-        if (got <= 0) return false;
-        done += static_cast<std::size_t>(got);
-      }
-      if (!streamed_) return true;
-    }
-    // Without a spool file the stream is kept in memory, as a last resort.
-    while (!ended_ && spooled_ < offset + n) {
-      char chunk[65536];
-      ssize_t got = ::read(fd_, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0 || !keep(chunk, static_cast<std::size_t>(got))) {
-        ended_ = true;
-        break;
-      }
-    }
-    if (spooled_ < offset + n) return false;
-    if (spool_ < 0) {
-      std::memcpy(buffer, kept_.data() + offset, n);
-      return true;
-    }
+    if (spool_) return spool_->read_at(offset, buffer, n);
     for (std::size_t done = 0; done < n;) {
-      ssize_t got = pread(spool_, buffer + done, n - done, static_cast<off_t>(offset + done));
+      ssize_t got = pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) read_error_ = errno;
       if (got <= 0) return false;
       done += static_cast<std::size_t>(got);
     }
     return true;
   }
-
- private:
-  bool keep(const char* data, std::size_t size) {
-    if (spool_ < 0) {
-      kept_.insert(kept_.end(), data, data + size);
-    } else {
-      for (std::size_t done = 0; done < size;) {
-        ssize_t put = pwrite(spool_, data + done, size - done, static_cast<off_t>(spooled_ + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-      }
-    }
-    spooled_ += size;
-    return true;
+  RecordTrouble trouble() const override {
+    if (!spool_) return {.read_error = read_error_};
+    return {.read_error = spool_->read_error(),
+            .spool_error = spool_->spool_error(),
+            .spool_dir = spool_->dir(),
+            .missing_temp_dir = made_spool_ ? spool_->missing_dir() : std::string()};
   }
 
-  int fd_;
-  bool owned_;
-  bool streamed_ = false;
-  bool ended_ = false;
-  int spool_ = -1;
-  std::uint64_t spooled_ = 0;
-  std::vector<char> kept_;
+ private:
+  int fd_ = -1;
+  bool owned_ = false;
+  int read_error_ = 0;
+  std::shared_ptr<StreamSpool> spool_;
+  bool made_spool_ = false;
 };
 
 class FdOutput : public Output {
@@ -172,12 +138,20 @@ class FdOutput : public Output {
 
 class PosixAreaDirectory : public AreaDirectory {
  public:
-  PosixAreaDirectory(PosixFileSystem& fs, std::string path)
+  // resolve_error: the errno of a directory on the way to path that could
+  // not be read to match its name without regard to case.
+  PosixAreaDirectory(PosixFileSystem& fs, std::string path, int resolve_error = 0)
       : fs_(fs), path_(std::move(path)) {
     dirfd_ = has_nul(path_) ? -1 : open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // A directory that is not there simply finds no file; one that is there
+    // but gave no descriptor (none left), or that could not be found for a
+    // directory on the way that could not be read, may hold every name listed.
+    if (dirfd_ < 0 && !has_nul(path_)) open_error_ = errno != ENOENT && errno != ENOTDIR ? errno : resolve_error;
     owner_bits_decide_ = owner_bits_decide(dirfd_);
   }
-  std::unique_ptr<AreaDirectory> another() override { return std::make_unique<PosixAreaDirectory>(fs_, path_); }
+  std::unique_ptr<AreaDirectory> another() override {
+    return std::make_unique<PosixAreaDirectory>(fs_, path_, open_error_);
+  }
   // Only where the index answers first: a lookup there reads three places
   // of it, one after the other, while the file system call of each name
   // leaves time to bring the next names' in.
@@ -189,7 +163,18 @@ class PosixAreaDirectory : public AreaDirectory {
   }
 
   bool lookup(const std::string& name, FileFacts& facts) override {
+    facts.directory_error = 0;
     if (name.empty() || has_nul(name)) return false;
+    if (open_error_ != 0 && name.find('/') == std::string::npos) {
+      // Only a name written as on disk can be found without the directory.
+      const std::string full = path_ + name;
+      struct stat st;
+      if (fstatat(AT_FDCWD, full.c_str(), &st, 0) == 0) {
+        return regular_and_readable(AT_FDCWD, full.c_str(), st, facts, false);
+      }
+      if (errno == ENOENT) facts.directory_error = open_error_;
+      return false;
+    }
     if (dirfd_ < 0 || name.find('/') != std::string::npos) {
       // A name with a directory part of its own: resolve it as a whole path.
       std::string full = path_ + name;
@@ -215,8 +200,14 @@ class PosixAreaDirectory : public AreaDirectory {
       return regular_and_readable(dirfd_, name.c_str(), st, facts, owner_bits_decide_);
     }
     if (errno != ENOENT) return false;
-    if (!index_) index_ = fs_.index_of(path_, dirfd_);
-    if (!index_) return false;
+    if (!index_) {
+      int error = 0;
+      index_ = fs_.index_of(path_, dirfd_, &error);
+      if (!index_) {
+        facts.directory_error = error;
+        return false;
+      }
+    }
     std::string_view actual = index_->find(name);
     if (actual.empty()) return false;
     note_case(actual == name);
@@ -259,6 +250,7 @@ class PosixAreaDirectory : public AreaDirectory {
   PosixFileSystem& fs_;
   std::string path_;
   int dirfd_ = -1;
+  int open_error_ = 0;  // errno of a directory that is there but could not be opened
   bool owner_bits_decide_ = false;
   std::shared_ptr<const DirIndex> index_;
   bool as_written_first_ = true;
@@ -285,11 +277,11 @@ std::string PosixFileSystem::full_path(const std::string& name) {
   return normalize_path(mapped);
 }
 
-std::shared_ptr<const DirIndex> PosixFileSystem::index_of(const std::string& dir_path, int dirfd) {
-  return cache_.load(dir_path, dirfd);
+std::shared_ptr<const DirIndex> PosixFileSystem::index_of(const std::string& dir_path, int dirfd, int* error) {
+  return cache_.load(dir_path, dirfd, error);
 }
 
-std::string PosixFileSystem::resolve(const std::string& path) {
+std::string PosixFileSystem::resolve(const std::string& path, int* error) {
   if (path.empty() || has_nul(path) || entry_exists(AT_FDCWD, path.c_str())) return path;
   bool absolute = path.front() == '/';
   std::string done = absolute ? "/" : "";
@@ -305,8 +297,11 @@ std::string PosixFileSystem::resolve(const std::string& path) {
     if (!entry_exists(AT_FDCWD, candidate.c_str()) && part != "." && part != "..") {
       std::string dir = done.empty() ? "./" : done;
       int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dirfd < 0) return path;
-      std::shared_ptr<const DirIndex> index = index_of(dir, dirfd);
+      if (dirfd < 0) {
+        if (error != nullptr && errno != ENOENT && errno != ENOTDIR) *error = errno;
+        return path;
+      }
+      std::shared_ptr<const DirIndex> index = index_of(dir, dirfd, error);
       std::string_view actual = index != nullptr ? index->find(part) : std::string_view();
       close(dirfd);
       if (actual.empty()) return path;
@@ -358,13 +353,29 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_text_ahead(const std::string& 
 }
 
 std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name) {
-  if (name.empty()) {
-    inputs_.record(STDIN_FILENO);
-    return std::make_unique<FdRecordFile>(STDIN_FILENO, false);
+  const bool owned = !name.empty();
+  int fd = STDIN_FILENO;
+  if (owned) {
+    fd = open_for_reading(name);
+    if (fd < 0) return nullptr;
+  } else {
+    inputs_.record(fd);
   }
-  int fd = open_for_reading(name);
-  if (fd < 0) return nullptr;
-  return std::make_unique<FdRecordFile>(fd, true);
+  char probe;
+  struct stat st;
+  if (pread(fd, &probe, 0, 0) == 0 || errno != ESPIPE || fstat(fd, &st) != 0) {
+    return std::make_unique<FdRecordFile>(fd, owned);
+  }
+  // A stream: every scan of it in this run reads the one copy, whichever
+  // name leads to it (the standard input, /dev/stdin, a FIFO).
+  const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  if (auto known = spools_.find(key); known != spools_.end()) {
+    if (owned) close(fd);
+    return std::make_unique<FdRecordFile>(known->second, false);
+  }
+  auto spool = std::make_shared<StreamSpool>(fd, owned);
+  spools_.emplace(key, spool);
+  return std::make_unique<FdRecordFile>(std::move(spool), true);
 }
 
 std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, OutputNotices& notices) {
@@ -505,7 +516,9 @@ void PosixFileSystem::refuse(const std::string& name, const OutputRefusal& why, 
 }
 
 std::unique_ptr<AreaDirectory> PosixFileSystem::open_directory(const std::string& dir) {
-  return std::make_unique<PosixAreaDirectory>(*this, resolve(dir));
+  int error = 0;
+  std::string resolved = resolve(dir, &error);
+  return std::make_unique<PosixAreaDirectory>(*this, std::move(resolved), error);
 }
 
 }  // namespace talvo::host

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include "host/output_notice.h"
 #include "host/output_path.h"
 #include "host/replacing_output.h"
+#include "host/stream_spool.h"
 
 namespace talvo::host {
 
@@ -43,12 +45,14 @@ class PosixFileSystem : public FileSystem {
 
   // The host path that a mapped path names on disk: as written when that
   // exists, else with each missing component matched without regard to case.
-  std::string resolve(const std::string& path);
+  // A directory on the way that had to be read and could not be gives the
+  // path as written, and its errno in error when given.
+  std::string resolve(const std::string& path, int* error = nullptr);
   // The index of a directory's entries, from the cache or read now; null when
-  // the directory cannot be read.
+  // the directory cannot be read, with the errno of that in error if given.
   // Safe to call from several threads at once, as are resolve and lookups in
   // the directories that open_directory gives.
-  std::shared_ptr<const DirIndex> index_of(const std::string& dir_path, int dirfd);
+  std::shared_ptr<const DirIndex> index_of(const std::string& dir_path, int dirfd, int* error = nullptr);
 
  private:
   // A descriptor for reading the named file (a DOS name, mapped), or -1. A
@@ -82,6 +86,9 @@ class PosixFileSystem : public FileSystem {
   // The outputs that replace regular files, in the order they were created:
   // what commit_outputs() puts in place.
   Replacements replacements_;
+  // The copies of the streams read as area files, by device and inode, kept
+  // for the run.
+  std::map<std::string, std::shared_ptr<StreamSpool>> spools_;
 };
 
 }  // namespace talvo::host

@@ -51,6 +51,9 @@ class AreaSource {
   // The next line; false at the end of the list. What line views stays
   // valid until the next call.
   bool next(AreaLine& line);
+  // The errno of a read error that ended the list early; 0 when it was read
+  // to its end.
+  int read_error() const { return reader_.error(); }
 
   // Lines read in one go, with the names of their file entries, which the
   // lookup threads look up while earlier lines are written.

@@ -85,6 +85,7 @@ class AreaListing {
 
     if (!entry.found) {
       ++totals_.missing;
+      if (totals_.directory_error == 0) totals_.directory_error = line.facts.directory_error;
       // A new-files listing shows no missing file; the report still takes it.
       progress_.entry_shown = !settings_.selectnew;
       if (settings_.selectnew) {

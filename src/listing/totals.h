@@ -13,6 +13,9 @@ struct AreaTotals {
   std::uint64_t missing = 0;
   std::uint64_t offline = 0;  // missing files shown as offline entries
   bool shown = false;         // the area reached the outputs of what is shown
+  // The errno of the first lookup that could not read the area's directory
+  // to find a name not written as on disk; 0 when none had to and failed.
+  int directory_error = 0;
 };
 
 // What the whole run counted so far: the sum of its areas.

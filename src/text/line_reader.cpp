@@ -1,5 +1,6 @@
 #include "text/line_reader.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "text/helpers.h"
@@ -26,6 +27,8 @@ bool LineReader::fill() {
   while (len_ < kBufferSize) {
     long got = source_.read(buffer_.get() + len_, kBufferSize - len_);
     if (got <= 0) {
+      // A source that cannot say why still failed.
+      if (got < 0) error_ = source_.error() != 0 ? source_.error() : EIO;
       eof_ = true;
       break;
     }

@@ -11,12 +11,15 @@ namespace talvo::text {
 // cut at 255 characters and the rest of it skipped; the last line needs no line
 // end. A file whose first 64 KiB hold no CR but some LF is a POSIX text file:
 // there each LF ends a line (and a CR right before it belongs to the line end).
-// A read error ends the file. Only one buffer and one line are held in memory.
+// A read error ends the file, and error() tells it. Only one buffer and one
+// line are held in memory.
 class LineReader {
  public:
   explicit LineReader(host::ByteSource& source);
   // Reads the next line into line (without its line end). False at the end.
   bool next(std::string& line);
+  // The errno of a read error that ended the file early; 0 while none has.
+  int error() const { return error_; }
 
  private:
   bool fill();
@@ -29,6 +32,7 @@ class LineReader {
   bool eof_ = false;
   bool lf_mode_ = false;
   bool mode_known_ = false;
+  int error_ = 0;
 };
 
 }  // namespace talvo::text

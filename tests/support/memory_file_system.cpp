@@ -10,15 +10,21 @@ namespace {
 
 class StringRecordFile : public host::RecordFile {
  public:
-  explicit StringRecordFile(std::string data) : data_(std::move(data)) {}
+  StringRecordFile(std::string data, int read_error) : data_(std::move(data)), read_error_(read_error) {}
   bool read_at(std::uint64_t offset, char* buffer, std::size_t n) override {
-    if (offset > data_.size() || data_.size() - offset < n) return false;
+    if (offset > data_.size() || data_.size() - offset < n) {
+      failed_ = read_error_ != 0;
+      return false;
+    }
     std::memcpy(buffer, data_.data() + offset, n);
     return true;
   }
+  host::RecordTrouble trouble() const override { return {.read_error = failed_ ? read_error_ : 0}; }
 
  private:
   std::string data_;
+  int read_error_;
+  bool failed_ = false;
 };
 
 // Bytes written into a string: the staged contents of a named file, or the
@@ -101,23 +107,41 @@ const std::string& MemoryFileSystem::staged(const std::string& name) {
   return it != staged_.end() ? it->second : outputs_[name];
 }
 
+// The content, then a read that fails with the file's read_error (if any).
+class FailingSource : public host::ByteSource {
+ public:
+  FailingSource(std::string_view data, int read_error) : data_(data), read_error_(read_error) {}
+  long read(char* buffer, std::size_t n) override {
+    long got = data_.read(buffer, n);
+    if (got != 0 || read_error_ == 0) return got;
+    failed_ = true;
+    return -1;
+  }
+  int error() const override { return failed_ ? read_error_ : 0; }
+
+ private:
+  StringSource data_;
+  int read_error_;
+  bool failed_ = false;
+};
+
 std::unique_ptr<host::ByteSource> MemoryFileSystem::open_text(const std::string& name) {
   auto it = files_.find(name);
   if (it == files_.end() || !it->second.readable) return nullptr;
-  return std::make_unique<StringSource>(it->second.content);
+  return std::make_unique<FailingSource>(it->second.content, it->second.read_error);
 }
 
 std::unique_ptr<host::ByteSource> MemoryFileSystem::open_text_ahead(const std::string& name) {
   auto it = files_.find(name);
   if (name.empty() || it == files_.end() || !it->second.regular || !it->second.readable) return nullptr;
   ++counters_.opened_ahead;
-  return std::make_unique<StringSource>(it->second.content);
+  return std::make_unique<FailingSource>(it->second.content, it->second.read_error);
 }
 
 std::unique_ptr<host::RecordFile> MemoryFileSystem::open_binary(const std::string& name) {
   auto it = files_.find(name);
   if (it == files_.end() || !it->second.readable) return nullptr;
-  return std::make_unique<StringRecordFile>(it->second.content);
+  return std::make_unique<StringRecordFile>(it->second.content, it->second.read_error);
 }
 
 std::unique_ptr<host::Output> MemoryFileSystem::create(const std::string& name, host::OutputNotices& notices) {

@@ -52,6 +52,9 @@ class MemoryFileSystem : public host::FileSystem {
     std::int64_t mtime = 0;
     bool regular = true;     // false: a FIFO or device, read only in its turn, never listed
     bool readable = true;
+    // Not 0: a read past the content fails with this errno, as a disk that
+    // gives up part way (the content is what was read before).
+    int read_error = 0;
   };
 
   void add(const std::string& path, std::string content, std::int64_t mtime = 0);
