@@ -14,11 +14,6 @@
 namespace talvo::testing {
 namespace {
 
-std::string with_dir_shown_as_DIR(std::string text, const std::string& dir) {
-  for (std::size_t at; (at = text.find(dir)) != std::string::npos;) text.replace(at, dir.size(), "DIR");
-  return text;
-}
-
 void make_areas(const TempDir& dir) {
   dir.write("A/FILES.BBS", crlf("ONE.ZIP  one\nGONE.ZIP gone\nTWO.ZIP  two\n"));
   dir.make_file("A/ONE.ZIP", 5, "1995-01-01 12:00");

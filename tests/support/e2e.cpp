@@ -265,4 +265,9 @@ int run_and_stop(const std::string& dir, const std::string& command, int sig, co
   return status;
 }
 
+std::string with_dir_shown_as_DIR(std::string text, const std::string& dir) {
+  for (std::size_t at; (at = text.find(dir)) != std::string::npos;) text.replace(at, dir.size(), "DIR");
+  return text;
+}
+
 }  // namespace talvo::testing

@@ -74,6 +74,10 @@ std::vector<std::string> entries(const std::string& dir);
 // A file's permission bits (07777), or 0 when it cannot be looked at.
 unsigned mode_of(const std::string& path);
 
+// text with every place of dir (a test's directory) written as "DIR", so
+// that an expected console can be written out whole.
+std::string with_dir_shown_as_DIR(std::string text, const std::string& dir);
+
 // DOS text: each "\n" of text becomes CR LF.
 std::string crlf(const std::string& text);
 
