@@ -20,6 +20,9 @@ const char* const kOptionsHelp =
     "                       (repeatable; without it every drive is /)\n"
     "      --utf8           write the listing and the exception report in UTF-8\n"
     "                       instead of the input's code page\n"
+    "      --full-descriptions\n"
+    "                       write an entry's continuation lines under it in the\n"
+    "                       listing, laid out like its description\n"
     "      --codepage NAME  the code page of the input text (default CP437);\n"
     "                       any single-byte code page that iconv knows\n"
     "      --strict         end with exit code 3 when the run reported a failure\n"
@@ -132,6 +135,7 @@ const OptionSpec kOptions[] = {
     {"version", 0, false, [](Options& o, const std::string&) { return o.version = true; }},
     {"drive", 0, true, set_drive},
     {"utf8", 0, false, [](Options& o, const std::string&) { return o.utf8 = true; }},
+    {"full-descriptions", 0, false, [](Options& o, const std::string&) { return o.full_descriptions = true; }},
     {"codepage", 0, true,
      [](Options& o, const std::string& value) {
        o.codepage = value;

@@ -20,6 +20,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool utf8 = false;  // listing and exception report in UTF-8, not the input's code page
+  bool full_descriptions = false;  // continuation lines laid out under their entries in the listing
   bool check = false;   // --check: judge the configuration, write nothing
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   bool quiet = false;                 // --quiet: the console tells only what needs the operator

@@ -33,7 +33,7 @@ struct RunRequest {
   // looked up as its line is listed (--jobs 1).
   listing::LookupPool* lookups = nullptr;
   // The settings the run starts with: the layout's defaults and the
-  // new-files selection of --since and --days.
+  // new-files selection of --since and --days, --full-descriptions.
   listing::Settings settings;
 };
 

@@ -49,10 +49,13 @@ void write_wrapped(host::Output& target, std::string_view d, int room, std::stri
 
 }  // namespace
 
+std::string_view continuation_indent(const Settings& state) {
+  return spaces.substr(0, std::min<std::size_t>(static_cast<std::size_t>(std::max(state.namesize + 20, 0)), spaces.size()));
+}
+
 void displaydesc(const Settings& state, host::Output& target, std::string_view description) {
   const int room = state.width - state.namesize - 20;
-  const std::size_t indent_size = std::min<std::size_t>(static_cast<std::size_t>(std::max(state.namesize + 20, 0)), spaces.size());
-  const std::string_view indent = spaces.substr(0, indent_size);
+  const std::string_view indent = continuation_indent(state);
   // With no room to cut in (long names on a narrow line), the hyphenated and
   // wrapped styles would cut nothing and never end; there the description is
   // written whole, as in the long style, so no text is lost and the entry still

@@ -20,4 +20,8 @@ inline constexpr std::string_view separators = " &-:";
 // Continuation lines are indented to start under the first line's text.
 void displaydesc(const Settings& state, host::Output& target, std::string_view description);
 
+// The blanks that a continuation line of an entry starts with: as wide as
+// the name column and the size and date block, at most 80.
+std::string_view continuation_indent(const Settings& state);
+
 }  // namespace talvo::listing

@@ -18,6 +18,10 @@ struct Settings {
   bool centertitles = false;
   bool offline = false;
   bool totals = false;
+  // The listing writes an entry's continuation lines under it, laid out in
+  // the description style, instead of leaving them out (or copying them as
+  // they stand with allmode).
+  bool full_descriptions = false;
 
   // The exception report takes events while this is on (and it exists).
   bool except = false;

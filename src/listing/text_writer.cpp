@@ -74,26 +74,46 @@ void write_offline_entry(const Settings& state, host::Output& out, const FileEnt
 
 bool from_files_bbs(LineKind kind) { return kind == LineKind::other || kind == LineKind::continuation; }
 
+// A continuation line under its entry: on a line of its own from the
+// description column, without its leading blanks, laid out like a
+// description. One with no words writes nothing.
+void write_continuation(const Settings& state, host::Output& out, std::string_view words) {
+  std::size_t start = words.find_first_not_of(' ');
+  if (start == std::string_view::npos) return;
+  out.write(continuation_indent(state));
+  displaydesc(state, out, words.substr(start));
+}
+
 }  // namespace
 
 void ListingWriter::area_begin(const Settings& settings, std::string_view title, std::string_view) {
+  entry_ = Entry::none;
   if (!title.empty()) write_header(settings, *file_, title);
 }
 
 void ListingWriter::file_entry(const Settings& settings, const FileEntry& entry) {
   host::Output& out = *file_;
+  entry_ = Entry::written;
   if (entry.found) {
     write_name_column(settings, out, entry.name);
     write_size_and_date(out, entry.size, entry.date);
     displaydesc(settings, out, entry.description);
   } else if (settings.offline) {
     write_offline_entry(settings, out, entry);
+  } else {
+    entry_ = Entry::left_out;
   }
 }
 
 // Lines of the FILES.BBS that are no entry, continuations among them, are
-// copied only when all lines are asked for.
+// copied only when all lines are asked for; with full descriptions an entry's
+// continuations go with the entry instead.
 void ListingWriter::line(const Settings& settings, const CatalogueLine& line) {
+  if (line.kind == LineKind::continuation && settings.full_descriptions && entry_ != Entry::none) {
+    if (entry_ == Entry::written) write_continuation(settings, *file_, line.description);
+    return;
+  }
+  entry_ = Entry::none;
   if (from_files_bbs(line.kind) && !settings.allmode) return;
   file_->line(line.text);
 }

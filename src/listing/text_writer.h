@@ -11,7 +11,8 @@ namespace talvo::listing {
 
 // The listing: area headers, file entries (missing ones as Offline when
 // offline entries are on), copied lines, area totals when totals are on, the
-// grand totals, and two empty lines at the end.
+// grand totals, and two empty lines at the end. With full descriptions, the
+// continuation lines of a written entry are laid out under it.
 class ListingWriter final : public CatalogueWriter {
  public:
   void open(std::unique_ptr<host::Output> file) { file_ = std::move(file); }
@@ -24,7 +25,15 @@ class ListingWriter final : public CatalogueWriter {
   bool close() override { return !file_ || file_->close(); }
 
  private:
+  // The entry that continuation lines go on with.
+  enum class Entry {
+    none,      // none: a continuation is a line like any other
+    written,   // written: its continuations are laid out under it
+    left_out,  // missing and not shown: its continuations are left out too
+  };
+
   std::unique_ptr<host::Output> file_;
+  Entry entry_ = Entry::none;
 };
 
 // The exception report, while it exists and is on: area headers, missing

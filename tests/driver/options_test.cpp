@@ -195,3 +195,19 @@ TEST(Options, RefusesMalformedSelectionsAndMissingValues) {
 
 }  // namespace
 }  // namespace talvo::driver
+
+namespace talvo::driver {
+namespace {
+
+TEST(Options, ReadsFullDescriptionsAndShowsItInTheHelp) {
+  EXPECT_FALSE(parse_options({"x.cfg"}).full_descriptions);
+  for (const char* spelling : {"--full-descriptions", "--full"}) {
+    Options o = parse_options({spelling, "x.cfg"});
+    EXPECT_EQ(o.error, "") << spelling;
+    EXPECT_TRUE(o.full_descriptions) << spelling;
+  }
+  EXPECT_NE(std::string(kOptionsHelp).find("--full-descriptions"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talvo::driver
