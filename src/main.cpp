@@ -37,6 +37,7 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
           host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - *options.days);
     }
   }
+  request.settings.date_format = options.date_format;
   request.strict = options.strict;
   request.quiet = options.quiet;
   request.codepage = codepage;

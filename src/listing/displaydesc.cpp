@@ -50,8 +50,9 @@ void write_wrapped(host::Output& target, std::string_view d, int room, std::stri
 }  // namespace
 
 void displaydesc(const Settings& state, host::Output& target, std::string_view description) {
-  const int room = state.width - state.namesize - 20;
-  const std::size_t indent_size = std::min<std::size_t>(static_cast<std::size_t>(std::max(state.namesize + 20, 0)), spaces.size());
+  const int block = fixed_block_width(state);
+  const int room = state.width - state.namesize - block;
+  const std::size_t indent_size = std::min<std::size_t>(static_cast<std::size_t>(std::max(state.namesize + block, 0)), spaces.size());
   const std::string_view indent = spaces.substr(0, indent_size);
   // With no room to cut in (long names on a narrow line), the hyphenated and
   // wrapped styles would cut nothing and never end; there the description is

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "host/local_date.h"
+#include "text/dates.h"
 
 namespace talvo::listing {
 
@@ -18,6 +19,8 @@ struct Settings {
   bool centertitles = false;
   bool offline = false;
   bool totals = false;
+  // The order of the listing's dates; a wider one moves the descriptions right.
+  text::DateFormat date_format = text::DateFormat::dd_mm_yy;
 
   // The exception report takes events while this is on (and it exists).
   bool except = false;
@@ -28,5 +31,9 @@ struct Settings {
   bool selectnew = false;
   host::DateTime since;  // Year, Month and Day
 };
+
+// The columns between a listing entry's name and its description: the size
+// in 9, a blank, the date and two blanks (20 with the two-digit year).
+inline int fixed_block_width(const Settings& settings) { return 12 + text::date_width(settings.date_format); }
 
 }  // namespace talvo::listing
