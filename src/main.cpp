@@ -38,6 +38,7 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
     }
   }
   request.settings.full_descriptions = options.full_descriptions;
+  request.settings.date_format = options.date_format;
   request.strict = options.strict;
   request.quiet = options.quiet;
   request.codepage = codepage;

@@ -215,6 +215,9 @@ class Checker : public OutcomeSink {
         findings_.warn(o.line, text::join({failure_text(o), findings_.drive_hint(o.line_text)}));
         return;
       case What::area_listed: return area(o);
+      case What::list_names_no_file:
+        findings_.warn(o.line, finding_text(o));
+        return;
       case What::read_failed:
       case What::directory_unreadable:
       case What::config_read_failed:

@@ -63,6 +63,11 @@ std::string failure_text(const Outcome& o) {
   }
 }
 
+std::string finding_text(const Outcome& o) {
+  if (o.what == What::list_names_no_file) return text::join({"No line of ", text::strip(o.name), " names a file"});
+  return {};
+}
+
 std::string notice_text(const host::OutputNotice& n) {
   using Kind = host::OutputNotice::Kind;
   switch (n.kind) {
@@ -132,6 +137,7 @@ void ConsoleReport::take(const Outcome& o) {
     case What::areafile_scan:
       return say({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});
     case What::area_opened: return say({"Processing ", text::strip(o.name), "\n"});
+    case What::list_names_no_file: return say({finding_text(o), "\n"});
     case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
     case What::output_notice: return say({notice_text(o), "\n"});
     case What::temp_dir_missing: return say({"TMPDIR ", o.name, " does not exist: spooling to /tmp\n"});

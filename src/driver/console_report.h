@@ -11,6 +11,10 @@ namespace talvo::driver {
 // end: "Unable to include NAME", "Parameter WORD not understood", ...
 std::string failure_text(const Outcome& outcome);
 
+// The console's line for an input that TALVO reads but cannot use, without
+// its line end: "No line of PATH names a file". No failure.
+std::string finding_text(const Outcome& outcome);
+
 // The console's line for what befell an output, without its line end:
 // "Refusing to replace NAME: the run reads it", "Unable to write NAME", ...
 std::string notice_text(const host::OutputNotice& notice);

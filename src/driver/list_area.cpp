@@ -42,6 +42,11 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   run.totals.add(outcome.area);
   outcome.what = What::area_listed;
   run.report(outcome);
+  // A list read whole whose text names no file (only a blurb, or entries
+  // written in a shape TALVO does not take) is told; an empty list is not.
+  if (source->read_error() == 0 && outcome.area.has_text && !outcome.area.names_a_file) {
+    run.report({.what = What::list_names_no_file, .name = paths.list});
+  }
   if (source->read_error() != 0) {
     run.report({.what = What::read_failed, .name = paths.list, .reason = std::strerror(source->read_error())});
   }

@@ -25,9 +25,13 @@ const char* const kOptionsHelp =
     "                       listing, laid out like its description\n"
     "      --codepage NAME  the code page of the input text (default CP437);\n"
     "                       any single-byte code page that iconv knows\n"
+    "      --date-format FORMAT\n"
+    "                       the listing's dates as DD-MM-YY (default), MM-DD-YY,\n"
+    "                       YY-MM-DD or YYYY-MM-DD\n"
     "      --strict         end with exit code 3 when the run reported a failure\n"
     "  -q, --quiet          print nothing when all is well; otherwise only the\n"
-    "                       failures, refusals and outputs not written, each as\n"
+    "                       failures, refusals, outputs not written and lists\n"
+    "                       that name no file, each as\n"
     "                       CONFIG:LINE: message (for cron)\n"
     "      --check          read CONFIG as a run would and report what it finds\n"
     "                       as FILE:LINE: message, creating nothing; exit code 1\n"
@@ -120,6 +124,30 @@ bool set_jobs(Options& options, const std::string& value) {
   return true;
 }
 
+// The listing's date formats by the names the operator gives them.
+struct NamedDateFormat {
+  std::string_view name;
+  text::DateFormat format;
+};
+
+constexpr NamedDateFormat kDateFormats[] = {
+    {"DD-MM-YY", text::DateFormat::dd_mm_yy},
+    {"MM-DD-YY", text::DateFormat::mm_dd_yy},
+    {"YY-MM-DD", text::DateFormat::yy_mm_dd},
+    {"YYYY-MM-DD", text::DateFormat::yyyy_mm_dd},
+};
+
+bool set_date_format(Options& options, const std::string& value) {
+  for (const NamedDateFormat& named : kDateFormats) {
+    if (named.name == value) {
+      options.date_format = named.format;
+      return true;
+    }
+  }
+  options.error = "talvo: --date-format wants DD-MM-YY, MM-DD-YY, YY-MM-DD or YYYY-MM-DD, not '" + value + "'";
+  return false;
+}
+
 bool set_json(Options& options, const std::string& value) {
   options.json = value;
   return true;
@@ -141,6 +169,7 @@ const OptionSpec kOptions[] = {
        o.codepage = value;
        return true;
      }},
+    {"date-format", 0, true, set_date_format},
     {"strict", 0, false, [](Options& o, const std::string&) { return o.strict = true; }},
     {"quiet", 'q', false, [](Options& o, const std::string&) { return o.quiet = true; }},
     {"check", 0, false, [](Options& o, const std::string&) { return o.check = true; }},

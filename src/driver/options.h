@@ -6,6 +6,7 @@
 
 #include "host/dos_names.h"
 #include "host/local_date.h"
+#include "text/dates.h"
 
 namespace talvo::driver {
 
@@ -25,6 +26,7 @@ struct Options {
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::string codepage = "CP437";     // the code page of the input text
+  text::DateFormat date_format = text::DateFormat::dd_mm_yy;  // --date-format: the listing's dates
   host::DriveMap drives;
   std::vector<DriveArgument> drive_arguments;
   std::optional<std::string> json;  // --json FILE: the catalogue as a JSON feed

@@ -53,6 +53,8 @@ enum class What {
   listing_titled,          // name: the listing the line would create; the listing-file line holds a quoted title
   host_path_parameter,     // keyword; name: the line's first word, a host path read as that keyword
   rooted_area_line,        // a second-pass line that begins with \ or . (an area line from the root?)
+  // An input TALVO reads but cannot use; told, but no failure.
+  list_names_no_file,      // name: the list's host path; it has text but not one line that names a file
 };
 
 // One step's outcome: what happened, the configuration line that caused it

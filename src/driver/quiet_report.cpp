@@ -12,6 +12,9 @@ void QuietReport::take(const Outcome& o) {
     said = notice_text(o);
   } else if (is_failure(o.what) || is_refusal(o)) {
     said = failure_text(o);
+  } else if (o.what == What::list_names_no_file) {
+    // No failure, but the operator wants to know that an area lists nothing.
+    said = finding_text(o);
   }
   if (said.empty()) return;
   const std::string where = o.line == 0 ? std::string() : text::join({":", std::to_string(o.line)});

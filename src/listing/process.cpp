@@ -52,7 +52,9 @@ class AreaListing {
   }
 
   void line(const AreaLine& line) {
+    if (!line.text.empty()) totals_.has_text = true;
     if (line.entry) {
+      totals_.names_a_file = true;
       file_entry(line);
     } else {
       other_line(line.text);

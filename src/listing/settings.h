@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "host/local_date.h"
+#include "text/dates.h"
 
 namespace talvo::listing {
 
@@ -22,6 +23,8 @@ struct Settings {
   // the description style, instead of leaving them out (or copying them as
   // they stand with allmode).
   bool full_descriptions = false;
+  // The order of the listing's dates; a wider one moves the descriptions right.
+  text::DateFormat date_format = text::DateFormat::dd_mm_yy;
 
   // The exception report takes events while this is on (and it exists).
   bool except = false;
@@ -32,5 +35,9 @@ struct Settings {
   bool selectnew = false;
   host::DateTime since;  // Year, Month and Day
 };
+
+// The columns between a listing entry's name and its description: the size
+// in 9, a blank, the date and two blanks (20 with the two-digit year).
+inline int fixed_block_width(const Settings& settings) { return 12 + text::date_width(settings.date_format); }
 
 }  // namespace talvo::listing

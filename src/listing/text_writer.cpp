@@ -12,8 +12,9 @@ namespace talvo::listing {
 
 namespace {
 
-// Offline mark: as wide as the size and date block of a found file.
-constexpr std::string_view kOffline = "           Offline  ";
+// Offline mark: as wide as the size and date block of a found file, the word
+// ending where the date ends.
+constexpr std::string_view kOffline = "Offline  ";
 
 void write_header(const Settings& state, host::Output& out, std::string_view title) {
   std::string_view indent;
@@ -48,18 +49,18 @@ void write_name_column(const Settings& state, host::Output& out, std::string_vie
 
 // The block between a found file's name and its description: the size
 // right-aligned in 9 columns (wider when it has more digits), a blank, the
-// date as DD-MM-YY and two blanks. Built in place, as it is written for every
-// file: no formatting engine and nothing on the heap.
-void write_size_and_date(host::Output& out, std::int64_t size, const host::DateTime& date) {
+// date in the operator's format and two blanks. Built in place, as it is
+// written for every file: no formatting engine and nothing on the heap.
+void write_size_and_date(host::Output& out, std::int64_t size, const host::DateTime& date, text::DateFormat format) {
   char digits[text::kMaxDecimalLength];
   auto n = static_cast<std::size_t>(text::write_decimal(digits, size) - digits);
   std::size_t pad = n < 9 ? 9 - n : 0;
-  char block[48];
+  char block[text::kMaxDecimalLength + 1 + text::kMaxListingDateLength + 2];
   std::memset(block, ' ', pad);
   std::memcpy(block + pad, digits, n);
   char* p = block + pad + n;
   *p++ = ' ';
-  p = text::write_dd_mm_yy(p, date);
+  p = text::write_listing_date(p, date, format);
   *p++ = ' ';
   *p++ = ' ';
   out.write(std::string_view(block, static_cast<std::size_t>(p - block)));
@@ -68,6 +69,7 @@ void write_size_and_date(host::Output& out, std::int64_t size, const host::DateT
 // A missing file: its name, the offline mark and its own layout of the description.
 void write_offline_entry(const Settings& state, host::Output& out, const FileEntry& entry) {
   write_name_column(state, out, entry.name);
+  out.write(spaces.substr(0, static_cast<std::size_t>(fixed_block_width(state)) - kOffline.size()));
   out.write(kOffline);
   displaydesc(state, out, entry.description);
 }
@@ -96,7 +98,7 @@ void ListingWriter::file_entry(const Settings& settings, const FileEntry& entry)
   entry_ = Entry::written;
   if (entry.found) {
     write_name_column(settings, out, entry.name);
-    write_size_and_date(out, entry.size, entry.date);
+    write_size_and_date(out, entry.size, entry.date, settings.date_format);
     displaydesc(settings, out, entry.description);
   } else if (settings.offline) {
     write_offline_entry(settings, out, entry);

@@ -15,6 +15,17 @@ char* write_last_two_digits(char* out, std::int64_t value) {
   return out;
 }
 
+// The full year, at least four digits, after a '-' below year 0.
+char* write_full_year(char* out, std::int64_t year) {
+  if (year < 0) *out++ = '-';
+  char digits[kMaxDecimalLength];
+  char* end = write_decimal(digits, year);
+  const char* first = digits + (year < 0 ? 1 : 0);
+  for (auto n = end - first; n < 4; ++n) *out++ = '0';
+  while (first != end) *out++ = *first++;
+  return out;
+}
+
 }  // namespace
 
 std::string nicedate(std::int64_t value) {
@@ -30,6 +41,30 @@ char* write_dd_mm_yy(char* out, const host::DateTime& date) {
   out = write_last_two_digits(out, date.Month);
   *out++ = '-';
   return write_last_two_digits(out, date.Year);
+}
+
+int date_width(DateFormat format) { return format == DateFormat::yyyy_mm_dd ? 10 : 8; }
+
+// Written for every file of the listing: in place, nothing on the heap.
+char* write_listing_date(char* out, const host::DateTime& date, DateFormat format) {
+  switch (format) {
+    case DateFormat::dd_mm_yy:
+      return write_dd_mm_yy(out, date);
+    case DateFormat::mm_dd_yy:
+      out = write_last_two_digits(out, date.Month);
+      *out++ = '-';
+      out = write_last_two_digits(out, date.Day);
+      *out++ = '-';
+      return write_last_two_digits(out, date.Year);
+    case DateFormat::yy_mm_dd:
+    case DateFormat::yyyy_mm_dd:
+      out = format == DateFormat::yy_mm_dd ? write_last_two_digits(out, date.Year) : write_full_year(out, date.Year);
+      *out++ = '-';
+      out = write_last_two_digits(out, date.Month);
+      *out++ = '-';
+      return write_last_two_digits(out, date.Day);
+  }
+  return out;
 }
 
 void append_date(std::string& out, const host::DateTime& date) {

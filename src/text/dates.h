@@ -1,8 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "host/local_date.h"
+#include "text/decimal.h"
 
 // Dates and times as TALVO's outputs write them.
 namespace talvo::text {
@@ -13,6 +15,22 @@ std::string nicedate(std::int64_t value);
 // The listing's form, DD-MM-YY: eight characters written at out, the last
 // two digits of each field as nicedate gives them; returns the end.
 char* write_dd_mm_yy(char* out, const host::DateTime& date);
+
+// The orders the operator may ask the listing's dates in (--date-format).
+enum class DateFormat { dd_mm_yy, mm_dd_yy, yy_mm_dd, yyyy_mm_dd };
+
+// The columns a listing date of that format takes for years 0 to 9999.
+int date_width(DateFormat format);
+
+// Room for any listing date: a 64-bit year in full with its sign, two fields
+// of two digits and two '-'.
+inline constexpr std::size_t kMaxListingDateLength = kMaxDecimalLength + 6;
+
+// The listing's date in that format, written at out (room for
+// kMaxListingDateLength characters); returns the end. Two-digit years are
+// the last two digits as nicedate gives them; YYYY is the full year with at
+// least four digits, after a '-' below year 0, so such a date is wider.
+char* write_listing_date(char* out, const host::DateTime& date, DateFormat format);
 
 // YYYY-MM-DD, the year in ISO 8601's expanded form: at least four digits,
 // after a '-' below year 0 ("-0005", "0000", "12345"), so that every reader

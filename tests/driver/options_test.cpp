@@ -119,6 +119,10 @@ TEST(Options, BeginningsOfNames) {
   EXPECT_TRUE(parse_options({"--ch", "x"}).check);
   EXPECT_EQ(parse_options({"--c", "x"}).error,
             "talvo: option '--c' is ambiguous; possibilities: '--codepage' '--check'");
+  // --da was --days until --date-format came.
+  EXPECT_EQ(parse_options({"--da", "7", "x"}).error,
+            "talvo: option '--da' is ambiguous; possibilities: '--date-format' '--days'");
+  EXPECT_EQ(parse_options({"--day", "7", "x"}).days, 7);
   // The empty name is no beginning of any.
   EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }
@@ -126,7 +130,8 @@ TEST(Options, BeginningsOfNames) {
 TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
-                             "-q, --quiet", "--html FILE", "--json FILE", "--since DATE", "--days N", "--jobs N"}) {
+                             "-q, --quiet", "--html FILE", "--json FILE", "--since DATE", "--days N", "--jobs N",
+                             "--date-format FORMAT"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

@@ -87,5 +87,26 @@ TEST(Extremes, TotalsPast64BitsAndYearsBeforeOneAreWrittenInFull) {
   EXPECT_NE(page.find("-0005-01-01"), std::string::npos);
 }
 
+// With four-digit years, a year past 9999 or before 0 is written in full:
+// that line moves right, its continuation keeps the indent of the rest.
+TEST(Extremes, YearsBeyondFourDigitsAreWrittenInFullAndShiftTheirLine) {
+  TmpfsDir far;
+  const std::int64_t year_12345 = 327403425600;     // 1 January 12345, noon UTC
+  const std::int64_t year_minus_five = -62324942400;  // 1 January -5
+  if (far.path().empty() || !far.make_file("FUTURE.ZIP", 10, year_12345) ||
+      !far.make_file("PAST.ZIP", 10, year_minus_five)) {
+    GTEST_SKIP() << "needs a tmpfs at /dev/shm that holds dates past 9999 and before year 1";
+  }
+  TempDir dir;
+  ASSERT_EQ(symlink(far.path().c_str(), (dir / "A").c_str()), 0);
+  dir.write("A/FILES.BBS", crlf("FUTURE.ZIP Disk tools: copy, compare and verify all disks in one pass\nPAST.ZIP old\n"));
+  dir.write("cfg", crlf("ALL.TXT\n/D Wrapped\nA/FILES.BBS\n"));
+  RunResult r = run_talvo({"--date-format", "YYYY-MM-DD", "cfg"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("ALL.TXT"), crlf("FUTURE.ZIP         10 12345-01-01  Disk tools: copy, compare and verify all \n"
+                                      "                                  disks in one pass\n"
+                                      "PAST.ZIP           10 -0005-01-01  old\n\n\n"));
+}
+
 }  // namespace
 }  // namespace talvo::testing

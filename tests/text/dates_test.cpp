@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -42,6 +43,40 @@ TEST(DdMmYy, EightCharactersWrittenInPlace) {
     char* end = write_dd_mm_yy(buffer, c.date);
     EXPECT_EQ(std::string(buffer, end), c.shown);
     EXPECT_EQ(buffer[8], '#');  // nothing written past the date
+  }
+}
+
+// Each of the operator's formats, at its width; a four-digit year outside 0
+// to 9999 is written in full and makes the date wider.
+TEST(ListingDates, EachFormatInPlaceAtItsWidth) {
+  struct Case {
+    host::DateTime date;
+    DateFormat format;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {day(1994, 3, 7), DateFormat::dd_mm_yy, "07-03-94"},
+      {day(1994, 3, 7), DateFormat::mm_dd_yy, "03-07-94"},
+      {day(1994, 3, 7), DateFormat::yy_mm_dd, "94-03-07"},
+      {day(1994, 3, 7), DateFormat::yyyy_mm_dd, "1994-03-07"},
+      {day(2005, 12, 31), DateFormat::mm_dd_yy, "12-31-05"},
+      {day(12345, 1, 2), DateFormat::yy_mm_dd, "45-01-02"},
+      {day(7, 1, 2), DateFormat::yyyy_mm_dd, "0007-01-02"},
+      {day(9999, 12, 31), DateFormat::yyyy_mm_dd, "9999-12-31"},
+      {day(12345, 1, 2), DateFormat::yyyy_mm_dd, "12345-01-02"},
+      {day(-5, 10, 17), DateFormat::yyyy_mm_dd, "-0005-10-17"},
+      {day(-292277022657, 1, 27), DateFormat::yyyy_mm_dd, "-292277022657-01-27"},
+      {day(INT64_MIN, 1, 1), DateFormat::yyyy_mm_dd, "-9223372036854775808-01-01"},
+  };
+  for (const Case& c : cases) {
+    char buffer[kMaxListingDateLength + 1];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    char* end = write_listing_date(buffer, c.date, c.format);
+    EXPECT_EQ(std::string(buffer, end), c.shown);
+    EXPECT_EQ(buffer[kMaxListingDateLength], '#');  // nothing written past its room
+    if (c.date.Year >= 0 && c.date.Year <= 9999) {
+      EXPECT_EQ(end - buffer, date_width(c.format)) << c.shown;
+    }
   }
 }
 
