@@ -143,5 +143,25 @@ TEST(LineEndsEndToEnd, AMarkedListFollowsTheRunsCodePage) {
   EXPECT_NE(feed.find("\"description\": [\"?????????, caf\xC3\xA9 ?\"]"), std::string::npos) << feed;
 }
 
+// A name in a marked list is found on the disk in the run's code page, and
+// --check reads the marked files as the run does.
+TEST(LineEndsEndToEnd, CheckReadsMarkedFilesAsTheRunDoes) {
+  TempDir dir;
+  dir.write("talvo.cfg", kMark + "LIST.TXT\r\nSOFT\\FILES.BBS\r\n");
+  // "ZФАЙЛ.ZIP", on the disk in code page 866.
+  dir.write("SOFT/FILES.BBS", kMark + "Z\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.ZIP  a file\r\n");
+  dir.make_file("SOFT/Z\x94\x80\x89\x8B.ZIP", 5, "1996-04-01 12:00");
+  RunResult check = run_talvo({"--check", "--codepage", "CP866", "talvo.cfg"}, dir.path());
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  EXPECT_EQ(with_dir_shown_as_DIR(check.err, dir.path()),
+            "talvo.cfg:1: listing LIST.TXT would be written to DIR/LIST.TXT, a new file\n"
+            "talvo.cfg:2: area DIR/SOFT/FILES.BBS: 1 entries, 0 missing\n"
+            "talvo.cfg: 1 areas, 1 entries, 0 missing, 0 warnings\n");
+  RunResult r = run_talvo({"--codepage", "CP866", "talvo.cfg"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string listing = dir.read("LIST.TXT");
+  EXPECT_NE(listing.find("Z\x94\x80\x89\x8B.ZIP           5 01-04-96  a file\r\n"), std::string::npos) << listing;
+}
+
 }  // namespace
 }  // namespace talvo::testing
