@@ -47,7 +47,8 @@ std::unique_ptr<AreaSource> AreaSource::open(host::FileSystem& fs, LookupPool* l
   std::unique_ptr<host::ByteSource> file = fs.open_text(path);
   if (!file) return nullptr;
   if (!fs.parallel_lookups()) lookups = nullptr;
-  return std::unique_ptr<AreaSource>(new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, run_page));
+  return std::unique_ptr<AreaSource>(
+      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, run_page));
 }
 
 std::unique_ptr<AreaSource> AreaSource::open_ahead(host::FileSystem& fs, LookupPool* lookups,
@@ -56,7 +57,8 @@ std::unique_ptr<AreaSource> AreaSource::open_ahead(host::FileSystem& fs, LookupP
   if (lookups == nullptr || !fs.parallel_lookups()) return nullptr;
   std::unique_ptr<host::ByteSource> file = fs.open_text_ahead(path);
   if (!file) return nullptr;
-  std::unique_ptr<AreaSource> source(new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, run_page));
+  std::unique_ptr<AreaSource> source(
+      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, run_page));
   // Only the first chunk: an area opened ahead holds no more than that until
   // its turn.
   source->started_ = true;

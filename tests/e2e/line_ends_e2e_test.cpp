@@ -77,7 +77,8 @@ TEST(LineEndsEndToEnd, AByteOrderMarkMakesAnyTextFileUtf8) {
   const Text config{"LIST.TXT\r\n/I INC.TXT\r\nSOFT\\FILES.BBS \"Caf\x82 ? Bar\"\r\n",
                     "LIST.TXT\r\n/I INC.TXT\r\nSOFT\\FILES.BBS \"Caf\xC3\xA9 \xE2\x82\xAC Bar\"\r\n"};
   const Text list{"CAFE.ZIP     Men\x81 ? Gr\x81\xE1" "e\r\nMENU.TXT     \xDA\xC4 ok\n",
-                  "CAFE.ZIP     Men\xC3\xBC \xE2\x86\x92 Gr\xC3\xBC\xC3\x9F" "e\r\nMENU.TXT     \xE2\x94\x8C\xE2\x94\x80 ok\n"};
+                  "CAFE.ZIP     Men\xC3\xBC \xE2\x86\x92 Gr\xC3\xBC\xC3\x9F" "e\r\n"
+                  "MENU.TXT     \xE2\x94\x8C\xE2\x94\x80 ok\n"};
   const Text include{"Fa\x87" "ade ? r\x82sum\x82\n", "Fa\xC3\xA7" "ade \xE2\x82\xAC r\xC3\xA9sum\xC3\xA9\n"};
   auto make_tree = [&](const TempDir& dir, const std::string& marked) {
     auto text = [&](const std::string& name, const Text& t) { return name == marked ? kMark + t.utf8 : t.cp437; };
