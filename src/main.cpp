@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
     check_settings.json = options.json;
     check_settings.html = options.html;
+    check_settings.codepage = *codepage;
     return driver::check(fs, console, options.config, check_settings);
   }
   driver::RunRequest request = make_request(options, *codepage, static_cast<std::int64_t>(std::time(nullptr)));

@@ -323,6 +323,7 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
   request.config = config;
   request.json = settings.json;
   request.html = settings.html;
+  request.codepage = settings.codepage;
   Run run(checking, request, checker, opener);
   carry_out(run);
 

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "host/code_page.h"
 #include "host/console.h"
 #include "host/file_system.h"
+#include "host/utf8_output.h"
 
 namespace talvo::driver {
 
@@ -17,6 +19,8 @@ struct CheckSettings {
   // The host path that a name stands for on disk, letter case matched as a
   // run matches it; unset: the file system's full_path.
   std::function<std::string(const std::string&)> on_disk;
+  // --codepage: what a UTF-8 configuration or list is read into, as in a run.
+  host::CodePage codepage = host::cp437();
 };
 
 // --check: reads the configuration file (and the area files it names)

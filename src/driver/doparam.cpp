@@ -44,7 +44,7 @@ void include(Run& run, std::string_view ptext) {
   std::unique_ptr<host::ByteSource> file = run.fs.open_text(name);
   run.report({.what = file ? What::included : What::include_failed, .keyword = keyword, .name = name});
   if (!file) return;
-  text::LineReader reader(*file);
+  text::LineReader reader(*file, &run.request.codepage);
   std::string line;
   while (reader.next(line)) copied_line(run, listing::LineKind::included, line);
   if (reader.error() != 0) {

@@ -28,7 +28,8 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
   std::unique_ptr<listing::AreaSource> source =
       opened ? std::move(opened)
-             : listing::AreaSource::open(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle);
+             : listing::AreaSource::open(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
+                                         &run.request.codepage);
   Outcome outcome;
   outcome.name = paths.list;
   if (!source) {
@@ -60,7 +61,8 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
 
 std::unique_ptr<listing::AreaSource> AreasAhead::open(Run& run, const std::string& list, const std::string& dir) {
   const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
-  return listing::AreaSource::open_ahead(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle);
+  return listing::AreaSource::open_ahead(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
+                                         &run.request.codepage);
 }
 
 std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lines, const std::string& list,

@@ -189,7 +189,7 @@ int carry_out(Run& run) {
   std::optional<text::LineReader> reader;
   std::optional<ConfigLines> lines;
   if (configfile) {
-    reader.emplace(*configfile);
+    reader.emplace(*configfile, &run.request.codepage);
     lines.emplace(*reader);
   }
   if (!lines || !lines->next()) {

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 
 #include "host/utf8.h"
 
@@ -70,6 +72,7 @@ std::optional<CodePage> CodePage::open(const std::string& name, std::string& err
   }
   iconv_close(cd);
   if (!error.empty()) return std::nullopt;
+  page.index_characters();
   return page;
 }
 
@@ -85,7 +88,59 @@ CodePage CodePage::unknown() {
       c.size = static_cast<std::uint8_t>(kReplacementCharacter.size());
     }
   }
+  page.index_characters();
   return page;
+}
+
+void CodePage::index_characters() {
+  characters_ = 0;
+  for (std::size_t b = 0; b < chars_.size(); ++b) {
+    const Utf8Char& c = chars_[b];
+    Utf8Sequence seq = utf8_sequence(std::string_view(c.bytes.data(), c.size));
+    // U+FFFD marks a byte without a character: nothing to map back to it.
+    if (seq.length == 0 || seq.code_point == 0xFFFD) continue;
+    bytes_of_[characters_++] = {seq.code_point, static_cast<std::uint8_t>(b)};
+  }
+  // Stable, so that of two bytes with one character the lower comes first.
+  std::stable_sort(bytes_of_.begin(), bytes_of_.begin() + static_cast<std::ptrdiff_t>(characters_),
+                   [](const ByteOf& a, const ByteOf& b) { return a.code_point < b.code_point; });
+}
+
+std::optional<char> CodePage::byte_of(char32_t code_point) const {
+  if (code_point < 0x80 && ascii_kept_) return static_cast<char>(code_point);
+  const auto end = bytes_of_.begin() + static_cast<std::ptrdiff_t>(characters_);
+  const auto at = std::lower_bound(bytes_of_.begin(), end, code_point,
+                                    [](const ByteOf& entry, char32_t cp) { return entry.code_point < cp; });
+  if (at == end || at->code_point != code_point) return std::nullopt;
+  return static_cast<char>(at->byte);
+}
+
+std::size_t CodePage::from_utf8(std::string_view utf8, char* out) const {
+  std::size_t written = 0;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80 && ascii_kept_) {
+      out[written++] = static_cast<char>(lead);
+      ++at;
+      continue;
+    }
+    Utf8Sequence seq = utf8_sequence(utf8.substr(at));
+    if (seq.length == 0) {
+      out[written++] = '?';
+      ++at;
+      continue;
+    }
+    out[written++] = byte_of(seq.code_point).value_or('?');
+    at += seq.length;
+  }
+  return written;
+}
+
+std::string CodePage::from_utf8(std::string_view utf8) const {
+  std::string out(utf8.size(), '\0');
+  out.resize(from_utf8(utf8, out.data()));
+  return out;
 }
 
 void CodePage::append_utf8(std::string& out, std::string_view bytes) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +8,8 @@
 
 namespace talvo::host {
 
-// A single-byte code page, for turning the input's text into UTF-8. Opened
+// A single-byte code page, for turning the input's text into UTF-8 and
+// UTF-8 text into the code page. Opened
 // by any name that the C library's iconv knows (CP437, CP866, IBM850,
 // KOI8-R, ...); the conversion is read off iconv once, byte by byte, so a
 // CodePage is a small value that converts without iconv.
@@ -34,13 +36,32 @@ class CodePage {
   bool keeps_ascii() const { return ascii_kept_; }
   void append_utf8(std::string& out, std::string_view bytes) const;
 
+  // The byte that stands for code_point in this code page; nullopt where it
+  // has none. Where two bytes stand for one character, the lower one.
+  std::optional<char> byte_of(char32_t code_point) const;
+  // UTF-8 text in this code page: each character becomes its byte, and each
+  // character the code page lacks, like each byte that is no UTF-8, becomes
+  // '?'. The result is never longer than utf8, so out may be utf8's own
+  // first byte; returns the count of bytes written.
+  std::size_t from_utf8(std::string_view utf8, char* out) const;
+  std::string from_utf8(std::string_view utf8) const;
+
  private:
   struct Utf8Char {
     std::array<char, 4> bytes{};
     std::uint8_t size = 0;
   };
+  // Fills bytes_of_ from chars_.
+  void index_characters();
+
+  struct ByteOf {
+    char32_t code_point = 0;
+    std::uint8_t byte = 0;
+  };
   std::array<Utf8Char, 256> chars_{};  // the character of each byte
-  bool ascii_kept_ = true;             // bytes below 0x80 stand for themselves
+  std::array<ByteOf, 256> bytes_of_{};  // the byte of each character, by code point; U+FFFD left out
+  std::size_t characters_ = 0;          // entries of bytes_of_ in use
+  bool ascii_kept_ = true;              // bytes below 0x80 stand for themselves
 };
 
 }  // namespace talvo::host

@@ -37,25 +37,28 @@ void format_name(std::int16_t filestyle, std::string_view word, std::string& sho
 }  // namespace
 
 AreaSource::AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
-                       LookupPool* lookups, std::int16_t filestyle)
-    : file_(std::move(file)), reader_(*file_), directory_(std::move(directory)), pool_(lookups),
+                       LookupPool* lookups, std::int16_t filestyle, const host::CodePage* run_page)
+    : file_(std::move(file)), reader_(*file_, run_page), directory_(std::move(directory)), pool_(lookups),
       filestyle_(filestyle) {}
 
 std::unique_ptr<AreaSource> AreaSource::open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
-                                             const std::string& dir, std::int16_t filestyle) {
+                                             const std::string& dir, std::int16_t filestyle,
+                                             const host::CodePage* run_page) {
   std::unique_ptr<host::ByteSource> file = fs.open_text(path);
   if (!file) return nullptr;
   if (!fs.parallel_lookups()) lookups = nullptr;
-  return std::unique_ptr<AreaSource>(new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle));
+  return std::unique_ptr<AreaSource>(
+      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, run_page));
 }
 
 std::unique_ptr<AreaSource> AreaSource::open_ahead(host::FileSystem& fs, LookupPool* lookups,
                                                    const std::string& path, const std::string& dir,
-                                                   std::int16_t filestyle) {
+                                                   std::int16_t filestyle, const host::CodePage* run_page) {
   if (lookups == nullptr || !fs.parallel_lookups()) return nullptr;
   std::unique_ptr<host::ByteSource> file = fs.open_text_ahead(path);
   if (!file) return nullptr;
-  std::unique_ptr<AreaSource> source(new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle));
+  std::unique_ptr<AreaSource> source(
+      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, run_page));
   // Only the first chunk: an area opened ahead holds no more than that until
   // its turn.
   source->started_ = true;

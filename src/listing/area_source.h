@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/code_page.h"
 #include "host/file_system.h"
 #include "listing/lookup_pool.h"
 #include "text/line_reader.h"
@@ -33,15 +34,18 @@ class AreaSource {
  public:
   // The list at path and the directory dir (host paths), for the area's turn;
   // null when the list cannot be read. lookups null: every name is looked up
-  // on the caller's thread.
+  // on the caller's thread. run_page: what a UTF-8 list is turned into (see
+  // text::LineReader); it must outlive the source.
   static std::unique_ptr<AreaSource> open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
-                                          const std::string& dir, std::int16_t filestyle);
+                                          const std::string& dir, std::int16_t filestyle,
+                                          const host::CodePage* run_page = nullptr);
   // The same area opened ahead of its turn, its first names handed to the
   // lookup threads at once, so that they are found while earlier areas are
   // written. Null where nothing is done ahead: no lookup threads, or a list
   // that is not a regular file that opens (it is opened in its turn).
   static std::unique_ptr<AreaSource> open_ahead(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
-                                                const std::string& dir, std::int16_t filestyle);
+                                                const std::string& dir, std::int16_t filestyle,
+                                                const host::CodePage* run_page = nullptr);
 
   // Waits for the lookups still in flight: they use the source's directory.
   ~AreaSource();
@@ -66,7 +70,7 @@ class AreaSource {
 
  private:
   AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
-             LookupPool* lookups, std::int16_t filestyle);
+             LookupPool* lookups, std::int16_t filestyle, const host::CodePage* run_page);
 
   // Without a pool: reads, classifies and looks up one line.
   bool next_line_by_line(AreaLine& line);

@@ -1,7 +1,9 @@
 #include "text/line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "text/helpers.h"
 
@@ -9,79 +11,111 @@ namespace talvo::text {
 
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 constexpr char kCtrlZ = 0x1A;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// How many bytes at the end of text begin a UTF-8 character that is not
+// finished there: its rest may come with the next read.
+std::size_t unfinished_character(std::string_view text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const unsigned char b = static_cast<unsigned char>(text[text.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation: its lead byte stands further back
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
 }  // namespace
 
-LineReader::LineReader(host::ByteSource& source)
-    : source_(source), buffer_(new char[kBufferSize]) {}
+LineReader::LineReader(host::ByteSource& source, const host::CodePage* run_page)
+    : source_(source), run_page_(run_page), buffer_(new char[kBufferSize]) {}
+
+bool LineReader::read_more() {
+  long got = source_.read(buffer_.get() + len_, kBufferSize - len_);
+  if (got <= 0) {
+    // A source that cannot say why still failed.
+    if (got < 0) error_ = source_.error() != 0 ? source_.error() : EIO;
+    eof_ = true;
+    return false;
+  }
+  len_ += static_cast<std::size_t>(got);
+  return true;
+}
 
 // Refills the buffer; false when nothing more comes.
 bool LineReader::fill() {
   if (eof_) return false;
-  pos_ = 0;
-  len_ = 0;
-  // Keep reading until the buffer is full or the source ends, so that the mode
-  // test below sees the whole first 64 KiB even from a pipe.
-  while (len_ < kBufferSize) {
-    long got = source_.read(buffer_.get() + len_, kBufferSize - len_);
-    if (got <= 0) {
-      // A source that cannot say why still failed.
-      if (got < 0) error_ = source_.error() != 0 ? source_.error() : EIO;
-      eof_ = true;
-      break;
+  do {
+    pos_ = 0;
+    std::memcpy(buffer_.get(), unfinished_, unfinished_size_);
+    len_ = unfinished_size_;
+    unfinished_size_ = 0;
+    const std::size_t fresh = len_;
+    // The first fill reads until the buffer is full or the file ends, even
+    // from a pipe: the mark takes three bytes, which a pipe may bring one at
+    // a time, and a read error within the first buffer is known before its
+    // first line is used.
+    while (read_more() && !started_ && len_ < kBufferSize) {
     }
-    len_ += static_cast<std::size_t>(got);
-    if (mode_known_) break;
-  }
-  // Ctrl-Z ends the file wherever it stands.
-  if (void* z = std::memchr(buffer_.get(), kCtrlZ, len_)) {
-    len_ = static_cast<std::size_t>(static_cast<char*>(z) - buffer_.get());
-    eof_ = true;
-  }
-  if (!mode_known_) {
-    mode_known_ = true;
-    lf_mode_ = std::memchr(buffer_.get(), kCR, len_) == nullptr &&
-               std::memchr(buffer_.get(), kLF, len_) != nullptr;
-  }
-  return len_ > 0;
+    // Ctrl-Z ends the file wherever it stands.
+    if (void* z = std::memchr(buffer_.get() + fresh, kCtrlZ, len_ - fresh)) {
+      len_ = static_cast<std::size_t>(static_cast<char*>(z) - buffer_.get());
+      eof_ = true;
+    }
+    std::size_t text_start = 0;
+    if (!started_) {
+      started_ = true;
+      if (std::string_view(buffer_.get(), len_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text_start = kByteOrderMark.size();
+        utf8_ = run_page_ != nullptr;
+        if (!utf8_) pos_ = text_start;
+      }
+    }
+    if (utf8_) {
+      std::string_view text(buffer_.get() + text_start, len_ - text_start);
+      if (!eof_) {
+        unfinished_size_ = unfinished_character(text);
+        std::memcpy(unfinished_, text.data() + text.size() - unfinished_size_, unfinished_size_);
+        text.remove_suffix(unfinished_size_);
+      }
+      // Never longer than the UTF-8 it comes from, so it fits where that was.
+      len_ = run_page_->from_utf8(text, buffer_.get());
+    }
+  } while (pos_ >= len_ && !eof_);
+  next_cr_ = kUnknown;
+  next_lf_ = kUnknown;
+  return pos_ < len_;
 }
 
 bool LineReader::at_end() { return pos_ >= len_ && !fill(); }
 
+std::size_t LineReader::next_of(char c, std::size_t& cached) {
+  if (cached == kUnknown || cached < pos_) {
+    const void* hit = std::memchr(buffer_.get() + pos_, c, len_ - pos_);
+    cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.get()) : len_;
+  }
+  return cached;
+}
+
 bool LineReader::next(std::string& line) {
   line.clear();
   if (at_end()) return false;
-  const char end_char = lf_mode_ ? kLF : kCR;
-  bool pending_cr = false;  // LF mode: a CR that may belong to the line end
   for (;;) {
-    if (at_end()) break;
-    const char* start = buffer_.get() + pos_;
-    std::size_t avail = len_ - pos_;
-    const void* hit = std::memchr(start, end_char, avail);
-    std::size_t take = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - start) : avail;
-    if (take > 0) {
-      if (pending_cr) {
-        if (line.size() < kMaxText) line.push_back(kCR);
-        pending_cr = false;
-      }
-      std::size_t keep = take;
-      if (lf_mode_ && start[take - 1] == kCR) {
-        --keep;
-        pending_cr = true;
-      }
-      std::size_t room = kMaxText - line.size();
-      line.append(start, keep < room ? keep : room);
-    }
-    pos_ += take;
-    if (!hit) continue;
-    ++pos_;  // the line end itself
-    if (!lf_mode_ && !at_end() && buffer_[pos_] == kLF) ++pos_;
+    if (at_end()) return true;  // the last line, without a line end
+    const std::size_t end = std::min(next_of(kCR, next_cr_), next_of(kLF, next_lf_));
+    const std::size_t room = kMaxText - line.size();
+    line.append(buffer_.get() + pos_, std::min(end - pos_, room));
+    pos_ = end;
+    if (end == len_) continue;  // the line goes on in the next read
+    ++pos_;
+    // An LF right after a CR belongs to its line end, even when the next read
+    // brings it.
+    if (buffer_[end] == kCR && !at_end() && buffer_[pos_] == kLF) ++pos_;
     return true;
   }
-  if (pending_cr && line.size() < kMaxText) line.push_back(kCR);
-  return true;
 }
 
 }  // namespace talvo::text

@@ -1,21 +1,27 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "host/byte_source.h"
+#include "host/code_page.h"
 
 namespace talvo::text {
 
-// Reads a text file one line at a time, with the DOS rules: CR ends a line and
-// an LF right after it belongs to that line end; Ctrl-Z ends the file; a line is
-// cut at 255 characters and the rest of it skipped; the last line needs no line
-// end. A file whose first 64 KiB hold no CR but some LF is a POSIX text file:
-// there each LF ends a line (and a CR right before it belongs to the line end).
-// A read error ends the file, and error() tells it. Only one buffer and one
-// line are held in memory.
+// Reads a text file one line at a time: a line ends at CR LF, at a lone CR or
+// at a lone LF, in any mix within one file; Ctrl-Z ends the file; a line is
+// cut at 255 characters and the rest of it skipped; the last line needs no
+// line end. A file that begins with the UTF-8 byte-order mark is UTF-8
+// whatever the run's code page is: the mark is skipped and the text turned
+// into the run's code page as it is read, so that a line is still one byte
+// per character. A read error ends the file, and error() tells it. Only one
+// buffer and one line are held in memory.
 class LineReader {
  public:
-  explicit LineReader(host::ByteSource& source);
+  // run_page: the code page that the run works in, which a UTF-8 file is
+  // turned into; null leaves a UTF-8 file's text as it is (the mark still
+  // skipped). It must outlive the reader.
+  explicit LineReader(host::ByteSource& source, const host::CodePage* run_page = nullptr);
   // Reads the next line into line (without its line end). False at the end.
   bool next(std::string& line);
   // The errno of a read error that ended the file early; 0 while none has.
@@ -24,14 +30,25 @@ class LineReader {
  private:
   bool fill();
   bool at_end();
+  // Reads into the buffer after its first len_ bytes; false at the end.
+  bool read_more();
+  // The offset of the next c at or after pos_ (len_ when there is none),
+  // found once per buffer stretch and kept in cached.
+  std::size_t next_of(char c, std::size_t& cached);
 
   host::ByteSource& source_;
+  const host::CodePage* run_page_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::size_t next_cr_ = 0;
+  std::size_t next_lf_ = 0;
   bool eof_ = false;
-  bool lf_mode_ = false;
-  bool mode_known_ = false;
+  bool started_ = false;  // the start of the file has been looked at for the mark
+  bool utf8_ = false;     // the file is UTF-8, turned into run_page_
+  // The first bytes of a UTF-8 character whose rest the next read brings.
+  char unfinished_[4] = {};
+  std::size_t unfinished_size_ = 0;
   int error_ = 0;
 };
 

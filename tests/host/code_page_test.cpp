@@ -73,6 +73,43 @@ TEST(CodePage, RefusesWhatIsNoSingleByteAsciiCodePage) {
   }
 }
 
+TEST(CodePage, TurnsUtf8IntoTheCodePage) {
+  struct Case {
+    std::string name;
+    std::string utf8;
+    std::string out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"CP437", "Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n", "Caf\x82 \xDA\xC4\xBF\r\n"},
+           // What the code page lacks, and what is no UTF-8, one '?' a byte:
+           // a lone continuation, a cut sequence, an overlong '/', a surrogate.
+           {"CP437", "\xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBD", "? ? ?"},
+           {"CP437", "\x80|\xC3|\xC0\xAF|\xED\xA0\x80", "?|?|??|???"},
+           {"CP866", "\xD0\x9F\xD1\x80\xD0\xB8 \xE2\x94\x8C \xC3\xA9", "\x8F\xE0\xA8 \xDA ?"},
+           // A byte with no character gives none back: CP1252 has none at 0x81.
+           {"CP1252", "\xE2\x82\xAC\xC2\x81", "\x80?"},
+           // Below 0x80 too: ISO 646-DE has its letters where ASCII has
+           // brackets, and so no brackets.
+           {"ISO646-DE", "Gr\xC3\x84\xC3\x9F" "e [x]", "Gr[~e ?x?"},
+       }) {
+    EXPECT_EQ(must_open(c.name).from_utf8(c.utf8), c.out) << c.name << " " << c.utf8;
+  }
+  EXPECT_EQ(CodePage::unknown().from_utf8("A\xC3\xA9z\r\n"), "A?z\r\n");
+}
+
+TEST(CodePage, EveryCharacterComesBackAsItsByte) {
+  for (const char* name : {"CP437", "CP866", "CP1252", "KOI8-R", "ISO646-DE"}) {
+    const CodePage page = must_open(name);
+    std::string defined;
+    for (int b = 0; b < 0x100; ++b) {
+      const std::string byte(1, static_cast<char>(b));
+      if (page.to_utf8(byte) != "\xEF\xBF\xBD") defined += byte;
+    }
+    EXPECT_GE(defined.size(), 0x80u) << name;
+    EXPECT_EQ(page.from_utf8(page.to_utf8(defined)), defined) << name;
+  }
+}
+
 TEST(CodePage, UnknownKeepsAsciiAndReplacesTheRest) {
   EXPECT_EQ(CodePage::unknown().to_utf8("A\xE9z[~\r\n"), "A\xEF\xBF\xBDz[~\r\n");
 }
