@@ -215,6 +215,10 @@ class Checker : public OutcomeSink {
         findings_.warn(o.line, text::join({failure_text(o), findings_.drive_hint(o.line_text)}));
         return;
       case What::area_listed: return area(o);
+      case What::quote_unclosed:
+        findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value),
+                                           ": a quoted name without its closing quote"}));
+        return;
       case What::read_failed:
       case What::directory_unreadable:
       case What::config_read_failed:

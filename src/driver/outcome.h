@@ -53,6 +53,7 @@ enum class What {
   listing_titled,          // name: the listing the line would create; the listing-file line holds a quoted title
   host_path_parameter,     // keyword; name: the line's first word, a host path read as that keyword
   rooted_area_line,        // a second-pass line that begins with \ or . (an area line from the root?)
+  quote_unclosed,          // name: a list's host path; value: its line that opens a quoted name and does not close it
 };
 
 // One step's outcome: what happened, the configuration line that caused it
