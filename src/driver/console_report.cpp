@@ -143,6 +143,7 @@ void ConsoleReport::take(const Outcome& o) {
     case What::temp_dir_missing: return say({"TMPDIR ", o.name, " does not exist: spooling to /tmp\n"});
     case What::skipped_line:
     case What::area_listed:
+    case What::quote_unclosed:  // for --check: the line is listed as any other line
     case What::parameter_done:
       return;
     default:

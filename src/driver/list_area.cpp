@@ -48,6 +48,9 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   if (source->read_error() == 0 && outcome.area.has_text && !outcome.area.names_a_file) {
     run.report({.what = What::list_names_no_file, .name = paths.list});
   }
+  for (std::uint64_t at : source->unclosed_quotes()) {
+    run.report({.what = What::quote_unclosed, .name = paths.list, .value = static_cast<std::int64_t>(at)});
+  }
   if (source->read_error() != 0) {
     run.report({.what = What::read_failed, .name = paths.list, .reason = std::strerror(source->read_error())});
   }

@@ -55,6 +55,7 @@ enum class What {
   rooted_area_line,        // a second-pass line that begins with \ or . (an area line from the root?)
   // An input TALVO reads but cannot use; told, but no failure.
   list_names_no_file,      // name: the list's host path; it has text but not one line that names a file
+  quote_unclosed,          // name: a list's host path; value: its line that opens a quoted name and does not close it
 };
 
 // One step's outcome: what happened, the configuration line that caused it

@@ -16,14 +16,45 @@ constexpr std::size_t kNamesPerChunk = 256;
 constexpr std::size_t kLinesPerChunk = 1024;
 constexpr std::size_t kChunksPerThread = 2;
 
-bool is_file_entry(std::string_view line) {
-  return !line.empty() && text::is_legalfilechar(line.front()) &&
-         text::strip(line).find('.') != std::string_view::npos;
+enum class LineKind { other, entry, quoted_entry, unclosed_quote };
+
+// A line that begins with '"' names the file up to the next '"': a long name
+// that may hold blanks, with no dot needed. A name that could leave the
+// area's directory, or names none, makes no entry.
+LineKind classify_quoted(std::string_view line, std::string_view& word) {
+  const std::size_t close = line.find('"', 1);
+  if (close == std::string_view::npos) return LineKind::unclosed_quote;
+  word = line.substr(1, close - 1);
+  if (word.empty() || word == "." || word == ".." || word.find_first_of("/\\") != std::string_view::npos) {
+    return LineKind::other;
+  }
+  return LineKind::quoted_entry;
 }
 
-// The name a FILES.BBS wrote, in the form it is shown and looked up in.
-void format_name(std::int16_t filestyle, std::string_view word, std::string& shown) {
-  if (filestyle != 0) {
+// What a FILES.BBS line is; word is set to the name an entry writes. The
+// quoted form is looked at only for a line that begins with '"', so that the
+// ordinary lines of a large list take no step more.
+LineKind classify(std::string_view line, std::string_view& word) {
+  if (line.empty()) return LineKind::other;
+  if (line.front() == '"') return classify_quoted(line, word);
+  if (!text::is_legalfilechar(line.front())) return LineKind::other;
+  word = text::strip(line);
+  return word.find('.') != std::string_view::npos ? LineKind::entry : LineKind::other;
+}
+
+// The description of an entry's line: what follows the name and the blanks
+// after it, nothing when a ';' comes first.
+std::string_view description_of(std::string_view line) {
+  if (line.front() != '"') return text::secondparam(line);
+  std::string_view rest = text::delspace(line.substr(line.find('"', 1) + 1));
+  if (!rest.empty() && rest.front() == ';') return {};
+  return rest;
+}
+
+// The name a FILES.BBS wrote, in the form it is shown and looked up in: a
+// quoted name always in full, as a long name.
+void format_name(std::int16_t filestyle, LineKind kind, std::string_view word, std::string& shown) {
+  if (filestyle != 0 || kind == LineKind::quoted_entry) {
     shown.assign(word);
     return;
   }
@@ -84,13 +115,19 @@ bool AreaSource::fill(Chunk& chunk) {
       more = false;
       break;
     }
-    const bool entry = is_file_entry(line);
+    std::string_view word;
+    const LineKind kind = classify(line, word);
+    const bool entry = kind == LineKind::entry || kind == LineKind::quoted_entry;
     chunk.entries[chunk.count++] = entry;
-    if (!entry) continue;
+    if (!entry) {
+      if (kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_ + chunk.count);
+      continue;
+    }
     if (names == chunk.lookups.names.size()) chunk.lookups.names.emplace_back();
-    format_name(filestyle_, text::strip(line), chunk.lookups.names[names++]);
+    format_name(filestyle_, kind, word, chunk.lookups.names[names++]);
   }
   chunk.lookups.names.resize(names);
+  lines_read_ += chunk.count;
   return more;
 }
 
@@ -132,6 +169,7 @@ bool AreaSource::next(AreaLine& line) {
   if (line.entry) {
     const std::string& name = chunk.lookups.names[next_name_];
     line.name = name;
+    line.description = description_of(line.text);
     if (current_looked_up_) {
       line.found = chunk.lookups.results[next_name_].found;
       line.facts = chunk.lookups.results[next_name_].facts;
@@ -145,11 +183,16 @@ bool AreaSource::next(AreaLine& line) {
 
 bool AreaSource::next_line_by_line(AreaLine& line) {
   if (!reader_.next(line_)) return false;
+  ++lines_read_;
   line.text = line_;
-  line.entry = is_file_entry(line_);
+  std::string_view word;
+  const LineKind kind = classify(line_, word);
+  line.entry = kind == LineKind::entry || kind == LineKind::quoted_entry;
+  if (kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_);
   if (line.entry) {
-    format_name(filestyle_, text::strip(line_), name_);
+    format_name(filestyle_, kind, word, name_);
     line.name = name_;
+    line.description = description_of(line_);
     line.found = look_up_listed(*directory_, name_, line.facts);
   }
   return true;

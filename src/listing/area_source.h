@@ -18,8 +18,10 @@ struct AreaLine {
   std::string_view text;  // the line as read
   bool entry = false;     // a file entry: the line names a file
   // For an entry: the name as it is shown and looked up (after the name
-  // style), and what the one lookup of it found.
+  // style; a quoted name in full, without its quotes), its description, and
+  // what the one lookup of it found.
   std::string_view name;
+  std::string_view description;
   bool found = false;
   host::FileFacts facts;
 };
@@ -58,6 +60,9 @@ class AreaSource {
   // The errno of a read error that ended the list early; 0 when it was read
   // to its end.
   int read_error() const { return reader_.error(); }
+  // The lines (counted from 1) read so far that open a quoted name and do
+  // not close it: other lines, which an operator will want to hear about.
+  const std::vector<std::uint64_t>& unclosed_quotes() const { return unclosed_quotes_; }
 
   // Lines read in one go, with the names of their file entries, which the
   // lookup threads look up while earlier lines are written.
@@ -94,6 +99,9 @@ class AreaSource {
   LookupPool* pool_;  // null: every lookup on the caller's thread
   std::int16_t filestyle_;
   std::unique_ptr<AreaLookups> area_lookups_;  // made with the first chunk handed to the pool
+
+  std::uint64_t lines_read_ = 0;
+  std::vector<std::uint64_t> unclosed_quotes_;
 
   bool started_ = false;  // the first lines have been read: not before the area's turn or its opening ahead
   bool more_ = true;      // the list may have lines not yet read

@@ -3,7 +3,6 @@
 #include <tuple>
 
 #include "host/local_date.h"
-#include "text/helpers.h"
 
 namespace talvo::listing {
 
@@ -80,7 +79,7 @@ class AreaListing {
   void file_entry(const AreaLine& line) {
     FileEntry entry;
     entry.name = line.name;
-    entry.description = text::secondparam(line.text);
+    entry.description = line.description;
     progress_.continuable = true;
     progress_.column = entry.description.empty() ? 0 : line.text.size() - entry.description.size();
     entry.found = line.found;

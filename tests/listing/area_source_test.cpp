@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -89,6 +90,63 @@ TEST(AreaSource, NamesFollowTheNameStyle) {
   EXPECT_EQ(yielded_by(fs, nullptr, "/A/", 1),
             (std::vector<std::string>{"longfilename.text  notes | longfilename.text missing",
                                       "ARCHIVE.TAR.GZ  two dots | ARCHIVE.TAR.GZ 2 0", "NOEXT no entry"}));
+}
+
+// Quoted names, and lines that open a quote and never close it, across
+// many chunks: every way of looking up yields the same names and
+// descriptions and finds the same unclosed lines.
+TEST(AreaSource, QuotedNamesEveryWayOfLookingUp) {
+  MemoryFileSystem fs;
+  std::string list;
+  std::vector<std::uint64_t> unclosed;
+  std::uint64_t lines = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 3 == 0) {
+      list += text::join({"\"Long name ", n, "\"  quoted ", n, "\n"});
+      if (i % 2 == 0) fs.add_sized(text::join({"/A/Long name ", n}), i, 0);
+    } else {
+      list += text::join({"F", n, ".ZIP  plain ", n, "\n"});
+    }
+    ++lines;
+    if (i % 97 == 5) {
+      list += text::join({"\"never closed ", n, "\n"});
+      unclosed.push_back(++lines);
+    }
+  }
+  fs.add("/A/FILES.BBS", crlf(list));
+
+  // Each line as yielded: its name, description and lookup.
+  auto drain_described = [](AreaSource& source) {
+    std::vector<std::string> yielded;
+    AreaLine line;
+    while (source.next(line)) {
+      yielded.push_back(line.entry ? text::join({"[", line.name, "] [", line.description, "] ",
+                                                 line.found ? std::to_string(line.facts.size) : "missing"})
+                                   : std::string(line.text));
+    }
+    return yielded;
+  };
+  std::unique_ptr<AreaSource> alone = AreaSource::open(fs, nullptr, "/A/FILES.BBS", "/A/", 0);
+  const std::vector<std::string> expected = drain_described(*alone);
+  EXPECT_EQ(alone->unclosed_quotes(), unclosed);
+  ASSERT_EQ(expected.size(), lines);
+  EXPECT_EQ(expected[0], "[Long name 0] [quoted 0] 0");
+  EXPECT_EQ(expected[1], "[F1.ZIP] [plain 1] missing");
+  EXPECT_EQ(expected[3], "[Long name 3] [quoted 3] missing");
+  EXPECT_EQ(expected[6], "\"never closed 5");
+
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    LookupPool pool(threads);
+    std::unique_ptr<AreaSource> pooled = AreaSource::open(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+    EXPECT_EQ(drain_described(*pooled), expected);
+    EXPECT_EQ(pooled->unclosed_quotes(), unclosed);
+    std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(drain_described(*ahead), expected);
+    EXPECT_EQ(ahead->unclosed_quotes(), unclosed);
+  }
 }
 
 TEST(AreaSource, OnlyAListThatOpensIsOpened) {
