@@ -1,7 +1,7 @@
 // The line reader against a plain model of the text-file rules, on any bytes,
 // read back in chunks of any size. The first input byte picks the chunk size
 // and how many 4 KiB blocks of filler come first, so that inputs also reach
-// past the first 64 KiB, where the line-end rule is already decided.
+// past the first buffer.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -19,20 +19,21 @@ namespace {
 std::vector<std::string> model_lines(std::string data) {
   std::size_t z = data.find('\x1a');
   if (z != std::string::npos) data.resize(z);
-  std::string head = data.substr(0, 64 * 1024);
-  bool lf_mode = head.find('\r') == std::string::npos && head.find('\n') != std::string::npos;
+  // A byte-order mark at the start is skipped; without a code page to turn
+  // it into, the text after it stays as it is.
+  if (data.starts_with("\xEF\xBB\xBF")) data.erase(0, 3);
+  // A line ends at CR LF, a lone CR or a lone LF.
   std::vector<std::string> lines;
   std::size_t i = 0;
   while (i < data.size()) {
-    std::size_t end = data.find(lf_mode ? '\n' : '\r', i);
+    std::size_t end = data.find_first_of("\r\n", i);
     bool ended = end != std::string::npos;
     std::string line = data.substr(i, ended ? end - i : std::string::npos);
-    if (lf_mode && ended && !line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > talvo::text::kMaxText) line.resize(talvo::text::kMaxText);
     lines.push_back(line);
     if (!ended) break;
     i = end + 1;
-    if (!lf_mode && i < data.size() && data[i] == '\n') ++i;
+    if (data[end] == '\r' && i < data.size() && data[i] == '\n') ++i;
   }
   return lines;
 }
