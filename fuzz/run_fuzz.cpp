@@ -38,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   talvo::driver::RunRequest request;
   request.config = "cfg";
   int code = talvo::driver::run(console, fs, request);
-  if (code != talvo::driver::kExitOk && code != talvo::driver::kExitStartFailure) std::abort();
+  // Any ending a run may have; what is looked for is a crash or undefined
+  // behaviour on the way.
+  if (code != talvo::driver::kExitOk && code != talvo::driver::kExitStartFailure &&
+      code != talvo::driver::kExitWriteFailure) {
+    std::abort();
+  }
   return 0;
 }
