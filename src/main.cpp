@@ -39,6 +39,7 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
   }
   request.settings.full_descriptions = options.full_descriptions;
   request.settings.date_format = options.date_format;
+  request.settings.utf8_text = codepage.is_utf8();
   request.strict = options.strict;
   request.quiet = options.quiet;
   request.codepage = codepage;
@@ -89,7 +90,9 @@ int main(int argc, char** argv) {
     console.write(std::string(1, drive.letter) + "=" + drive.dir + ": " + problem + "\n");
   }
 
-  host::PosixFileSystem fs(options.drives, options.utf8 ? codepage : std::nullopt);
+  // UTF-8 text goes out as it is, but for bytes that are no UTF-8.
+  const bool utf8_out = options.utf8 || codepage->is_utf8();
+  host::PosixFileSystem fs(options.drives, utf8_out ? codepage : std::nullopt);
   if (options.check) {
     check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
     check_settings.json = options.json;

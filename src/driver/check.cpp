@@ -328,6 +328,7 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
   request.json = settings.json;
   request.html = settings.html;
   request.codepage = settings.codepage;
+  request.settings.utf8_text = settings.codepage.is_utf8();
   Run run(checking, request, checker, opener);
   carry_out(run);
 

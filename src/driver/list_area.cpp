@@ -83,7 +83,7 @@ std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lin
     if (!lines.peek(i, text)) break;
     if (number <= looked_to_) continue;
     std::string_view line = unindented(*text);
-    if (!line.empty() && text::is_legalfilechar(line.front())) {
+    if (!line.empty() && text::may_begin_name(line, run.request.codepage.is_utf8())) {
       auto [later_list, later_dir] = area_paths(run.fs, line);
       open_.emplace_back(number, open(run, later_list, later_dir));
     } else if (!line.empty() && line.front() == '/' && !lookups_may_pass(line)) {

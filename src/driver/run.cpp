@@ -142,7 +142,7 @@ void second_pass(Run& run, ConfigLines& lines) {
   while (lines.next()) {
     const std::string& line = lines.text();
     if (line.empty()) continue;
-    if (text::is_legalfilechar(line.front())) {
+    if (text::may_begin_name(line, run.request.codepage.is_utf8())) {
       area_line(run, ahead);
     } else if (line.front() == '/') {
       doparam(run, line);

@@ -46,9 +46,16 @@ bool is_ascii_letter_or_digit(int b) {
          b == '\n';
 }
 
+bool names_utf8(const std::string& name) {
+  std::string upper;
+  for (char c : name) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c);
+  return upper == "UTF-8" || upper == "UTF8";
+}
+
 }  // namespace
 
 std::optional<CodePage> CodePage::open(const std::string& name, std::string& error) {
+  if (names_utf8(name)) return utf8();
   iconv_t cd = name.empty() || name.find('\0') != std::string::npos ? iconv_t(-1) : iconv_open("UTF-8", name.c_str());
   if (cd == iconv_t(-1)) {
     error = "unknown code page '" + name + "' (iconv -l lists the known ones)";
@@ -92,6 +99,12 @@ CodePage CodePage::unknown() {
   return page;
 }
 
+CodePage CodePage::utf8() {
+  CodePage page;
+  page.utf8_ = true;
+  return page;
+}
+
 void CodePage::index_characters() {
   characters_ = 0;
   for (std::size_t b = 0; b < chars_.size(); ++b) {
@@ -108,6 +121,7 @@ void CodePage::index_characters() {
 
 std::optional<char> CodePage::byte_of(char32_t code_point) const {
   if (code_point < 0x80 && ascii_kept_) return static_cast<char>(code_point);
+  if (utf8_) return std::nullopt;
   const auto end = bytes_of_.begin() + static_cast<std::ptrdiff_t>(characters_);
   const auto at = std::lower_bound(bytes_of_.begin(), end, code_point,
                                     [](const ByteOf& entry, char32_t cp) { return entry.code_point < cp; });
@@ -116,6 +130,10 @@ std::optional<char> CodePage::byte_of(char32_t code_point) const {
 }
 
 std::size_t CodePage::from_utf8(std::string_view utf8, char* out) const {
+  if (utf8_) {
+    std::copy(utf8.begin(), utf8.end(), out);
+    return utf8.size();
+  }
   std::size_t written = 0;
   std::size_t at = 0;
   while (at < utf8.size()) {
@@ -144,6 +162,7 @@ std::string CodePage::from_utf8(std::string_view utf8) const {
 }
 
 void CodePage::append_utf8(std::string& out, std::string_view bytes) const {
+  if (utf8_) return append_well_formed_utf8(out, bytes);
   for (char c : bytes) {
     unsigned char b = static_cast<unsigned char>(c);
     if (b < 0x80 && ascii_kept_) {

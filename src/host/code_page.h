@@ -8,7 +8,7 @@
 
 namespace talvo::host {
 
-// A single-byte code page, for turning the input's text into UTF-8 and
+// A single-byte code page (or UTF-8 itself), for turning the input's text into UTF-8 and
 // UTF-8 text into the code page. Opened
 // by any name that the C library's iconv knows (CP437, CP866, IBM850,
 // KOI8-R, ...); the conversion is read off iconv once, byte by byte, so a
@@ -29,6 +29,12 @@ class CodePage {
 
   // A code page of which only ASCII is known: every byte from 0x80 up is U+FFFD.
   static CodePage unknown();
+  // UTF-8 itself (opened as "UTF-8" or "UTF8", in any case): text stays as it
+  // is, but for each byte that begins no well-formed character, which
+  // becomes U+FFFD on its way to UTF-8. Characters then take one to four
+  // bytes, and layout counts columns on the screen instead of bytes.
+  static CodePage utf8();
+  bool is_utf8() const { return utf8_; }
 
   std::string to_utf8(std::string_view bytes) const;
   // True when every byte below 0x80 stands for itself: ASCII text needs no
@@ -62,6 +68,7 @@ class CodePage {
   std::array<ByteOf, 256> bytes_of_{};  // the byte of each character, by code point; U+FFFD left out
   std::size_t characters_ = 0;          // entries of bytes_of_ in use
   bool ascii_kept_ = true;              // bytes below 0x80 stand for themselves
+  bool utf8_ = false;                   // UTF-8 itself: chars_ and bytes_of_ unused
 };
 
 }  // namespace talvo::host

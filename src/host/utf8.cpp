@@ -28,4 +28,33 @@ Utf8Sequence utf8_sequence(std::string_view bytes) {
   return {length, code_point};
 }
 
+void append_well_formed_utf8(std::string& out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    // Runs of ASCII go in whole.
+    std::size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+    out.append(bytes.substr(0, ascii));
+    bytes.remove_prefix(ascii);
+    if (bytes.empty()) return;
+    const Utf8Sequence seq = utf8_sequence(bytes);
+    if (seq.length == 0) {
+      out.append(kReplacementCharacter);
+      bytes.remove_prefix(1);
+    } else {
+      out.append(bytes.substr(0, seq.length));
+      bytes.remove_prefix(seq.length);
+    }
+  }
+}
+
+std::size_t unfinished_character(std::string_view text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const unsigned char b = static_cast<unsigned char>(text[text.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation: its lead byte stands further back
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 }  // namespace talvo::host

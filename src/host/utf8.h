@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace talvo::host {
@@ -19,5 +20,13 @@ struct Utf8Sequence {
 // a continuation byte, an overlong form, a surrogate, a code point beyond
 // U+10FFFF, or a sequence cut short.
 Utf8Sequence utf8_sequence(std::string_view bytes);
+
+// Appends bytes to out with each byte that begins no well-formed character
+// turned into U+FFFD.
+void append_well_formed_utf8(std::string& out, std::string_view bytes);
+
+// The bytes at the end of text that begin a character which they do not
+// finish (0 to 3): the rest of it may follow in the next piece of text.
+std::size_t unfinished_character(std::string_view text);
 
 }  // namespace talvo::host

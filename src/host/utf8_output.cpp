@@ -1,6 +1,7 @@
 #include "host/utf8_output.h"
 
 #include "host/ascii.h"
+#include "host/utf8.h"
 
 namespace talvo::host {
 
@@ -20,6 +21,7 @@ Utf8Output::Utf8Output(std::unique_ptr<Output> target, CodePage from)
     : target_(std::move(target)), from_(std::move(from)) {}
 
 void Utf8Output::write(std::string_view bytes) {
+  if (from_.is_utf8()) return write_utf8(bytes);
   // Most of a listing is plain ASCII: pass such pieces through untouched
   // where the code page keeps ASCII.
   if (from_.keeps_ascii() && is_ascii(bytes)) {
@@ -31,6 +33,36 @@ void Utf8Output::write(std::string_view bytes) {
   target_->write(converted_);
 }
 
-bool Utf8Output::close() { return target_->close(); }
+// UTF-8 goes out as it is, but for bytes that begin no well-formed
+// character. A character cut between two writes is held back until its rest
+// comes, so that it is not taken for two bad bytes.
+void Utf8Output::write_utf8(std::string_view bytes) {
+  if (unfinished_.empty() && is_ascii(bytes)) {
+    target_->write(bytes);
+    return;
+  }
+  std::string joined;
+  if (!unfinished_.empty()) {
+    joined = unfinished_ + std::string(bytes);
+    unfinished_.clear();
+    bytes = joined;
+  }
+  const std::size_t held = unfinished_character(bytes);
+  unfinished_.assign(bytes.substr(bytes.size() - held));
+  bytes.remove_suffix(held);
+  converted_.clear();
+  append_well_formed_utf8(converted_, bytes);
+  target_->write(converted_);
+}
+
+bool Utf8Output::close() {
+  if (!unfinished_.empty()) {
+    converted_.clear();
+    append_well_formed_utf8(converted_, unfinished_);
+    unfinished_.clear();
+    target_->write(converted_);
+  }
+  return target_->close();
+}
 
 }  // namespace talvo::host

@@ -19,7 +19,8 @@ const CodePage& cp437();
 
 // Forwards everything written to another output, converted to UTF-8. The
 // listing is laid out on single-byte characters before it gets here, so its
-// columns stay aligned when counted in characters.
+// columns stay aligned when counted in characters. From UTF-8 itself, the
+// text goes out as it is but for bytes that are no UTF-8 (U+FFFD each).
 class Utf8Output : public Output {
  public:
   // From code page 437.
@@ -31,7 +32,10 @@ class Utf8Output : public Output {
  private:
   std::unique_ptr<Output> target_;
   CodePage from_;
+  void write_utf8(std::string_view bytes);
+
   std::string converted_;  // reused between writes
+  std::string unfinished_;  // UTF-8 only: the start of a character whose rest is still to come
 };
 
 }  // namespace talvo::host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/columns.h"
 #include "text/helpers.h"
 
 namespace talvo::listing {
@@ -34,10 +35,10 @@ LineKind classify_quoted(std::string_view line, std::string_view& word) {
 // What a FILES.BBS line is; word is set to the name an entry writes. The
 // quoted form is looked at only for a line that begins with '"', so that the
 // ordinary lines of a large list take no step more.
-LineKind classify(std::string_view line, std::string_view& word) {
+LineKind classify(std::string_view line, bool utf8, std::string_view& word) {
   if (line.empty()) return LineKind::other;
   if (line.front() == '"') return classify_quoted(line, word);
-  if (!text::is_legalfilechar(line.front())) return LineKind::other;
+  if (!text::may_begin_name(line, utf8)) return LineKind::other;
   word = text::strip(line);
   return word.find('.') != std::string_view::npos ? LineKind::entry : LineKind::other;
 }
@@ -52,8 +53,9 @@ std::string_view description_of(std::string_view line) {
 }
 
 // The name a FILES.BBS wrote, in the form it is shown and looked up in: a
-// quoted name always in full, as a long name.
-void format_name(std::int16_t filestyle, LineKind kind, std::string_view word, std::string& shown) {
+// quoted name always in full, as a long name. The 8 and 3 of a DOS name are
+// characters, so that a UTF-8 name is never cut inside one.
+void format_name(std::int16_t filestyle, bool utf8, LineKind kind, std::string_view word, std::string& shown) {
   if (filestyle != 0 || kind == LineKind::quoted_entry) {
     shown.assign(word);
     return;
@@ -61,6 +63,10 @@ void format_name(std::int16_t filestyle, LineKind kind, std::string_view word, s
   std::size_t dot = word.find('.');
   std::string_view name = word.substr(0, std::min<std::size_t>(dot, 8));
   std::string_view ext = word.substr(dot, 4);
+  if (utf8) {
+    name = word.substr(0, text::utf8_characters(word.substr(0, dot), 8));
+    ext = word.substr(dot, 1 + text::utf8_characters(word.substr(dot + 1), 3));
+  }
   shown.assign(name);
   shown.append(ext);
 }
@@ -70,7 +76,8 @@ void format_name(std::int16_t filestyle, LineKind kind, std::string_view word, s
 AreaSource::AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
                        LookupPool* lookups, std::int16_t filestyle, const host::CodePage* run_page)
     : file_(std::move(file)), reader_(*file_, run_page), directory_(std::move(directory)), pool_(lookups),
-      filestyle_(filestyle) {}
+      filestyle_(filestyle),
+      utf8_(run_page != nullptr && run_page->is_utf8()) {}
 
 std::unique_ptr<AreaSource> AreaSource::open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
                                              const std::string& dir, std::int16_t filestyle,
@@ -116,7 +123,7 @@ bool AreaSource::fill(Chunk& chunk) {
       break;
     }
     std::string_view word;
-    const LineKind kind = classify(line, word);
+    const LineKind kind = classify(line, utf8_, word);
     const bool entry = kind == LineKind::entry || kind == LineKind::quoted_entry;
     chunk.entries[chunk.count++] = entry;
     if (!entry) {
@@ -124,7 +131,7 @@ bool AreaSource::fill(Chunk& chunk) {
       continue;
     }
     if (names == chunk.lookups.names.size()) chunk.lookups.names.emplace_back();
-    format_name(filestyle_, kind, word, chunk.lookups.names[names++]);
+    format_name(filestyle_, utf8_, kind, word, chunk.lookups.names[names++]);
   }
   chunk.lookups.names.resize(names);
   lines_read_ += chunk.count;
@@ -186,11 +193,11 @@ bool AreaSource::next_line_by_line(AreaLine& line) {
   ++lines_read_;
   line.text = line_;
   std::string_view word;
-  const LineKind kind = classify(line_, word);
+  const LineKind kind = classify(line_, utf8_, word);
   line.entry = kind == LineKind::entry || kind == LineKind::quoted_entry;
   if (kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_);
   if (line.entry) {
-    format_name(filestyle_, kind, word, name_);
+    format_name(filestyle_, utf8_, kind, word, name_);
     line.name = name_;
     line.description = description_of(line_);
     line.found = look_up_listed(*directory_, name_, line.facts);

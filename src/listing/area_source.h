@@ -98,6 +98,7 @@ class AreaSource {
   std::unique_ptr<host::AreaDirectory> directory_;
   LookupPool* pool_;  // null: every lookup on the caller's thread
   std::int16_t filestyle_;
+  bool utf8_;  // the list is UTF-8: a name may begin with any character beyond ASCII
   std::unique_ptr<AreaLookups> area_lookups_;  // made with the first chunk handed to the pool
 
   std::uint64_t lines_read_ = 0;

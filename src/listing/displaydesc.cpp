@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "text/columns.h"
+
 namespace talvo::listing {
 
 namespace {
 
-constexpr int kWrapFloor = 10;
+constexpr std::size_t kWrapFloor = 10;
 
 void write_long(host::Output& target, std::string_view d) { target.line(d); }
 
@@ -47,6 +49,71 @@ void write_wrapped(host::Output& target, std::string_view d, int room, std::stri
   } while (!d.empty());
 }
 
+// The same styles on UTF-8 text, counted in columns on the screen: a
+// character that would cross the last column goes to the next line with the
+// combining marks after it, and a line always takes at least one character,
+// so that a wide character in a room of one column still moves on.
+std::size_t fitting_at_least_one(std::string_view d, std::size_t columns) {
+  const std::size_t bytes = text::utf8_fitting(d, columns);
+  return bytes > 0 ? bytes : text::first_cluster(d).bytes;
+}
+
+void write_truncated_utf8(host::Output& target, std::string_view d, int room) {
+  target.line(d.substr(0, text::utf8_fitting(d, static_cast<std::size_t>(std::max(room, 0)))));
+}
+
+void write_hyphenated_utf8(host::Output& target, std::string_view d, int room, std::string_view indent) {
+  const std::size_t r = static_cast<std::size_t>(room);
+  while (text::utf8_columns(d) > r) {
+    const std::size_t cut = fitting_at_least_one(d, r - 1);
+    if (cut == d.size()) break;
+    target.write(d.substr(0, cut));
+    target.line("-");
+    d.remove_prefix(cut);
+    target.write(indent);
+  }
+  target.line(d);
+}
+
+// The bytes of the first line of d: the longest run of whole characters in
+// room columns, ending after the last separator whose column is past the
+// wrap floor; with none there, the longest run in the floor's columns.
+std::size_t wrapped_cut(std::string_view d, std::size_t room) {
+  const std::size_t fit = fitting_at_least_one(d, room);
+  std::size_t at = 0;
+  std::size_t columns = 0;
+  std::size_t at_floor = 0;
+  std::size_t after_separator = 0;
+  while (at < fit) {
+    const text::Cluster cluster = text::first_cluster(d.substr(at));
+    const bool separator = separators.find(d[at]) != std::string_view::npos;
+    at += cluster.bytes;
+    columns += static_cast<std::size_t>(cluster.columns);
+    if (columns <= kWrapFloor) at_floor = at;
+    if (separator && columns > kWrapFloor) after_separator = at;
+  }
+  if (columns <= kWrapFloor) return fit;
+  if (after_separator > 0) return after_separator;
+  return at_floor > 0 ? at_floor : fit;
+}
+
+void write_wrapped_utf8(host::Output& target, std::string_view d, int room, std::string_view indent) {
+  const std::size_t r = static_cast<std::size_t>(room);
+  do {
+    while (!d.empty() && d.front() == ' ') d.remove_prefix(1);
+    // A wide character alone in a room of one column is the last line.
+    const std::size_t p = text::utf8_columns(d) > r ? wrapped_cut(d, r) : d.size();
+    if (p < d.size()) {
+      target.line(d.substr(0, p));
+      d.remove_prefix(p);
+      target.write(indent);
+    } else {
+      target.line(d);
+      d = {};
+    }
+  } while (!d.empty());
+}
+
 }  // namespace
 
 std::string_view continuation_indent(const Settings& state) {
@@ -61,6 +128,20 @@ void displaydesc(const Settings& state, host::Output& target, std::string_view d
   // wrapped styles would cut nothing and never end; there the description is
   // written whole, as in the long style, so no text is lost and the entry still
   // ends with one line end.
+  if (state.utf8_text) {
+    switch (state.desc) {
+      case 1:
+        if (room > 1) return write_hyphenated_utf8(target, description, room, indent);
+        return write_long(target, description);
+      case 2:
+        return write_truncated_utf8(target, description, room);
+      case 3:
+        if (room > 0) return write_wrapped_utf8(target, description, room, indent);
+        return write_long(target, description);
+      default:
+        return write_long(target, description);
+    }
+  }
   switch (state.desc) {
     case 1:
       if (room > 1) return write_hyphenated(target, description, room, indent);

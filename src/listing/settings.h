@@ -25,6 +25,9 @@ struct Settings {
   bool full_descriptions = false;
   // The order of the listing's dates; a wider one moves the descriptions right.
   text::DateFormat date_format = text::DateFormat::dd_mm_yy;
+  // The text is UTF-8 (--codepage UTF-8): lengths in the layout count
+  // columns on the screen, and lines are cut only between characters.
+  bool utf8_text = false;
 
   // The exception report takes events while this is on (and it exists).
   bool except = false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "listing/displaydesc.h"
+#include "text/columns.h"
 #include "text/dates.h"
 #include "text/decimal.h"
 
@@ -16,13 +17,19 @@ namespace {
 // ending where the date ends.
 constexpr std::string_view kOffline = "Offline  ";
 
+// Columns that text takes on the screen.
+std::size_t columns_of(const Settings& state, std::string_view text) {
+  return state.utf8_text ? text::utf8_columns(text) : text.size();
+}
+
 void write_header(const Settings& state, host::Output& out, std::string_view title) {
+  const std::size_t title_columns = columns_of(state, title);
   std::string_view indent;
   if (state.centertitles) {
-    int c = (state.width - static_cast<int>(title.size()) - 3) / 2;
+    int c = (state.width - static_cast<int>(title_columns) - 3) / 2;
     if (c > 0) indent = spaces.substr(0, std::min<std::size_t>(static_cast<std::size_t>(c), spaces.size()));
   }
-  std::string_view rule = dashes.substr(0, std::min(title.size() + 6, dashes.size()));
+  std::string_view rule = dashes.substr(0, std::min(title_columns + 6, dashes.size()));
   out.line("");
   out.line("");
   out.write(indent);
@@ -37,9 +44,9 @@ void write_header(const Settings& state, host::Output& out, std::string_view tit
 
 void write_name_column(const Settings& state, host::Output& out, std::string_view name) {
   std::size_t size = static_cast<std::size_t>(state.namesize);
-  name = name.substr(0, size);
+  name = name.substr(0, state.utf8_text ? text::utf8_fitting(name, size) : size);
   out.write(name);
-  std::size_t pad = size - name.size();
+  std::size_t pad = size - columns_of(state, name);
   while (pad > 0) {
     std::size_t n = std::min(pad, spaces.size());
     out.write(spaces.substr(0, n));

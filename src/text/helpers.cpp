@@ -1,5 +1,7 @@
 #include "text/helpers.h"
 
+#include "text/columns.h"
+
 namespace talvo::text {
 
 namespace {
@@ -67,6 +69,10 @@ std::string_view quoted(std::string_view s) {
   std::string_view rest = s.substr(open + 1);
   std::size_t close = rest.find('"');
   return close == std::string_view::npos ? rest : rest.substr(0, close);
+}
+
+bool may_begin_name(std::string_view line, bool utf8) {
+  return is_legalfilechar(line.front()) || (utf8 && starts_multibyte_character(line));
 }
 
 }  // namespace talvo::text

@@ -46,4 +46,9 @@ inline bool is_legalfilechar(char c) {
   return c != '\0' && legalfilechars.find(c) != std::string_view::npos;
 }
 
+// True when line (not empty) may be a file entry or an area line by its
+// start: a legal file character, or, in UTF-8 text, any character of two
+// bytes or more, as names written today begin with letters beyond ASCII.
+bool may_begin_name(std::string_view line, bool utf8);
+
 }  // namespace talvo::text

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/utf8.h"
+#include "text/columns.h"
 #include "text/helpers.h"
 
 namespace talvo::text {
@@ -17,21 +19,13 @@ constexpr char kLF = '\n';
 constexpr char kCtrlZ = 0x1A;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// How many bytes at the end of text begin a UTF-8 character that is not
-// finished there: its rest may come with the next read.
-std::size_t unfinished_character(std::string_view text) {
-  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-    const unsigned char b = static_cast<unsigned char>(text[text.size() - back]);
-    if ((b & 0xC0) == 0x80) continue;  // a continuation: its lead byte stands further back
-    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    return length > back ? back : 0;
-  }
-  return 0;
-}
 }  // namespace
 
 LineReader::LineReader(host::ByteSource& source, const host::CodePage* run_page)
-    : source_(source), run_page_(run_page), buffer_(new char[kBufferSize]) {}
+    : source_(source),
+      run_page_(run_page),
+      utf8_text_(run_page != nullptr && run_page->is_utf8()),
+      buffer_(new char[kBufferSize]) {}
 
 bool LineReader::read_more() {
   long got = source_.read(buffer_.get() + len_, kBufferSize - len_);
@@ -70,14 +64,14 @@ bool LineReader::fill() {
       started_ = true;
       if (std::string_view(buffer_.get(), len_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         text_start = kByteOrderMark.size();
-        utf8_ = run_page_ != nullptr;
+        utf8_ = run_page_ != nullptr && !utf8_text_;
         if (!utf8_) pos_ = text_start;
       }
     }
     if (utf8_) {
       std::string_view text(buffer_.get() + text_start, len_ - text_start);
       if (!eof_) {
-        unfinished_size_ = unfinished_character(text);
+        unfinished_size_ = host::unfinished_character(text);
         std::memcpy(unfinished_, text.data() + text.size() - unfinished_size_, unfinished_size_);
         text.remove_suffix(unfinished_size_);
       }
@@ -103,10 +97,13 @@ std::size_t LineReader::next_of(char c, std::size_t& cached) {
 bool LineReader::next(std::string& line) {
   line.clear();
   if (at_end()) return false;
+  // In UTF-8 a line of 255 characters may take four bytes each; it is cut
+  // to 255 characters once it is whole.
+  const std::size_t limit = utf8_text_ ? 4 * kMaxText : kMaxText;
   for (;;) {
-    if (at_end()) return true;  // the last line, without a line end
+    if (at_end()) break;  // the last line, without a line end
     const std::size_t end = std::min(next_of(kCR, next_cr_), next_of(kLF, next_lf_));
-    const std::size_t room = kMaxText - line.size();
+    const std::size_t room = limit - line.size();
     line.append(buffer_.get() + pos_, std::min(end - pos_, room));
     pos_ = end;
     if (end == len_) continue;  // the line goes on in the next read
@@ -114,8 +111,10 @@ bool LineReader::next(std::string& line) {
     // An LF right after a CR belongs to its line end, even when the next read
     // brings it.
     if (buffer_[end] == kCR && !at_end() && buffer_[pos_] == kLF) ++pos_;
-    return true;
+    break;
   }
+  if (utf8_text_ && line.size() > kMaxText) line.resize(utf8_characters(line, kMaxText));
+  return true;
 }
 
 }  // namespace talvo::text

@@ -14,8 +14,10 @@ namespace talvo::text {
 // line end. A file that begins with the UTF-8 byte-order mark is UTF-8
 // whatever the run's code page is: the mark is skipped and the text turned
 // into the run's code page as it is read, so that a line is still one byte
-// per character. A read error ends the file, and error() tells it. Only one
-// buffer and one line are held in memory.
+// per character. When the run itself works in UTF-8, a line is cut at 255
+// characters of one to four bytes, and nothing is converted. A read error
+// ends the file, and error() tells it. Only one buffer and one line are held
+// in memory.
 class LineReader {
  public:
   // run_page: the code page that the run works in, which a UTF-8 file is
@@ -38,6 +40,7 @@ class LineReader {
 
   host::ByteSource& source_;
   const host::CodePage* run_page_;
+  const bool utf8_text_;  // the run works in UTF-8: lines are cut at 255 characters, not bytes
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

@@ -71,7 +71,7 @@ TEST(CodePageEndToEnd, UnknownOrMultiByteCodePagesAreCommandLineErrors) {
   };
   for (const Case& c : std::vector<Case>{
            {"CP9999", "talvo: unknown code page 'CP9999' (iconv -l lists the known ones)\n"},
-           {"UTF-8", "talvo: code page 'UTF-8' is not one byte per character\n"},
+           {"UTF-16", "talvo: code page 'UTF-16' is not one byte per character\n"},
            {"GB18030", "talvo: code page 'GB18030' is not one byte per character\n"},
        }) {
     TempDir dir;

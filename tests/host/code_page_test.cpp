@@ -61,7 +61,7 @@ TEST(CodePage, RefusesWhatIsNoSingleByteAsciiCodePage) {
   for (const Case& c : std::vector<Case>{
            {"CP9999", "unknown code page 'CP9999' (iconv -l lists the known ones)"},
            {"", "unknown code page '' (iconv -l lists the known ones)"},
-           {"UTF-8", "code page 'UTF-8' is not one byte per character"},
+           {"UTF-88", "unknown code page 'UTF-88' (iconv -l lists the known ones)"},
            {"SHIFT_JIS", "code page 'SHIFT_JIS' is not one byte per character"},
            {"UTF-16", "code page 'UTF-16' is not one byte per character"},
            {"UTF-7", "code page 'UTF-7' is not one byte per character"},
@@ -112,6 +112,23 @@ TEST(CodePage, EveryCharacterComesBackAsItsByte) {
 
 TEST(CodePage, UnknownKeepsAsciiAndReplacesTheRest) {
   EXPECT_EQ(CodePage::unknown().to_utf8("A\xE9z[~\r\n"), "A\xEF\xBF\xBDz[~\r\n");
+}
+
+// UTF-8 itself: text stays as it is, but for bytes that are no UTF-8.
+TEST(CodePage, Utf8KeepsWellFormedTextAndReplacesBadBytes) {
+  for (const char* name : {"UTF-8", "utf-8", "UTF8", "Utf8"}) {
+    std::string error;
+    std::optional<CodePage> page = CodePage::open(name, error);
+    ASSERT_TRUE(page.has_value()) << name << ": " << error;
+    EXPECT_TRUE(page->is_utf8());
+    EXPECT_TRUE(page->keeps_ascii());
+  }
+  const CodePage utf8 = CodePage::utf8();
+  EXPECT_FALSE(must_open("CP437").is_utf8());
+  EXPECT_EQ(utf8.to_utf8("Caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80"), "Caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80");
+  EXPECT_EQ(utf8.to_utf8("a\xFF" "b\xC0\x80" "c\xE6\x97"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD");
+  // Read into UTF-8, a UTF-8 file stays as it is, bad bytes and all.
+  EXPECT_EQ(utf8.from_utf8("\xC3\xA9\xFF"), "\xC3\xA9\xFF");
 }
 
 }  // namespace

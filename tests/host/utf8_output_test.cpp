@@ -133,5 +133,16 @@ TEST(Utf8Output, ClosesItsTargetAndPassesOnTheResult) {
   }
 }
 
+TEST(Utf8Output, FromUtf8ItKeepsCharactersWholeAcrossWritesAndReplacesBadBytes) {
+  Received received;
+  Utf8Output out(std::make_unique<RecordingOutput>(received, true), CodePage::utf8());
+  out.write("\xE6\x97");  // 日, its last byte in the next write
+  out.write("\xA5 \xFF");
+  out.line("\xC3\xA9");
+  out.write("\xC3");  // cut short by the end
+  EXPECT_TRUE(out.close());
+  EXPECT_EQ(received.bytes, "\xE6\x97\xA5 \xEF\xBF\xBD\xC3\xA9\r\n\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace talvo::host

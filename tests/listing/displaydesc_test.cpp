@@ -20,10 +20,12 @@ enum Style { kLong = 0, kHyphenated = 1, kTruncated = 2, kWrapped = 3 };
 struct Layout {
   std::int16_t width = 80;
   std::int16_t namesize = 12;
+  bool utf8 = false;
 };
 
 std::string layout(Style style, const std::string& description, Layout l = {}) {
   Settings state;
+  state.utf8_text = l.utf8;
   state.desc = style;
   state.width = l.width;
   state.namesize = l.namesize;
@@ -122,6 +124,54 @@ TEST(Displaydesc, ShortRoomAlwaysEndsWithOneLineEnd) {
   EXPECT_EQ(layout(kWrapped, d, {80, 60}), d + "\r\n");
   EXPECT_EQ(layout(kHyphenated, d, {80, 59}), d + "\r\n");
   EXPECT_EQ(layout(kTruncated, d, {80, 65}), "\r\n");
+}
+
+// UTF-8 text is laid out in columns on the screen: a wide character that
+// would cross the room's last column goes to the next line, and a combining
+// mark stays with the character before it.
+TEST(Displaydesc, Utf8CountsColumnsAndCutsBetweenWholeCharacters) {
+  const std::string kanji = "\xE6\x97\xA5";       // 日, two columns
+  const std::string e_acute = "e\xCC\x81";         // e and a combining acute accent, one column
+  auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string a47(47, 'a');
+  const std::string a46(46, 'a');
+  struct Case {
+    Style style;
+    std::string description;
+    std::string expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           // 48 columns in 16 characters of 3 bytes: one line.
+           {kWrapped, times(kanji, 24), times(kanji, 24) + "\r\n"},
+           {kHyphenated, times(kanji, 24), times(kanji, 24) + "\r\n"},
+           // The break after the blank at column 41; the fourth ideograph
+           // after it would end at column 49.
+           {kWrapped, times(kanji, 20) + " " + times(kanji, 5),
+            times(kanji, 20) + " \r\n" + I + times(kanji, 5) + "\r\n"},
+           // No separator past the floor: the cut comes at the last whole
+           // character within 10 columns, and the ideograph that crosses it moves on.
+           {kWrapped, std::string(9, 'a') + times(kanji, 30),
+            std::string(9, 'a') + "\r\n" + I + times(kanji, 5) + "\r\n" + I + times(kanji, 5) + "\r\n" + I +
+                times(kanji, 20) + "\r\n"},
+           // The accent at column 48 stays on the first line.
+           {kWrapped, std::string(30, 'a') + " " + std::string(16, 'b') + e_acute + " tail",
+            std::string(30, 'a') + " \r\n" + I + std::string(16, 'b') + e_acute + " tail\r\n"},
+           {kHyphenated, a46 + kanji + "b", a46 + "-\r\n" + I + kanji + "b\r\n"},
+           {kHyphenated, a46 + e_acute + "bc", a46 + e_acute + "-\r\n" + I + "bc\r\n"},
+           {kTruncated, a47 + kanji, a47 + "\r\n"},
+           {kTruncated, a47 + e_acute + "x", a47 + e_acute + "\r\n"},
+           // A byte that is no UTF-8 takes one column, as its U+FFFD will.
+           {kTruncated, a47 + "\xFF" "b", a47 + "\xFF\r\n"},
+       }) {
+    EXPECT_EQ(layout(c.style, c.description, {.utf8 = true}), c.expected) << c.style << " " << c.description;
+  }
+  // A room of one column still moves a wide character on, one per line.
+  EXPECT_EQ(layout(kWrapped, times(kanji, 2), {80, 59, true}),
+            kanji + "\r\n" + std::string(79, ' ') + kanji + "\r\n");
 }
 
 }  // namespace

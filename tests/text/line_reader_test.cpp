@@ -151,5 +151,37 @@ TEST(LineReader, Utf8CharactersCountOnceForTheCutAndAcrossReads) {
   }
 }
 
+// A run in UTF-8 cuts lines at 255 characters, not bytes, never inside a
+// character, and leaves a file with a byte-order mark as it is.
+TEST(LineReader, InAUtf8RunLinesAreCutAt255Characters) {
+  const host::CodePage utf8 = host::CodePage::utf8();
+  auto times = [](const std::string& s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string kanji = "\xE6\x97\xA5";
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  std::string mix(1, '\xFF');  // 255 characters: a bad byte, 253 ideographs, an e acute
+  mix += times(kanji, 253);
+  mix += "\xC3\xA9";
+  struct Case {
+    std::string name;
+    std::string data;
+    Lines lines;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"three-byte characters", times(kanji, 300) + "\r\nnext", {times(kanji, 255), "next"}},
+           {"four-byte characters", times(emoji, 256) + "\n", {times(emoji, 255)}},
+           {"a mix with bad bytes, each one character", mix + "ab", {mix}},
+           {"255 ASCII characters", std::string(260, 'a'), {std::string(255, 'a')}},
+           {"a byte-order mark: skipped, nothing converted", "\xEF\xBB\xBF" "Caf\xC3\xA9\xFF\r\n", {"Caf\xC3\xA9\xFF"}},
+       }) {
+    for (std::size_t chunk : {std::size_t(1) << 20, std::size_t(1), std::size_t(7)}) {
+      EXPECT_EQ(lines_of(c.data, chunk, &utf8), c.lines) << c.name << " (" << chunk << " bytes a read)";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvo::text
