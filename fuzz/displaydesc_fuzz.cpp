@@ -1,13 +1,16 @@
 // The description layout at any width, name size and style: it always ends
 // the entry with one line end, loses no character of the description but in
-// the truncated style, and cuts no line past the room it has.
+// the truncated style, and cuts no line past the room it has: in bytes, or
+// in screen columns and between whole characters for UTF-8 text.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "host/utf8.h"
 #include "listing/displaydesc.h"
+#include "text/columns.h"
 #include "support/string_output.h"
 
 namespace {
@@ -40,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   talvo::listing::Settings state;
   state.width = take16(bytes, size);
   state.namesize = take16(bytes, size);
-  state.desc = static_cast<std::int16_t>(take16(bytes, size) & 0x7);  // 4 to 7: no style, written long
+  const std::int16_t style = take16(bytes, size);
+  state.desc = static_cast<std::int16_t>(style & 0x7);  // 4 to 7: no style, written long
+  state.utf8_text = (style & 0x8) != 0;
   // CR and LF would blur the line ends this checks; the layout treats them
   // like any other byte, so nothing is lost by leaving them out.
   std::string description(reinterpret_cast<const char*>(bytes), size);
@@ -58,9 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (cut) {
     const std::size_t indent = std::min(std::max(state.namesize + 20, 0), 80);
     std::size_t start = 0;
+    const bool whole_utf8 = talvo::host::is_well_formed_utf8(description);
     for (bool first = true; start < text.size(); first = false) {
       std::size_t end = text.find("\r\n", start);
-      check(end - start <= static_cast<std::size_t>(room) + (first ? 0 : indent));
+      std::string_view line(text.data() + start + (first ? 0 : indent), end - start - (first ? 0 : indent));
+      if (!state.utf8_text) {
+        check(line.size() <= static_cast<std::size_t>(room));
+      } else {
+        // Lines are cut between characters only, and within the room, but
+        // where one wide character alone is wider than the room.
+        if (whole_utf8) check(talvo::host::is_well_formed_utf8(line));
+        if (room >= 3) check(talvo::text::utf8_columns(line) <= static_cast<std::size_t>(room));
+      }
       start = end + 2;
     }
   }
@@ -73,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       break;
     case 2:
       check(description.compare(0, text.size() - 2, text, 0, text.size() - 2) == 0);
+      if (state.utf8_text) check(talvo::text::utf8_columns(text) <= static_cast<std::size_t>(std::max(room, 0)) + 2);
       break;
     default:
       check(shown == kept);

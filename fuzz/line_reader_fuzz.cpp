@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/code_page.h"
+#include "host/utf8.h"
 #include "support/string_source.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
@@ -16,11 +18,21 @@
 namespace {
 
 // The rules written out plainly, on the whole file at once.
-std::vector<std::string> model_lines(std::string data) {
+// Bytes of the first 255 characters of a UTF-8 line, a byte that begins no
+// well-formed character counting as one.
+std::size_t utf8_cut(const std::string& line) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < talvo::text::kMaxText && at < line.size(); ++n) {
+    at += std::max<std::size_t>(talvo::host::utf8_sequence(std::string_view(line).substr(at)).length, 1);
+  }
+  return at;
+}
+
+std::vector<std::string> model_lines(std::string data, bool utf8) {
   std::size_t z = data.find('\x1a');
   if (z != std::string::npos) data.resize(z);
   // A byte-order mark at the start is skipped; without a code page to turn
-  // it into, the text after it stays as it is.
+  // it into, or in a UTF-8 run, the text after it stays as it is.
   if (data.starts_with("\xEF\xBB\xBF")) data.erase(0, 3);
   // A line ends at CR LF, a lone CR or a lone LF.
   std::vector<std::string> lines;
@@ -29,7 +41,7 @@ std::vector<std::string> model_lines(std::string data) {
     std::size_t end = data.find_first_of("\r\n", i);
     bool ended = end != std::string::npos;
     std::string line = data.substr(i, ended ? end - i : std::string::npos);
-    if (line.size() > talvo::text::kMaxText) line.resize(talvo::text::kMaxText);
+    line.resize(utf8 ? utf8_cut(line) : std::min(line.size(), talvo::text::kMaxText));
     lines.push_back(line);
     if (!ended) break;
     i = end + 1;
@@ -54,13 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   data.append(reinterpret_cast<const char*>(bytes + 1), size - 1);
 
   talvo::testing::StringSource source(data, chunk);
-  talvo::text::LineReader reader(source);
+  // Inputs of odd length read as a run in UTF-8 does: lines cut at 255
+  // characters, not bytes.
+  const bool utf8 = size % 2 == 1;
+  const talvo::host::CodePage utf8_page = talvo::host::CodePage::utf8();
+  talvo::text::LineReader reader(source, utf8 ? &utf8_page : nullptr);
   std::vector<std::string> got;
   std::string line;
   while (reader.next(line)) {
     got.push_back(line);
     if (got.size() > data.size() + 1) std::abort();  // a reader that never ends
   }
-  if (got != model_lines(data)) std::abort();
+  if (got != model_lines(data, utf8)) std::abort();
   return 0;
 }
