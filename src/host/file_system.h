@@ -20,6 +20,10 @@ struct FileFacts {
   // the directory to match it without regard to case: the errno of that
   // failure. The file may well be there, so the run must say so.
   int directory_error = 0;
+  // The name as it is on disk where the lookup found it in another letter
+  // case (with '/' between the steps of a name with a directory part);
+  // empty when it was found as written.
+  std::string disk_name;
 };
 
 // The directory of one area, open while its FILES.BBS is listed.
@@ -36,6 +40,10 @@ class AreaDirectory {
   // A hint: name will be looked up after distance (1 to 3) other lookups,
   // so what that lookup reads can be brought into the cache meanwhile.
   virtual void will_look_up(const std::string&, unsigned) {}
+  // The directory as TALVO reached it: an absolute host path, letter case
+  // matched to the disk, "." and ".." resolved by text, links not resolved,
+  // ending with '/'; empty where it is not known.
+  virtual std::string host_path() const { return {}; }
 };
 
 // Everything TALVO asks of the file system. Names come as the configuration

@@ -140,8 +140,8 @@ class PosixAreaDirectory : public AreaDirectory {
  public:
   // resolve_error: the errno of a directory on the way to path that could
   // not be read to match its name without regard to case.
-  PosixAreaDirectory(PosixFileSystem& fs, std::string path, int resolve_error = 0)
-      : fs_(fs), path_(std::move(path)) {
+  PosixAreaDirectory(PosixFileSystem& fs, std::string path, std::string host_path, int resolve_error = 0)
+      : fs_(fs), path_(std::move(path)), host_path_(std::move(host_path)) {
     dirfd_ = has_nul(path_) ? -1 : open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     // A directory that is not there simply finds no file; one that is there
     // but gave no descriptor (none left), or that could not be found for a
@@ -150,8 +150,9 @@ class PosixAreaDirectory : public AreaDirectory {
     owner_bits_decide_ = owner_bits_decide(dirfd_);
   }
   std::unique_ptr<AreaDirectory> another() override {
-    return std::make_unique<PosixAreaDirectory>(fs_, path_, open_error_);
+    return std::make_unique<PosixAreaDirectory>(fs_, path_, host_path_, open_error_);
   }
+  std::string host_path() const override { return host_path_; }
   // Only where the index answers first: a lookup there reads three places
   // of it, one after the other, while the file system call of each name
   // leaves time to bring the next names' in.
@@ -178,7 +179,10 @@ class PosixAreaDirectory : public AreaDirectory {
     if (dirfd_ < 0 || name.find('/') != std::string::npos) {
       // A name with a directory part of its own: resolve it as a whole path.
       std::string full = path_ + name;
-      return facts_of(AT_FDCWD, fs_.resolve(full).c_str(), facts, false);
+      const std::string resolved = fs_.resolve(full);
+      if (!facts_of(AT_FDCWD, resolved.c_str(), facts, false)) return false;
+      if (resolved != full && resolved.starts_with(path_)) facts.disk_name = resolved.substr(path_.size());
+      return true;
     }
     // The name as written comes first, and the directory is read only when
     // that fails. Once names come in another case than on disk, the index
@@ -192,8 +196,11 @@ class PosixAreaDirectory : public AreaDirectory {
       std::string_view actual = index_->find(name);
       if (actual.empty()) return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
       note_case(actual == name);
-      return facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_) ||
-             facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
+      if (facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_)) {
+        if (actual != name) facts.disk_name.assign(actual);
+        return true;
+      }
+      return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
     }
     struct stat st;
     if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) {
@@ -211,7 +218,9 @@ class PosixAreaDirectory : public AreaDirectory {
     std::string_view actual = index_->find(name);
     if (actual.empty()) return false;
     note_case(actual == name);
-    return facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_);
+    if (!facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_)) return false;
+    if (actual != name) facts.disk_name.assign(actual);
+    return true;
   }
 
  private:
@@ -249,6 +258,7 @@ class PosixAreaDirectory : public AreaDirectory {
 
   PosixFileSystem& fs_;
   std::string path_;
+  std::string host_path_;
   int dirfd_ = -1;
   int open_error_ = 0;  // errno of a directory that is there but could not be opened
   bool owner_bits_decide_ = false;
@@ -518,7 +528,9 @@ void PosixFileSystem::refuse(const std::string& name, const OutputRefusal& why, 
 std::unique_ptr<AreaDirectory> PosixFileSystem::open_directory(const std::string& dir) {
   int error = 0;
   std::string resolved = resolve(dir, &error);
-  return std::make_unique<PosixAreaDirectory>(*this, std::move(resolved), error);
+  std::string host_path = normalize_path(!resolved.empty() && resolved.front() == '/' ? resolved : cwd_ + resolved);
+  if (host_path.empty() || host_path.back() != '/') host_path.push_back('/');
+  return std::make_unique<PosixAreaDirectory>(*this, std::move(resolved), std::move(host_path), error);
 }
 
 }  // namespace talvo::host

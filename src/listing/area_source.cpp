@@ -77,6 +77,7 @@ AreaSource::AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<h
                        LookupPool* lookups, std::int16_t filestyle, const host::CodePage* run_page)
     : file_(std::move(file)), reader_(*file_, run_page), directory_(std::move(directory)), pool_(lookups),
       filestyle_(filestyle),
+      directory_path_(directory_ ? directory_->host_path() : std::string()),
       utf8_(run_page != nullptr && run_page->is_utf8()) {}
 
 std::unique_ptr<AreaSource> AreaSource::open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,

@@ -60,6 +60,8 @@ class AreaSource {
   // The errno of a read error that ended the list early; 0 when it was read
   // to its end.
   int read_error() const { return reader_.error(); }
+  // The area's directory as reached on the host (see AreaDirectory::host_path).
+  const std::string& directory_path() const { return directory_path_; }
   // The lines (counted from 1) read so far that open a quoted name and do
   // not close it: other lines, which an operator will want to hear about.
   const std::vector<std::uint64_t>& unclosed_quotes() const { return unclosed_quotes_; }
@@ -98,6 +100,7 @@ class AreaSource {
   std::unique_ptr<host::AreaDirectory> directory_;
   LookupPool* pool_;  // null: every lookup on the caller's thread
   std::int16_t filestyle_;
+  std::string directory_path_;  // the area's directory as reached on the host; empty where unknown
   bool utf8_;  // the list is UTF-8: a name may begin with any character beyond ASCII
   std::unique_ptr<AreaLookups> area_lookups_;  // made with the first chunk handed to the pool
 

@@ -21,6 +21,7 @@ struct FileEntry {
   std::int64_t size = 0;
   std::int64_t mtime = 0;  // last write, seconds since the epoch
   host::DateTime date;     // mtime as a local date
+  std::string_view url;    // where a found file can be downloaded (--url); empty: nowhere
 };
 
 // Where a line that is no file entry comes from.

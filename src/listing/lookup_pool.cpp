@@ -11,6 +11,7 @@ namespace talvo::listing {
 
 bool look_up_listed(host::AreaDirectory& dir, const std::string& name, host::FileFacts& facts) {
   facts.directory_error = 0;
+  facts.disk_name.clear();
   if (name.find('\\') == std::string::npos) return dir.lookup(name, facts);
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');

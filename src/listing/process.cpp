@@ -39,8 +39,9 @@ bool is_new(const Settings& settings, const host::DateTime& date) {
 
 class AreaListing {
  public:
-  AreaListing(const Settings& settings, Outputs& outputs, std::string_view title, std::string_view path)
-      : settings_(settings), outputs_(outputs), title_(title), path_(path) {}
+  AreaListing(const Settings& settings, Outputs& outputs, std::string_view title, std::string_view path,
+              std::string_view directory)
+      : settings_(settings), outputs_(outputs), title_(title), path_(path), directory_(directory) {}
 
   void begin() {
     if (settings_.selectnew) {
@@ -102,6 +103,11 @@ class AreaListing {
     entry.date = host::local_date(line.facts.mtime);
     progress_.entry_shown = !settings_.selectnew || is_new(settings_, entry.date);
     if (!progress_.entry_shown) return;
+    url_.clear();
+    if (append_download_url(url_, settings_.download_links, directory_,
+                            line.facts.disk_name.empty() ? line.name : std::string_view(line.facts.disk_name))) {
+      entry.url = url_;
+    }
     if (!totals_.shown) show();
     totals_.bytes += entry.size;
     ++totals_.files;
@@ -128,6 +134,8 @@ class AreaListing {
   Outputs& outputs_;
   std::string_view title_;
   std::string_view path_;
+  std::string_view directory_;  // the area's directory on the host, for download links
+  std::string url_;             // the entry's download link, reused from entry to entry
   AreaProgress progress_;
   AreaTotals totals_;
 };
@@ -142,7 +150,7 @@ AreaPaths host_paths(host::FileSystem& fs, const std::string& list, const std::s
 
 AreaTotals process(const Settings& settings, Outputs& outputs, AreaSource& source, std::string_view title,
                    std::string_view path) {
-  AreaListing area(settings, outputs, title, path);
+  AreaListing area(settings, outputs, title, path, source.directory_path());
   area.begin();
   AreaLine line;
   while (source.next(line)) area.line(line);

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/local_date.h"
+#include "listing/download_links.h"
 #include "text/dates.h"
 
 namespace talvo::listing {
@@ -28,6 +30,9 @@ struct Settings {
   // The text is UTF-8 (--codepage UTF-8): lengths in the layout count
   // columns on the screen, and lines are cut only between characters.
   bool utf8_text = false;
+  // Where found files can be downloaded from (--url), for the page and the
+  // feed; none without.
+  std::vector<DownloadLink> download_links;
 
   // The exception report takes events while this is on (and it exists).
   bool except = false;
