@@ -32,7 +32,7 @@ td.name{font-family:ui-monospace,"Cascadia Mono","DejaVu Sans Mono",Menlo,Consol
 th.size,td.size{text-align:right;white-space:nowrap}
 td.date{white-space:nowrap}
 td.desc{font:.9em/1.35 var(--mono);white-space:pre-wrap;overflow-wrap:anywhere}
-.new{display:inline-block;margin-left:.4rem;padding:0 .35rem;border-radius:.25rem;background:var(--newbg);color:var(--new);font-size:.75em;font-weight:700;letter-spacing:.05em;text-transform:uppercase}
+span.new{display:inline-block;margin-left:.4rem;padding:0 .35rem;border-radius:.25rem;background:var(--newbg);color:var(--new);font-size:.75em;font-weight:700;letter-spacing:.05em;text-transform:uppercase}
 tr.entry:hover td{background:var(--head)}
 tr.missing td{background:var(--missbg)}
 td.offline{color:var(--miss);font-weight:600;text-align:center;white-space:nowrap}
@@ -69,8 +69,8 @@ body{max-width:none;padding:0;font-size:9.5pt;color:#000;background:#fff}
 a{color:inherit;text-decoration:none}
 h2{break-after:avoid}
 tr{break-inside:avoid}
-th,tr.missing td,pre,.new{background:none}
-.new{border:1px solid #000;color:#000}
+th,tr.missing td,pre,span.new{background:none}
+span.new{border:1px solid #000;color:#000}
 pre{white-space:pre-wrap;border:1px solid #999}
 }
 )CSS";

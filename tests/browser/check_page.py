@@ -411,6 +411,15 @@ def check_width(driver, shots, name, width, height, mobile, art=()):
         fail(f"{name}: the page scrolls sideways ({sizes['scroll']} px in {sizes['inner']} px)")
     if sizes["first"] <= 0 or sizes["first"] > width:
         fail(f"{name}: the content is {sizes['first']} px wide")
+    # A row with the new mark is laid out as the others are, and so is its name.
+    layouts = driver.execute_script("""
+      return Array.from(new Set(Array.from(document.querySelectorAll('main tr.entry:not(.missing)'), r => {
+        const row = getComputedStyle(r), name = getComputedStyle(r.cells[0]);
+        return [row.display, name.display, name.fontSize, name.textTransform].join(' ');
+      })));
+    """)
+    if len(layouts) > 1:
+        fail(f"{name}: the file rows are not laid out alike: {layouts}")
     if art:
         check_art(driver, art)
         after = driver.execute_script("return document.documentElement.scrollWidth;")
