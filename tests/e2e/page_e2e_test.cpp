@@ -38,6 +38,19 @@ std::string between(const std::string& text, const std::string& from, const std:
   return text.substr(start, end - start);
 }
 
+// Validates the JSON file in dir against doc/catalogue.schema.json; the
+// result's exit code is 0 when it holds.
+RunResult check_schema(const TempDir& dir, const std::string& file) {
+  return run_shell(
+      "/usr/bin/python3 -c 'import json, sys, jsonschema\n"
+      "feed = json.load(open(sys.argv[2], encoding=\"utf-8\"))\n"
+      "schema = json.load(open(sys.argv[1]))\n"
+      "jsonschema.Draft202012Validator.check_schema(schema)\n"
+      "jsonschema.Draft202012Validator(schema).validate(feed)' " TALVO_SOURCE_DIR "/doc/catalogue.schema.json " +
+          file,
+      dir.path());
+}
+
 // The names of the page's rows that carry the new mark, in order.
 std::string marked_rows(const std::string& page) {
   std::string names;
@@ -89,6 +102,8 @@ TEST(NewMarks, TheLastNDaysAreMarkedInThePageAndTheFeed) {
     // The member is there only when true.
     EXPECT_EQ(jq(dir, "[.catalogue[0].entries[] | select(has(\"new\") and .new != true)] | length"), "0") << what;
     EXPECT_EQ(jq(dir, ".catalogue[0].entries[] | select(.name == \"GONE.ZIP\") | has(\"new\")"), "false") << what;
+    RunResult valid = check_schema(dir, "feed.json");
+    EXPECT_EQ(valid.exit_code, 0) << what << ": " << valid.err;
   }
 
   // A selection of new files marks what it shows, and the title says since when.
@@ -135,6 +150,37 @@ TEST(Title, TheTitleIsConvertedAndEscaped) {
     EXPECT_EQ(between(page, "<title>", "</title>"), c.page);
     EXPECT_EQ(between(page, "<h1>", "</h1>"), c.page);
     EXPECT_EQ(jq(dir, ".title"), c.feed);
+  }
+}
+
+// The schema takes a feed's title, a file's "new": true and a file's url
+// (for download links), and nothing else under those names.
+TEST(FeedSchema, TitleNewAndUrl) {
+  TempDir dir;
+  auto feed = [](const std::string& title, const std::string& file_members) {
+    return "{\"generator\": \"TALVO 1\", \"made\": \"2026-12-17T00:00:00Z\"" + title +
+           ", \"catalogue\": [{\"kind\": \"area\", \"title\": \"A\", \"filesbbs\": \"/A/FILES.BBS\", \"entries\": ["
+           "{\"kind\": \"file\", \"name\": \"A.ZIP\", \"size\": 1, \"date\": \"2026-12-17\", \"missing\": false" +
+           file_members +
+           ", \"description\": [\"a\"]}], \"totals\": {\"files\": 1, \"bytes\": 1}}], "
+           "\"totals\": {\"areas\": 1, \"files\": 1, \"bytes\": 1, \"missing\": 0}}\n";
+  };
+  struct Case {
+    std::string title;
+    std::string file_members;
+    bool valid;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "", true},
+           {", \"title\": \"The BBS\"", ", \"new\": true, \"url\": \"https://bbs.example/A.ZIP\"", true},
+           {", \"title\": 7", "", false},
+           {"", ", \"new\": false", false},
+           {"", ", \"url\": 5", false},
+           {"", ", \"link\": \"x\"", false},
+       }) {
+    dir.write("doc.json", feed(c.title, c.file_members));
+    RunResult r = check_schema(dir, "doc.json");
+    EXPECT_EQ(r.exit_code == 0, c.valid) << c.title << c.file_members << ": " << r.err;
   }
 }
 
