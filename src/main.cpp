@@ -32,11 +32,12 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
     if (options.since) {
       request.settings.since = *options.since;
     } else {
-      host::DateTime today = host::local_date(request.started);
-      request.settings.since =
-          host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - *options.days);
+      request.settings.since = host::days_before(request.started, *options.days);
     }
   }
+  // Counted as --days counts: files of that first day on are new.
+  if (options.new_days > 0) request.new_from = host::days_before(request.started, options.new_days);
+  request.title = options.title;
   request.settings.full_descriptions = options.full_descriptions;
   request.settings.date_format = options.date_format;
   request.settings.utf8_text = codepage.is_utf8();

@@ -40,6 +40,11 @@ const char* const kOptionsHelp =
     "                       when there are warnings\n"
     "      --html FILE      also write the catalogue as a web page into FILE\n"
     "      --json FILE      also write the catalogue as a JSON feed into FILE\n"
+    "      --title TEXT     the page's and the feed's title (default: File\n"
+    "                       catalogue), e.g. --title 'The Example BBS'\n"
+    "      --new-days N     mark the files of the last N days as new in the page\n"
+    "                       and the feed (default 7; 0: no marks), e.g.\n"
+    "                       --new-days 14\n"
     "      --since DATE     list only files last written on or after DATE\n"
     "                       (YYYY-MM-DD)\n"
     "      --days N         list only files last written in the last N days\n"
@@ -102,14 +107,30 @@ bool set_since(Options& options, const std::string& value) {
   return false;
 }
 
-bool set_days(Options& options, const std::string& value) {
+// A number of days from 0 to kMaxDays for option name; -1 with options.error
+// set for anything else.
+std::int64_t day_count(Options& options, std::string_view name, const std::string& value) {
   std::int64_t days = -1;
   auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), days);
   if (value.empty() || ec != std::errc() || end != value.data() + value.size() || days < 0 || days > kMaxDays) {
-    options.error = "talvo: --days wants a number of days from 0 to " + std::to_string(kMaxDays) + ", not '" + value + "'";
-    return false;
+    options.error = text::join({"talvo: --", name, " wants a number of days from 0 to ", std::to_string(kMaxDays),
+                                ", not '", value, "'"});
+    return -1;
   }
+  return days;
+}
+
+bool set_days(Options& options, const std::string& value) {
+  std::int64_t days = day_count(options, "days", value);
+  if (days < 0) return false;
   options.days = days;
+  return true;
+}
+
+bool set_new_days(Options& options, const std::string& value) {
+  std::int64_t days = day_count(options, "new-days", value);
+  if (days < 0) return false;
+  options.new_days = days;
   return true;
 }
 
@@ -179,6 +200,12 @@ const OptionSpec kOptions[] = {
     {"json", 0, true, set_json},
     {"since", 0, true, set_since},
     {"days", 0, true, set_days},
+    {"new-days", 0, true, set_new_days},
+    {"title", 0, true,
+     [](Options& o, const std::string& value) {
+       o.title = value;
+       return true;
+     }},
     {"jobs", 0, true, set_jobs},
 };
 

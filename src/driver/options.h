@@ -34,6 +34,12 @@ struct Options {
   // New files only: --since YYYY-MM-DD (Year, Month, Day), or --days N.
   std::optional<host::DateTime> since;
   std::optional<std::int64_t> days;
+  // --new-days N: the page and the feed mark files of the last N days as new;
+  // 0: no marks.
+  std::int64_t new_days = 7;
+  // --title TEXT: the page's and the feed's title, in the input's code page;
+  // empty: the default title.
+  std::string title;
   // --jobs N: threads that look files up; unset: one per core.
   std::optional<unsigned> jobs;
   std::optional<std::string> config;  // the one operand

@@ -25,6 +25,8 @@ bool open_extra_outputs(Run& run) {
   // Text of the lists comes in the input's code page.
   const listing::TextConversion to_utf8{[page = run.request.codepage](std::string_view text) { return page.to_utf8(text); },
                                        run.request.codepage.keeps_ascii()};
+  listing::Presentation shown{.title = run.request.title, .listed_since = {}, .new_from = run.request.new_from};
+  if (run.request.settings.selectnew) shown.listed_since = run.request.settings.since;
   struct Extra {
     const std::optional<std::string>& name;
     OutputKind kind;
@@ -36,9 +38,9 @@ bool open_extra_outputs(Run& run) {
     run.tell({.what = file ? What::output_created : What::output_failed, .name = *extra.name, .output = extra.kind});
     if (!file) return false;
     if (extra.kind == OutputKind::feed) {
-      run.outputs.add(listing::make_json_writer(std::move(file), to_utf8, run.request.started));
+      run.outputs.add(listing::make_json_writer(std::move(file), to_utf8, shown, run.request.started));
     } else {
-      run.outputs.add(listing::make_html_writer(std::move(file), to_utf8, run.request.started, run));
+      run.outputs.add(listing::make_html_writer(std::move(file), to_utf8, shown, run.request.started, run));
     }
   }
   return true;

@@ -27,6 +27,9 @@ struct RunRequest {
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::int64_t started = 0;           // the run's start, seconds since the epoch
+  std::string title;                  // --title: the page's and feed's, in the input's code page
+  // --new-days: the page and the feed mark files of this local date on as new.
+  std::optional<host::DateTime> new_from;
   // The code page of the input's text, for the outputs written in UTF-8.
   host::CodePage codepage = host::cp437();
   // The threads that look files up before the writer needs them; null: each file is

@@ -68,4 +68,15 @@ DateTime local_date(std::int64_t seconds) {
   return d;
 }
 
+DateTime days_before(std::int64_t seconds, std::int64_t days) {
+  DateTime today = local_date(seconds);
+  return civil_from_days(days_from_civil(today.Year, today.Month, today.Day) - days);
+}
+
+bool on_or_after(const DateTime& date, const DateTime& from) {
+  if (date.Year != from.Year) return date.Year > from.Year;
+  if (date.Month != from.Month) return date.Month > from.Month;
+  return date.Day >= from.Day;
+}
+
 }  // namespace talvo::host

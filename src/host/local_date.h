@@ -24,4 +24,11 @@ DateTime civil_from_days(std::int64_t days);
 // The date and time in UTC of a time in seconds since the epoch.
 DateTime utc_date(std::int64_t seconds);
 
+// The local date days before the local date of seconds (at midnight): the
+// first day of "the last days days", as --days and --new-days count them.
+DateTime days_before(std::int64_t seconds, std::int64_t days);
+
+// Whether date's day (Year, Month, Day) is from's or a later one.
+bool on_or_after(const DateTime& date, const DateTime& from);
+
 }  // namespace talvo::host

@@ -12,7 +12,9 @@ std::string_view page_style();
 
 // Adds the filter box above the areas: typed text hides the file rows whose
 // name and description do not hold it (case-insensitive), and the areas left
-// with no row. The page is complete without it.
+// with no row; a "New only" switch, where a file is marked new, hides the
+// others; "Showing X of Y files" counts what is shown against the header's
+// count. The page is complete without it.
 std::string_view page_script();
 
 }  // namespace talvo::listing::html

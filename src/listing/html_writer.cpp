@@ -41,9 +41,9 @@ void append_bytes(std::string& out, text::ByteTotal bytes) {
 
 class HtmlWriter final : public CatalogueWriter {
  public:
-  HtmlWriter(std::unique_ptr<host::Output> out, TextConversion text,
+  HtmlWriter(std::unique_ptr<host::Output> out, TextConversion text, Presentation shown,
              std::int64_t made_at, host::OutputNotices& notices)
-      : out_(std::move(out)), text_(std::move(text)), made_at_(made_at), notices_(notices) {}
+      : out_(std::move(out)), text_(std::move(text)), shown_(std::move(shown)), made_at_(made_at), notices_(notices) {}
 
   void area_begin(const Settings&, std::string_view title, std::string_view) override {
     if (in_area_) end_area(nullptr);
@@ -79,7 +79,10 @@ class HtmlWriter final : public CatalogueWriter {
       open_table();
     }
     ++table_rows_;
-    piece_.assign(entry.found ? "<tr class=\"entry\"><td class=\"name\">" : "<tr class=\"entry missing\"><td class=\"name\">");
+    bool is_new = entry.found && shown_.is_new(entry.date);
+    piece_.assign(!entry.found ? "<tr class=\"entry missing\"><td class=\"name\">"
+                  : is_new     ? "<tr class=\"entry new\"><td class=\"name\">"
+                               : "<tr class=\"entry\"><td class=\"name\">");
     append_text(piece_, utf8(entry.name));
     if (entry.found) {
       piece_.append("</td><td class=\"size\" title=\"");
@@ -97,6 +100,8 @@ class HtmlWriter final : public CatalogueWriter {
       } else {
         text::append_date(piece_, entry.date);
       }
+      // In the date's cell, out of the text that the filter searches.
+      if (is_new) piece_.append(" <span class=\"new\">new</span>");
       piece_.append("</td><td class=\"desc\">");
     } else {
       piece_.append("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">");
@@ -270,6 +275,22 @@ class HtmlWriter final : public CatalogueWriter {
 
   void write(std::string_view bytes) { out_->write(bytes); }
 
+  // The page's title and heading, escaped: the operator's title or the
+  // default, and the day the listing's selection begins.
+  std::string heading() {
+    std::string heading;
+    if (shown_.title.empty()) {
+      heading.assign(kDefaultTitle);
+    } else {
+      append_text(heading, utf8(shown_.title));
+    }
+    if (shown_.listed_since) {
+      heading.append(": new since ");
+      text::append_date(heading, *shown_.listed_since);
+    }
+    return heading;
+  }
+
   void write_page() {
     std::string_view style = html::page_style();
     std::string_view script = html::page_script();
@@ -285,9 +306,10 @@ class HtmlWriter final : public CatalogueWriter {
     write(csp_hash_source(script));
     write("; base-uri 'none'; form-action 'none'\">\n");
     write("<meta name=\"generator\" content=\"TALVO " TALVO_VERSION "\">\n");
-    write("<title>File catalogue</title>\n<style>");
+    std::string title = heading();
+    write("<title>" + title + "</title>\n<style>");
     write(style);
-    write("</style>\n</head>\n<body>\n<header>\n<h1>File catalogue</h1>\n<p class=\"totals\">");
+    write("</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p class=\"totals\">");
     std::string totals =
         counted(totals_.areas, "area", "areas") + " · " + counted(totals_.files, "file", "files") + " in <strong>";
     append_bytes(totals, totals_.bytes);
@@ -301,7 +323,8 @@ class HtmlWriter final : public CatalogueWriter {
       if (contents_ && !contents_->copy_to(*out_)) failed_ = true;
       write("</ol>\n</nav>\n");
     }
-    write("<main>\n");
+    // The header's count of files, for the filter's "Showing X of Y files".
+    write("<main data-files=\"" + std::to_string(totals_.files) + "\">\n");
     if (totals_.areas == 0) write("<p class=\"empty\">No areas were listed.</p>\n");
     if (body_ && !body_->copy_to(*out_)) failed_ = true;
     write("</main>\n<footer>\n<p>Made by TALVO " TALVO_VERSION " on ");
@@ -312,6 +335,7 @@ class HtmlWriter final : public CatalogueWriter {
 
   std::unique_ptr<host::Output> out_;
   TextConversion text_;
+  Presentation shown_;
   std::int64_t made_at_;
 
   std::unique_ptr<host::SpoolFile> body_;      // the areas, in order
@@ -342,9 +366,9 @@ class HtmlWriter final : public CatalogueWriter {
 }  // namespace
 
 std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
-                                                  TextConversion text,
+                                                  TextConversion text, Presentation shown,
                                                   std::int64_t made_at, host::OutputNotices& notices) {
-  return std::make_unique<HtmlWriter>(std::move(out), std::move(text), made_at, notices);
+  return std::make_unique<HtmlWriter>(std::move(out), std::move(text), std::move(shown), made_at, notices);
 }
 
 }  // namespace talvo::listing

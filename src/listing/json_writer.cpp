@@ -38,11 +38,17 @@ std::string_view kind_name(LineKind kind) {
 
 class JsonWriter final : public CatalogueWriter {
  public:
-  JsonWriter(std::unique_ptr<host::Output> out, TextConversion text,
+  JsonWriter(std::unique_ptr<host::Output> out, TextConversion text, Presentation shown,
              std::int64_t made_at)
-      : out_(std::move(out)), text_(std::move(text)) {
+      : out_(std::move(out)), text_(std::move(text)), shown_(std::move(shown)) {
     buffer_ = "{\"generator\": \"TALVO " TALVO_VERSION "\", \"made\": ";
     append_time(buffer_, made_at);
+    buffer_ += ", \"title\": ";
+    if (shown_.title.empty()) {
+      append_json_string(buffer_, kDefaultTitle);
+    } else {
+      append_text(shown_.title);
+    }
     buffer_ += ", \"catalogue\": [";
     flush();
   }
@@ -76,6 +82,8 @@ class JsonWriter final : public CatalogueWriter {
       buffer_ += ", \"date\": ";
       append_date(buffer_, entry.date);
       buffer_ += ", \"missing\": false";
+      // Absent for the files that are not new, as in feeds made before the mark.
+      if (shown_.is_new(entry.date)) buffer_ += ", \"new\": true";
     } else {
       buffer_ += ", \"missing\": true";
     }
@@ -164,6 +172,7 @@ class JsonWriter final : public CatalogueWriter {
 
   std::unique_ptr<host::Output> out_;
   TextConversion text_;
+  Presentation shown_;
   std::string buffer_;
   bool first_ = true;  // no item yet in the array that is open
   Entry entry_ = Entry::none;
@@ -211,9 +220,9 @@ void append_json_string(std::string& json, std::string_view text) {
 }
 
 std::unique_ptr<CatalogueWriter> make_json_writer(std::unique_ptr<host::Output> out,
-                                                  TextConversion text,
+                                                  TextConversion text, Presentation shown,
                                                   std::int64_t made_at) {
-  return std::make_unique<JsonWriter>(std::move(out), std::move(text), made_at);
+  return std::make_unique<JsonWriter>(std::move(out), std::move(text), std::move(shown), made_at);
 }
 
 }  // namespace talvo::listing

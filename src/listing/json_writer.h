@@ -7,6 +7,7 @@
 
 #include "host/output.h"
 #include "listing/catalogue.h"
+#include "listing/presentation.h"
 #include "listing/text_conversion.h"
 
 namespace talvo::listing {
@@ -15,10 +16,11 @@ namespace talvo::listing {
 // the events come: nothing is held back but the entry whose description may
 // still get continuation lines. Text from the lists, the titles and the
 // configuration goes through text (the input code page); host paths are
-// taken as UTF-8. made_at (seconds since the epoch) is the run's start.
-// The document's shape is in the manual, talvo(1).
+// taken as UTF-8. shown gives the feed's title and the files marked new.
+// made_at (seconds since the epoch) is the run's start. The document's shape
+// is in the manual, talvo(1), and in doc/catalogue.schema.json.
 std::unique_ptr<CatalogueWriter> make_json_writer(std::unique_ptr<host::Output> out,
-                                                  TextConversion text,
+                                                  TextConversion text, Presentation shown,
                                                   std::int64_t made_at);
 
 // Appends text (UTF-8) to json as a JSON string, quotes included: quotes,

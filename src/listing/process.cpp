@@ -1,7 +1,5 @@
 #include "listing/process.h"
 
-#include <tuple>
-
 #include "host/local_date.h"
 
 namespace talvo::listing {
@@ -32,10 +30,7 @@ bool is_continuation(std::string_view line, std::size_t column, std::string_view
   return true;
 }
 
-bool is_new(const Settings& settings, const host::DateTime& date) {
-  return std::tie(date.Year, date.Month, date.Day) >=
-         std::tie(settings.since.Year, settings.since.Month, settings.since.Day);
-}
+bool is_new(const Settings& settings, const host::DateTime& date) { return host::on_or_after(date, settings.since); }
 
 class AreaListing {
  public:

@@ -6,7 +6,8 @@
 PAGE is the HTML file; the screenshots go into SHOTS_DIR (made if needed):
 phone.png and desktop.png (the first screen at 360 and 1920 px), phone-full.png
 and desktop-full.png (the page from the top, at most 8000 px high) and
-filtered.png (the filter in use, at 1920 px).
+filtered.png (the filter in use, at 1920 px), new-only.png (the "New only"
+switch on, where the page has it).
 
 Checks: the page loads nothing from elsewhere; no console error (a Content
 Security Policy violation is one); no dialog, no script but the page's own,
@@ -14,14 +15,24 @@ and no element or attribute that text could have made (img, svg, iframe, on*
 attributes, links other than http(s) and the page's anchors); every area in
 the contents and as a section; the filter box hides the rows that do not hold
 the typed text (name or description, case-insensitive), hides areas left
-empty, and shows everything again when cleared; no sideways scrolling at
-phone or desktop width.
+empty, and shows everything again when cleared; the count beside it reads
+"Showing X of Y files", Y being the header's count of files; the "New only"
+switch (a labelled checkbox, reached and set by keyboard) shows just the rows
+with the new mark, and is there only when a row has one; no sideways
+scrolling at phone or desktop width, nor through a long line of art in a
+description, which keeps its blanks in a monospace font.
 
 FILE lists what the page must show, one item a line, fields split by a tab:
     area<TAB>TITLE        an area with this title (section and contents link)
     entry<TAB>NAME        a file row with this name
     text<TAB>TEXT         text that shows as it is, as text (not markup)
     count<TAB>AREAS<TAB>ROWS   the exact numbers of areas and file rows
+    title<TAB>TITLE       the page's title and its h1
+    files<TAB>N           the header's count of files
+    new<TAB>NAME          a file row with the new mark (every marked row is
+                          listed so: none listed, none marked)
+    art<TAB>TEXT          a description that holds TEXT, which must wrap
+                          inside its cell at phone width
 
 Exit code 0 when every check passes, 1 when one fails, 2 for a wrong command
 line, 77 when Chromium, its driver or Selenium is missing (counted as a
@@ -76,10 +87,19 @@ def missing_tools_exit(reason):
     sys.exit(SKIP)
 
 
+class Expect:
+    def __init__(self):
+        self.title = None
+        self.files = None
+        self.new = []
+        self.art = []
+
+
 def read_expect(path):
     areas, entries, texts, count = [], [], [], None
+    more = Expect()
     if path is None:
-        return areas, entries, texts, count
+        return areas, entries, texts, count, more
     for number, line in enumerate(pathlib.Path(path).read_text(encoding="utf-8").split("\n"), 1):
         if not line:
             continue
@@ -93,10 +113,18 @@ def read_expect(path):
         elif kind == "count":
             a, _, r = rest.partition("\t")
             count = (int(a), int(r))
+        elif kind == "title":
+            more.title = rest
+        elif kind == "files":
+            more.files = int(rest)
+        elif kind == "new":
+            more.new.append(rest)
+        elif kind == "art":
+            more.art.append(rest)
         else:
             print(f"{path}:{number}: unknown kind {kind!r}")
             sys.exit(2)
-    return areas, entries, texts, count
+    return areas, entries, texts, count, more
 
 
 def start_browser(profile):
@@ -136,13 +164,18 @@ def page_facts(driver):
         contents: Array.from(document.querySelectorAll('nav a'), a => [a.getAttribute('href'), a.textContent]),
         names: Array.from(document.querySelectorAll('tr.entry td.name'), td => td.textContent),
         shown: text(document.querySelector('header')) + '\\n' + text(document.querySelector('nav')) + '\\n' + text(main),
+        title: document.title,
+        h1: text(document.querySelector('h1')),
+        headerFiles: (document.querySelectorAll('header .totals strong')[1] || {textContent: ''}).textContent,
+        marked: Array.from(document.querySelectorAll('tr.entry'))
+            .filter(r => r.querySelector('.new')).map(r => [r.cells[0].textContent, r.classList.contains('new')]),
         csp: (document.querySelector('meta[http-equiv="Content-Security-Policy"]') || {content: ''}).content,
         lang: document.documentElement.lang,
       };
     """)
 
 
-def check_structure(facts, areas, entries, texts, count):
+def check_structure(facts, areas, entries, texts, count, more):
     if facts["dialogs"]:
         fail("dialogs were opened: " + "; ".join(facts["dialogs"]))
     if facts["violations"]:
@@ -183,6 +216,16 @@ def check_structure(facts, areas, entries, texts, count):
             fail("text not shown as it is: " + repr(text))
     if count is not None and count != (len(facts["sections"]), len(facts["names"])):
         fail(f"{len(facts['sections'])} areas and {len(facts['names'])} rows, expected {count[0]} and {count[1]}")
+    if more.title is not None:
+        if facts["title"] != more.title or facts["h1"] != more.title:
+            fail(f"title {facts['title']!r} and heading {facts['h1']!r}, expected {more.title!r}")
+    if more.files is not None and facts["headerFiles"] != str(more.files):
+        fail(f"the header counts {facts['headerFiles']!r} files, expected {more.files}")
+    marked = sorted(name for name, _ in facts["marked"])
+    if marked != sorted(more.new):
+        fail(f"rows marked new: {marked}, expected {sorted(more.new)}")
+    if not all(is_row_new for _, is_row_new in facts["marked"]):
+        fail("a row shows the new mark but is not of class new")
 
 
 def rows_state(driver):
@@ -217,7 +260,30 @@ def settled_rows(driver, query):
             return state, expected
 
 
-def check_filter(driver, shots):
+def status_text(driver):
+    return driver.execute_script(
+        "const s = document.querySelector('.filter .status'); return s ? s.textContent : null;")
+
+
+def expected_status(shown, files, offline=0):
+    text = f"Showing {shown} of {files} {'file' if files == 1 else 'files'}"
+    return text + (f" and {offline} offline" if offline else "")
+
+
+def check_status(driver, header_files, what):
+    """The count beside the filter against the rows in view."""
+    rows = driver.execute_script("""
+      return Array.from(document.querySelectorAll('main tr.entry'), r => [r.checkVisibility(), r.classList.contains('missing')]);
+    """)
+    shown = sum(1 for visible, missing in rows if visible and not missing)
+    offline = sum(1 for visible, missing in rows if visible and missing)
+    want = expected_status(shown, int(header_files), offline)
+    got = status_text(driver)
+    if got != want:
+        fail(f"{what}: the count reads {got!r}, expected {want!r}")
+
+
+def check_filter(driver, shots, header_files):
     from selenium.webdriver.common.by import By
     boxes = driver.find_elements(By.CSS_SELECTOR, ".filter input[type=search]")
     rows = rows_state(driver)
@@ -231,6 +297,7 @@ def check_filter(driver, shots):
     box = boxes[0]
     if not all(shown for _, shown in rows):
         fail("rows hidden before anything was typed")
+    check_status(driver, header_files, "before typing")
     # A word of the middle row, typed in the other letter case.
     text, _ = rows[len(rows) // 2]
     words = [w for w in text.split() if len(w) >= 3] or [text.strip()]
@@ -244,6 +311,7 @@ def check_filter(driver, shots):
             fail(f"filter {query!r}: wrong rows shown or hidden: {wrong[:5]}")
         if not any(expected) and any(sections_shown(driver)):
             fail(f"filter {query!r}: areas without a matching row still shown")
+        check_status(driver, header_files, f"filter {query!r}")
         if query == queries[0]:
             driver.save_screenshot(str(shots / "filtered.png"))
     type_filter(driver, box, "")
@@ -251,7 +319,82 @@ def check_filter(driver, shots):
         fail("clearing the filter does not show every row and area again")
 
 
-def check_width(driver, shots, name, width, height, mobile):
+def check_new_only(driver, shots, header_files, expected_new):
+    """The "New only" switch: a labelled checkbox that keyboard reaches and
+    sets, showing just the marked rows, and all of them again when unset."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    switches = driver.find_elements(By.CSS_SELECTOR, ".filter input[type=checkbox]")
+    if not expected_new:
+        if switches:
+            fail("a new-only switch on a page without new files")
+        return
+    if len(switches) != 1:
+        fail(f"{len(switches)} new-only switches (one expected)")
+        return
+    switch = switches[0]
+    label = driver.execute_script(
+        "const s = arguments[0]; return s.labels.length ? s.labels[0].textContent.trim() : '';", switch)
+    if label != "New only":
+        fail(f"the new-only switch is labelled {label!r}")
+    # Tab from the filter box reaches it; space sets it.
+    box = driver.find_element(By.CSS_SELECTOR, ".filter input[type=search]")
+    box.click()
+    box.send_keys(Keys.TAB)
+    if not driver.execute_script("return document.activeElement === arguments[0];", switch):
+        fail("Tab from the filter box does not reach the new-only switch")
+        return
+    driver.switch_to.active_element.send_keys(Keys.SPACE)
+    deadline = time.monotonic() + 10
+    while True:
+        time.sleep(0.2)
+        state = driver.execute_script("""
+          return Array.from(document.querySelectorAll('main tr.entry'), r => [r.cells[0].textContent, r.checkVisibility()]);
+        """)
+        shown = sorted(name for name, visible in state if visible)
+        if shown == sorted(expected_new) or time.monotonic() > deadline:
+            break
+    if not switch.is_selected():
+        fail("space does not set the new-only switch")
+    if shown != sorted(expected_new):
+        fail(f"new only: rows shown {shown[:5]}..., expected {sorted(expected_new)[:5]}...")
+    check_status(driver, header_files, "new only")
+    driver.save_screenshot(str(shots / "new-only.png"))
+    driver.switch_to.active_element.send_keys(Keys.SPACE)
+    time.sleep(0.3)
+    if not all(driver.execute_script(
+            "return Array.from(document.querySelectorAll('main tr.entry'), r => r.checkVisibility());")):
+        fail("unsetting the new-only switch does not show every row again")
+
+
+def check_art(driver, art):
+    """At the width in force: each art description in a monospace font with
+    its blanks kept, wrapped inside its cell (several lines, none past it)."""
+    for text in art:
+        cell = driver.execute_script("""
+          const cell = Array.from(document.querySelectorAll('main td.desc')).find(td => td.textContent.includes(arguments[0]));
+          if (!cell) return null;
+          cell.scrollIntoView();
+          const style = getComputedStyle(cell);
+          const box = cell.getBoundingClientRect();
+          return {font: style.fontFamily, space: style.whiteSpace, right: box.right, height: box.height,
+                  line: parseFloat(style.lineHeight), scroll: cell.scrollWidth, client: cell.clientWidth,
+                  inner: window.innerWidth};
+        """, text.strip())
+        if cell is None:
+            fail("art not shown as it is: " + repr(text))
+            continue
+        if not cell["font"].startswith('"DejaVu Sans Mono"'):
+            fail("art not in the monospace font: " + cell["font"])
+        if cell["space"] != "pre-wrap":
+            fail("art does not keep its blanks and line breaks: white-space is " + cell["space"])
+        if cell["right"] > cell["inner"] or cell["scroll"] > cell["client"]:
+            fail(f"art runs past its cell or the screen: {cell}")
+        if cell["height"] < 2 * cell["line"]:
+            fail(f"art wider than the screen does not wrap: {cell}")
+
+
+def check_width(driver, shots, name, width, height, mobile, art=()):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
     driver.execute_script("window.scrollTo(0, 0)")
@@ -268,6 +411,21 @@ def check_width(driver, shots, name, width, height, mobile):
         fail(f"{name}: the page scrolls sideways ({sizes['scroll']} px in {sizes['inner']} px)")
     if sizes["first"] <= 0 or sizes["first"] > width:
         fail(f"{name}: the content is {sizes['first']} px wide")
+    # A row with the new mark is laid out as the others are, and so is its name.
+    layouts = driver.execute_script("""
+      return Array.from(new Set(Array.from(document.querySelectorAll('main tr.entry:not(.missing)'), r => {
+        const row = getComputedStyle(r), name = getComputedStyle(r.cells[0]);
+        return [row.display, name.display, name.fontSize, name.textTransform].join(' ');
+      })));
+    """)
+    if len(layouts) > 1:
+        fail(f"{name}: the file rows are not laid out alike: {layouts}")
+    if art:
+        check_art(driver, art)
+        after = driver.execute_script("return document.documentElement.scrollWidth;")
+        if after > width:
+            fail(f"{name}: the page scrolls sideways at the art ({after} px in {width} px)")
+        driver.execute_script("window.scrollTo(0, 0)")
     driver.save_screenshot(str(shots / (name + ".png")))
     full = min(sizes["height"], 8000)
     # Rows off the screen are not laid out (content-visibility): make the
@@ -307,7 +465,7 @@ def main():
         return 2
     shots = pathlib.Path(args.shots_dir)
     shots.mkdir(parents=True, exist_ok=True)
-    areas, entries, texts, count = read_expect(args.expect)
+    areas, entries, texts, count, more = read_expect(args.expect)
 
     profile = tempfile.mkdtemp(prefix="talvo-chromium-")
     driver = None
@@ -322,10 +480,12 @@ def main():
         driver.get(page_url)
         loaded = time.monotonic() - started
         facts = page_facts(driver)
-        check_structure(facts, areas, entries, texts, count)
+        check_structure(facts, areas, entries, texts, count, more)
+        header_files = facts["headerFiles"]
         check_width(driver, shots, "desktop", 1920, 1080, False)
-        check_width(driver, shots, "phone", 360, 740, True)
-        check_filter(driver, shots)
+        check_width(driver, shots, "phone", 360, 740, True, more.art)
+        check_filter(driver, shots, header_files)
+        check_new_only(driver, shots, header_files, more.new)
         # Whatever the filter typing may have set off.
         if page_facts(driver)["dialogs"]:
             fail("dialogs were opened while filtering")

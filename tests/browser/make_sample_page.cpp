@@ -81,6 +81,7 @@ struct Sample {
       expect << "entry\t" << shown_name << "\n";
       ++rows;
     }
+    if (entry.found && y >= 2024) expect << "new\t" << shown_name << "\n";
     if (!entry.found && state.offline) ++offline;
     if (entry.found) {
       ++area_files;
@@ -112,8 +113,13 @@ int main(int argc, char** argv) {
   talvo::testing::ConsoleNotices notices{console};
   talvo::listing::Settings state;
   std::ofstream expect(argv[2], std::ios::binary);
+  // A title with markup and a code page 437 letter; the files of 2024 on are new.
+  talvo::listing::Presentation shown;
+  shown.title = "The Example BBS \x82 <b>&amp;</b>";
+  expect << "title\tThe Example BBS \xC3\xA9 <b>&amp;</b>\n";
+  shown.new_from = talvo::host::DateTime{.Year = 2024, .Month = 1, .Day = 1};
   std::unique_ptr<CatalogueWriter> writer =
-      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), {talvo::host::cp437_to_utf8}, 1797275118, notices);
+      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), {talvo::host::cp437_to_utf8}, shown, 1797275118, notices);
   Sample s{state, *writer, expect};
 
   s.line(LineKind::included, "  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
@@ -140,6 +146,13 @@ int main(int argc, char** argv) {
   s.file("TETRIS.ZIP", "TETRIS.ZIP", 48211, 1990, 3, 4, "Falling blocks classic with high score table");
   s.file("CAFE.ZIP", "CAFE.ZIP", 77000, 1993, 8, 15, "Caf\x82 M\x81ller's Stra\xE1" "e: a text adventure \xAF\xAF 100% \xF8" "C");
   s.shows("Café Müller's Straße: a text adventure »» 100% °C");
+  // Art wider than a phone, with runs of blanks, on one line.
+  std::string art;
+  for (int i = 0; i < 6; ++i) art += "\xDB\xDB\xB2\xB2\xB1\xB1\xB0\xB0    \xC9\xCD\xCD\xBB  ";
+  s.file("ARTPACK.ZIP", "ARTPACK.ZIP", 123456, 1996, 7, 1, art);
+  std::string art_shown;
+  for (int i = 0; i < 6; ++i) art_shown += "██▓▓▒▒░░    ╔══╗  ";
+  expect << "art\t" << art_shown << "\n";
   s.file("CHESS.ZIP", "CHESS.ZIP", 351092, 1995, 2, 27,
          "Chess program: 12 levels, opening book, analysis mode, replays of famous games from 1851 on");
   s.area_end();
@@ -206,6 +219,7 @@ int main(int argc, char** argv) {
   s.grand_total();
   writer->run_end(state, s.totals());
   expect << "count\t" << s.areas << "\t" << s.rows << "\n";
+  expect << "files\t" << s.total_files << "\n";
   expect.close();
   if (!writer->close() || expect.fail()) {
     std::fprintf(stderr, "make_sample_page: writing failed: %s\n", console.text().c_str());

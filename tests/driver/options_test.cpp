@@ -123,6 +123,9 @@ TEST(Options, BeginningsOfNames) {
   EXPECT_EQ(parse_options({"--da", "7", "x"}).error,
             "talvo: option '--da' is ambiguous; possibilities: '--date-format' '--days'");
   EXPECT_EQ(parse_options({"--day", "7", "x"}).days, 7);
+  // --new-days and --title begin with letters no other option does.
+  EXPECT_EQ(parse_options({"--n", "3", "x"}).new_days, 3);
+  EXPECT_EQ(parse_options({"--t", "BBS", "x"}).title, "BBS");
   // The empty name is no beginning of any.
   EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }
@@ -131,7 +134,7 @@ TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
                              "-q, --quiet", "--html FILE", "--json FILE", "--since DATE", "--days N", "--jobs N",
-                             "--date-format FORMAT"}) {
+                             "--date-format FORMAT", "--title TEXT", "--new-days N"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -165,6 +168,19 @@ TEST(Options, ReadsExtraOutputsAndNewFilesSelections) {
   EXPECT_EQ(parse_options({"x"}).jobs, std::nullopt);
 }
 
+TEST(Options, ReadsTheTitleAndTheDaysThatAreNew) {
+  Options plain = parse_options({"x"});
+  EXPECT_EQ(plain.title, "");
+  EXPECT_EQ(plain.new_days, 7);
+  // The title is taken byte for byte: the page converts it from the code page.
+  Options o = parse_options({"--title", "The \x82 <BBS>", "--new-days=0", "x"});
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.title, "The \x82 <BBS>");
+  EXPECT_EQ(o.new_days, 0);
+  EXPECT_EQ(parse_options({"--title=--days", "--new-days", "1000000", "x"}).title, "--days");
+  EXPECT_EQ(parse_options({"--new-days", "1000000", "x"}).new_days, 1000000);
+}
+
 TEST(Options, RefusesMalformedSelectionsAndMissingValues) {
   struct Bad {
     std::vector<std::string> args;
@@ -188,6 +204,11 @@ TEST(Options, RefusesMalformedSelectionsAndMissingValues) {
            {{"--days", "99999999999999999999"},
             "talvo: --days wants a number of days from 0 to 1000000, not '99999999999999999999'"},
            {{"--days", "3", "--since", "2024-01-01"}, "talvo: --since and --days cannot be used together"},
+           {{"--new-days", "-1"}, "talvo: --new-days wants a number of days from 0 to 1000000, not '-1'"},
+           {{"--new-days", "seven"}, "talvo: --new-days wants a number of days from 0 to 1000000, not 'seven'"},
+           {{"--new-days="}, "talvo: --new-days wants a number of days from 0 to 1000000, not ''"},
+           {{"--new-days", "1000001"}, "talvo: --new-days wants a number of days from 0 to 1000000, not '1000001'"},
+           {{"x.cfg", "--title"}, "talvo: option '--title' requires an argument"},
            {{"--jobs", "0"}, "talvo: --jobs wants a number of threads from 1 to 256, not '0'"},
            {{"--jobs", "257"}, "talvo: --jobs wants a number of threads from 1 to 256, not '257'"},
            {{"--jobs", "0002"}, "talvo: --jobs wants a number of threads from 1 to 256, not '0002'"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,8 +114,9 @@ class HtmlWriterTest : public ::testing::Test {
  protected:
   HtmlWriterTest() { make_writer({host::cp437_to_utf8}); }
 
-  void make_writer(TextConversion text) {
-    writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(text), kMadeAt, notices);
+  void make_writer(TextConversion text, Presentation shown = {}) {
+    writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(text), std::move(shown), kMadeAt,
+                              notices);
   }
   // The run's totals are counted as a run counts them: what the events show.
   void area(std::string_view title) {
@@ -159,7 +161,11 @@ class HtmlWriterTest : public ::testing::Test {
     EXPECT_EQ(closes, 1);
     return page;
   }
-  std::string main_part() { return between(page, "<main>\n", "</main>"); }
+  // What main holds, after its start tag.
+  std::string main_part() {
+    std::string inside = between(page, "<main ", "</main>");
+    return inside.substr(inside.find(">\n") + 2);
+  }
 
   MemoryConsole console;
 
@@ -363,7 +369,8 @@ TEST_F(HtmlWriterTest, HostileTextStaysText) {
       "thead", "/thead", "tbody", "/tbody", "tr", "/tr", "th", "/th", "td", "/td", "pre", "/pre", "br", "div", "/div", "colgroup", "/colgroup", "col", "footer",
       "/footer", "script", "/script"};
   const std::set<std::string> attributes = {"html", "lang", "charset", "name", "content", "http-equiv", "class", "title",
-                                            "datetime", "id", "href", "rel", "aria-labelledby", "scope", "colspan"};
+                                            "datetime", "id", "href", "rel", "aria-labelledby", "scope", "colspan",
+                                            "data-files"};
   std::size_t links = 0;
   for (const Tag& tag : tags_of(page)) {
     EXPECT_TRUE(elements.count(tag.name)) << "element " << tag.name;
@@ -449,6 +456,85 @@ TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
   EXPECT_EQ(console.text(), "Unable to write /nonexistent-talvo-dir\n");
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(page, "");
+}
+
+// The title and heading: the operator's title (from the code page, escaped)
+// or the default, and the first day of the listing's selection.
+TEST_F(HtmlWriterTest, TitleAndHeading) {
+  struct Case {
+    std::string title;
+    std::optional<host::DateTime> since;
+    std::string shown;
+  };
+  const host::DateTime day{.Year = 2026, .Month = 12, .Day = 10};
+  for (const Case& c : std::vector<Case>{
+           {"", std::nullopt, "File catalogue"},
+           {"Caf\x82 <b>&amp;\"BBS\"</b>", std::nullopt, "Caf\xC3\xA9 &lt;b&gt;&amp;amp;&quot;BBS&quot;&lt;/b&gt;"},
+           {"", day, "File catalogue: new since 2026-12-10"},
+           {"The BBS", day, "The BBS: new since 2026-12-10"},
+       }) {
+    page.clear();
+    closes = 0;
+    make_writer({host::cp437_to_utf8}, Presentation{.title = c.title, .listed_since = c.since, .new_from = {}});
+    finish();
+    EXPECT_EQ(between(page, "<title>", "</title>"), c.shown);
+    EXPECT_EQ(between(page, "<h1>", "</h1>"), c.shown);
+    expect_clean_utf8(page);
+  }
+}
+
+// Files of the first new day on carry the mark in their date's cell and the
+// row's class; older files, missing ones and pages without marks do not. main
+// carries the header's count of files for the filter's count.
+TEST_F(HtmlWriterTest, NewFilesAreMarked) {
+  make_writer({host::cp437_to_utf8},
+              Presentation{.title = {}, .listed_since = {}, .new_from = host::DateTime{.Year = 2026, .Month = 12, .Day = 10}});
+  state.offline = true;
+  area("A");
+  found("OLD.ZIP", 1, "a", 2026, 12, 9);
+  found("FIRST.ZIP", 2, "b", 2026, 12, 10);
+  found("LATER.ZIP", 3, "c", 2027, 1, 1);
+  missing("GONE.ZIP", "d");
+  area_end(3, 6);
+  finish();
+  std::string main = main_part();
+  EXPECT_NE(main.find("<tr class=\"entry\"><td class=\"name\">OLD.ZIP</td><td class=\"size\" title=\"1 bytes\">1 B</td>"
+                      "<td class=\"date\"><time datetime=\"2026-12-09\">2026-12-09</time></td>"),
+            std::string::npos)
+      << main;
+  EXPECT_NE(main.find("<tr class=\"entry new\"><td class=\"name\">FIRST.ZIP</td><td class=\"size\" title=\"2 bytes\">2 B</td>"
+                      "<td class=\"date\"><time datetime=\"2026-12-10\">2026-12-10</time> <span class=\"new\">new</span></td>"),
+            std::string::npos)
+      << main;
+  EXPECT_NE(main.find("<tr class=\"entry new\"><td class=\"name\">LATER.ZIP</td>"), std::string::npos);
+  EXPECT_NE(main.find("<tr class=\"entry missing\"><td class=\"name\">GONE.ZIP</td>"), std::string::npos);
+  EXPECT_EQ(count(main, ">new</span>"), 2u);
+  EXPECT_NE(page.find("<strong>3</strong> files in"), std::string::npos);
+  EXPECT_NE(page.find("<main data-files=\"3\">\n"), std::string::npos);
+
+  // Without a first new day nothing is marked.
+  page.clear();
+  closes = 0;
+  totals = {};
+  make_writer({host::cp437_to_utf8});
+  area("A");
+  found("LATER.ZIP", 3, "c", 2027, 1, 1);
+  area_end(1, 3);
+  finish();
+  EXPECT_EQ(count(page, "new\">"), 0u);
+  EXPECT_NE(page.find("<main data-files=\"1\">\n"), std::string::npos);
+}
+
+// Descriptions keep their blanks: the markup adds none inside the cell,
+// where the style keeps every blank and line break.
+TEST_F(HtmlWriterTest, DescriptionsKeepTheirBlanks) {
+  area("Art");
+  found("ART.ZIP", 1, "\xDB\xDB  \xB0\xB0    \xC9\xCD\xBB");
+  more("  \xC8\xCD\xBC  end");
+  area_end(1, 1);
+  finish();
+  EXPECT_NE(main_part().find("<td class=\"desc\">██  ░░    ╔═╗<br>  ╚═╝  end</td></tr>\n"), std::string::npos)
+      << main_part();
 }
 
 }  // namespace

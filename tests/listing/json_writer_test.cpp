@@ -49,11 +49,11 @@ TEST(JsonString, EscapesWhatJsonMustAndKeepsUtf8Whole) {
 // A run whose outputs are a listing (OUT) and the feed (FEED), made at
 // made_at, in UTC.
 struct FeedRun {
-  explicit FeedRun(std::int64_t made_at) {
+  explicit FeedRun(std::int64_t made_at, Presentation shown = {}) {
     setenv("TZ", "UTC", 1);
     tzset();
     r.open_listing("OUT");
-    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), {host::cp437_to_utf8}, made_at));
+    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), {host::cp437_to_utf8}, shown, made_at));
   }
   testing::AreaRun r;
 };
@@ -78,7 +78,8 @@ TEST(JsonWriter, WritesTheCatalogueInOrder) {
   ASSERT_TRUE(r.close());
 
   EXPECT_EQ(fs.staged("FEED"),
-            "{\"generator\": \"TALVO " TALVO_VERSION "\", \"made\": \"1971-01-01T01:01:01Z\", \"catalogue\": [\n"
+            "{\"generator\": \"TALVO " TALVO_VERSION "\", \"made\": \"1971-01-01T01:01:01Z\", \"title\": \"File catalogue\", "
+            "\"catalogue\": [\n"
             "{\"kind\": \"literal\", \"text\": \"Top\"},\n"
             "{\"kind\": \"area\", \"title\": \"T\xC3\xB6tel\", \"filesbbs\": \"/A/FILES.BBS\", \"entries\": [\n"
             "{\"kind\": \"other\", \"text\": \"-- \xC3\xA9t\xC3\x9F --\"},\n"
@@ -109,6 +110,37 @@ TEST(JsonWriter, DatesOutsideTheUsualYears) {
   std::string feed = fs.staged("FEED");
   EXPECT_NE(feed.find("\"name\": \"BC.ZIP\", \"size\": 1, \"date\": \"-0005-10-17\""), std::string::npos) << feed;
   EXPECT_NE(feed.find("\"name\": \"FAR.ZIP\", \"size\": 2, \"date\": \"12345-01-02\""), std::string::npos) << feed;
+}
+
+// The feed's title is the operator's, converted and escaped like the lists'
+// text; files of the first new day on carry "new": true, the others and the
+// missing files no such member.
+TEST(JsonWriter, TitleAndNewMarks) {
+  Presentation shown;
+  shown.title = "Caf\x82 \"BBS\"";
+  shown.new_from = host::DateTime{.Year = 2024, .Month = 3, .Day = 10};
+  FeedRun run(0, shown);
+  testing::AreaRun& r = run.r;
+  MemoryFileSystem& fs = r.fs;
+  fs.add("/A/FILES.BBS", crlf("OLD.ZIP a\nFIRST.ZIP b\nLATER.ZIP c\nGONE.ZIP d\n"));
+  fs.add_sized("/A/OLD.ZIP", 1, host::days_from_civil(2024, 3, 9) * 86400 + 86399);
+  fs.add_sized("/A/FIRST.ZIP", 2, host::days_from_civil(2024, 3, 10) * 86400);
+  fs.add_sized("/A/LATER.ZIP", 3, host::days_from_civil(2031, 1, 1) * 86400);
+  r.settings.offline = true;
+  r.process("/A/FILES.BBS", "/A/", "");
+  ASSERT_TRUE(r.close());
+
+  std::string feed = fs.staged("FEED");
+  EXPECT_NE(feed.find("\"title\": \"Caf\xC3\xA9 \\\"BBS\\\"\", \"catalogue\""), std::string::npos) << feed;
+  EXPECT_NE(feed.find("\"name\": \"OLD.ZIP\", \"size\": 1, \"date\": \"2024-03-09\", \"missing\": false, \"description\""),
+            std::string::npos) << feed;
+  EXPECT_NE(feed.find("\"name\": \"FIRST.ZIP\", \"size\": 2, \"date\": \"2024-03-10\", \"missing\": false, \"new\": true, "
+                      "\"description\""),
+            std::string::npos) << feed;
+  EXPECT_NE(feed.find("\"name\": \"LATER.ZIP\", \"size\": 3, \"date\": \"2031-01-01\", \"missing\": false, \"new\": true, "),
+            std::string::npos) << feed;
+  EXPECT_NE(feed.find("\"name\": \"GONE.ZIP\", \"missing\": true, \"description\""), std::string::npos) << feed;
+  EXPECT_EQ(feed.find("\"new\": false"), std::string::npos);
 }
 
 }  // namespace
