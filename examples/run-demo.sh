@@ -20,7 +20,7 @@ while read -r size date name; do
   touch -d "$date 12:00" "$name"
 done < files.txt
 
-"$talvo" --title "The Example BBS" --html ALLFILES.HTML --json ALLFILES.JSON talvo.cfg
+"$talvo" --title "The Example BBS" --url bbs=bbs --html ALLFILES.HTML --json ALLFILES.JSON talvo.cfg
 echo "----- ALLFILES.TXT -----"
 cat ALLFILES.TXT
 echo "----- MISSING.TXT -----"

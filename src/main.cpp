@@ -102,6 +102,13 @@ int main(int argc, char** argv) {
     return driver::check(fs, console, options.config, check_settings);
   }
   driver::RunRequest request = make_request(options, *codepage, static_cast<std::int64_t>(std::time(nullptr)));
+  // DIR is compared with the files' paths as the run reaches them: drives
+  // mapped, made absolute and letter case matched to the disk alike.
+  for (const driver::Options::UrlArgument& url : options.urls) {
+    std::string dir = fs.resolve(fs.full_path(url.dir));
+    if (dir.empty() || dir.back() != '/') dir.push_back('/');
+    request.settings.download_links.push_back({std::move(dir), url.url});
+  }
   unsigned jobs = options.jobs ? *options.jobs : listing::default_jobs();
   std::optional<listing::LookupPool> pool;
   if (jobs > 1) {

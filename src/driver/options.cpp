@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "listing/download_links.h"
 #include "text/join.h"
 
 namespace talvo::driver {
@@ -42,6 +43,9 @@ const char* const kOptionsHelp =
     "      --json FILE      also write the catalogue as a JSON feed into FILE\n"
     "      --title TEXT     the page's and the feed's title (default: File\n"
     "                       catalogue), e.g. --title 'The Example BBS'\n"
+    "      --url DIR=URL    link each file under the host directory DIR to URL\n"
+    "                       and the rest of its path in the page and the feed\n"
+    "                       (repeatable), e.g. --url /srv/bbs=https://bbs.example/f\n"
     "      --new-days N     mark the files of the last N days as new in the page\n"
     "                       and the feed (default 7; 0: no marks), e.g.\n"
     "                       --new-days 14\n"
@@ -127,6 +131,16 @@ bool set_days(Options& options, const std::string& value) {
   return true;
 }
 
+bool set_url(Options& options, const std::string& value) {
+  const std::size_t equals = value.find('=');
+  if (equals == 0 || equals == std::string::npos || !listing::is_link_url(std::string_view(value).substr(equals + 1))) {
+    options.error = "talvo: --url wants DIR=URL with an http, https or relative URL, not '" + value + "'";
+    return false;
+  }
+  options.urls.push_back({value.substr(0, equals), value.substr(equals + 1)});
+  return true;
+}
+
 bool set_new_days(Options& options, const std::string& value) {
   std::int64_t days = day_count(options, "new-days", value);
   if (days < 0) return false;
@@ -206,6 +220,7 @@ const OptionSpec kOptions[] = {
        o.title = value;
        return true;
      }},
+    {"url", 0, true, set_url},
     {"jobs", 0, true, set_jobs},
 };
 

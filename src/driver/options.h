@@ -40,6 +40,13 @@ struct Options {
   // --title TEXT: the page's and the feed's title, in the input's code page;
   // empty: the default title.
   std::string title;
+  // --url DIR=URL, repeatable: the files under DIR link to URL in the page
+  // and the feed. DIR as given; the URL checked.
+  struct UrlArgument {
+    std::string dir;
+    std::string url;
+  };
+  std::vector<UrlArgument> urls;
   // --jobs N: threads that look files up; unset: one per core.
   std::optional<unsigned> jobs;
   std::optional<std::string> config;  // the one operand

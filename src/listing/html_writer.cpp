@@ -83,7 +83,17 @@ class HtmlWriter final : public CatalogueWriter {
     piece_.assign(!entry.found ? "<tr class=\"entry missing\"><td class=\"name\">"
                   : is_new     ? "<tr class=\"entry new\"><td class=\"name\">"
                                : "<tr class=\"entry\"><td class=\"name\">");
-    append_text(piece_, utf8(entry.name));
+    if (entry.url.empty()) {
+      append_text(piece_, utf8(entry.name));
+    } else {
+      // A download link is navigation, not a fetch: the page's policy stays
+      // as strict.
+      piece_.append("<a href=\"");
+      append_text(piece_, entry.url);
+      piece_.append("\">");
+      append_text(piece_, utf8(entry.name));
+      piece_.append("</a>");
+    }
     if (entry.found) {
       piece_.append("</td><td class=\"size\" title=\"");
       text::append_decimal(piece_, entry.size);

@@ -84,6 +84,10 @@ class JsonWriter final : public CatalogueWriter {
       buffer_ += ", \"missing\": false";
       // Absent for the files that are not new, as in feeds made before the mark.
       if (shown_.is_new(entry.date)) buffer_ += ", \"new\": true";
+      if (!entry.url.empty()) {
+        buffer_ += ", \"url\": ";
+        append_json_string(buffer_, entry.url);
+      }
     } else {
       buffer_ += ", \"missing\": true";
     }

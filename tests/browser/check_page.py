@@ -33,6 +33,9 @@ FILE lists what the page must show, one item a line, fields split by a tab:
                           listed so: none listed, none marked)
     art<TAB>TEXT          a description that holds TEXT, which must wrap
                           inside its cell at phone width
+    link<TAB>NAME<TAB>URL the file row NAME links to URL from its name (every
+                          download link is listed so: none listed, none there);
+                          the first relative one is followed by a click
 
 Exit code 0 when every check passes, 1 when one fails, 2 for a wrong command
 line, 77 when Chromium, its driver or Selenium is missing (counted as a
@@ -47,6 +50,7 @@ import shutil
 import sys
 import tempfile
 import time
+import urllib.parse
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -93,6 +97,7 @@ class Expect:
         self.files = None
         self.new = []
         self.art = []
+        self.links = []
 
 
 def read_expect(path):
@@ -121,6 +126,9 @@ def read_expect(path):
             more.new.append(rest)
         elif kind == "art":
             more.art.append(rest)
+        elif kind == "link":
+            name, _, url = rest.partition("\t")
+            more.links.append([name, url])
         else:
             print(f"{path}:{number}: unknown kind {kind!r}")
             sys.exit(2)
@@ -159,7 +167,8 @@ def page_facts(driver):
         styles: document.querySelectorAll('style').length,
         handlers: Array.from(document.querySelectorAll('*')).flatMap(e =>
             Array.from(e.attributes).filter(a => a.name.startsWith('on')).map(a => e.localName + ' ' + a.name)),
-        links: Array.from(document.querySelectorAll('a[href]'), a => [a.getAttribute('href'), a.rel || '']),
+        links: Array.from(document.querySelectorAll('a[href]:not(td.name a)'), a => [a.getAttribute('href'), a.rel || '']),
+        downloads: Array.from(document.querySelectorAll('tr.entry td.name a'), a => [a.textContent, a.getAttribute('href')]),
         sections: Array.from(document.querySelectorAll('main section'), s => [s.id, text(s.querySelector('h2'))]),
         contents: Array.from(document.querySelectorAll('nav a'), a => [a.getAttribute('href'), a.textContent]),
         names: Array.from(document.querySelectorAll('tr.entry td.name'), td => td.textContent),
@@ -221,6 +230,13 @@ def check_structure(facts, areas, entries, texts, count, more):
             fail(f"title {facts['title']!r} and heading {facts['h1']!r}, expected {more.title!r}")
     if more.files is not None and facts["headerFiles"] != str(more.files):
         fail(f"the header counts {facts['headerFiles']!r} files, expected {more.files}")
+    # Download links: from the name, to http(s) or a relative URL only.
+    for name, href in facts["downloads"]:
+        scheme = href.split("/", 1)[0]
+        if ":" in scheme and not href.startswith(("http://", "https://")):
+            fail(f"download link of {name!r} with a scheme of its own: {href!r}")
+    if sorted(facts["downloads"]) != sorted(more.links):
+        fail(f"download links {sorted(facts['downloads'])}, expected {sorted(more.links)}")
     marked = sorted(name for name, _ in facts["marked"])
     if marked != sorted(more.new):
         fail(f"rows marked new: {marked}, expected {sorted(more.new)}")
@@ -453,6 +469,32 @@ def check_log(driver, page_url):
                 fail("the page loads a resource: " + url)
 
 
+def check_download(driver, page_url, links):
+    """Follows the first relative download link by keyboard, as a visitor
+    would, and comes back."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    relative = [(name, url) for name, url in links if not url.startswith(("http://", "https://", "/"))]
+    if not relative:
+        return
+    name, url = relative[0]
+    anchor = None
+    for a in driver.find_elements(By.CSS_SELECTOR, "tr.entry td.name a"):
+        if a.text == name:
+            anchor = a
+    if anchor is None:
+        fail(f"no download link on {name!r}")
+        return
+    anchor.send_keys(Keys.ENTER)
+    expected = urllib.parse.urljoin(page_url, url)
+    deadline = time.monotonic() + 10
+    while driver.current_url != expected and time.monotonic() < deadline:
+        time.sleep(0.1)
+    if driver.current_url != expected:
+        fail(f"following {name!r} led to {driver.current_url!r}, expected {expected!r}")
+    driver.back()
+
+
 def main():
     parser = argparse.ArgumentParser(description="Checks a TALVO web page in headless Chromium.")
     parser.add_argument("page")
@@ -490,6 +532,7 @@ def main():
         if page_facts(driver)["dialogs"]:
             fail("dialogs were opened while filtering")
         check_log(driver, page_url)
+        check_download(driver, page_url, more.links)
         print(f"{page}: {len(facts['sections'])} areas, {len(facts['names'])} rows, loaded in {loaded:.2f} s")
     finally:
         if driver is not None:

@@ -126,6 +126,10 @@ TEST(Options, BeginningsOfNames) {
   // --new-days and --title begin with letters no other option does.
   EXPECT_EQ(parse_options({"--n", "3", "x"}).new_days, 3);
   EXPECT_EQ(parse_options({"--t", "BBS", "x"}).title, "BBS");
+  // --u was --utf8 until --url came.
+  EXPECT_EQ(parse_options({"--u", "x"}).error, "talvo: option '--u' is ambiguous; possibilities: '--utf8' '--url'");
+  EXPECT_TRUE(parse_options({"--ut", "x"}).utf8);
+  EXPECT_EQ(parse_options({"--ur", "d=u", "x"}).urls.size(), 1u);
   // The empty name is no beginning of any.
   EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }
@@ -134,7 +138,7 @@ TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
                              "-q, --quiet", "--html FILE", "--json FILE", "--since DATE", "--days N", "--jobs N",
-                             "--date-format FORMAT", "--title TEXT", "--new-days N"}) {
+                             "--date-format FORMAT", "--title TEXT", "--new-days N", "--url DIR=URL"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -209,6 +213,13 @@ TEST(Options, RefusesMalformedSelectionsAndMissingValues) {
            {{"--new-days="}, "talvo: --new-days wants a number of days from 0 to 1000000, not ''"},
            {{"--new-days", "1000001"}, "talvo: --new-days wants a number of days from 0 to 1000000, not '1000001'"},
            {{"x.cfg", "--title"}, "talvo: option '--title' requires an argument"},
+           {{"--url", "/srv/bbs"}, "talvo: --url wants DIR=URL with an http, https or relative URL, not '/srv/bbs'"},
+           {{"--url", "=https://x"}, "talvo: --url wants DIR=URL with an http, https or relative URL, not '=https://x'"},
+           {{"--url", "/srv/bbs="}, "talvo: --url wants DIR=URL with an http, https or relative URL, not '/srv/bbs='"},
+           {{"--url=/srv=javascript:alert(1)"},
+            "talvo: --url wants DIR=URL with an http, https or relative URL, not '/srv=javascript:alert(1)'"},
+           {{"--url", "/srv=https://a b"},
+            "talvo: --url wants DIR=URL with an http, https or relative URL, not '/srv=https://a b'"},
            {{"--jobs", "0"}, "talvo: --jobs wants a number of threads from 1 to 256, not '0'"},
            {{"--jobs", "257"}, "talvo: --jobs wants a number of threads from 1 to 256, not '257'"},
            {{"--jobs", "0002"}, "talvo: --jobs wants a number of threads from 1 to 256, not '0002'"},
@@ -233,6 +244,23 @@ TEST(Options, ReadsFullDescriptionsAndShowsItInTheHelp) {
     EXPECT_TRUE(o.full_descriptions) << spelling;
   }
   EXPECT_NE(std::string(kOptionsHelp).find("--full-descriptions"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talvo::driver
+
+namespace talvo::driver {
+namespace {
+
+TEST(Options, ReadsDownloadLinksInOrder) {
+  Options o = parse_options({"--url", "/srv/bbs=https://bbs.example/f", "--url=C:\\BBS\\NEW=new=files", "x"});
+  EXPECT_EQ(o.error, "");
+  ASSERT_EQ(o.urls.size(), 2u);
+  EXPECT_EQ(o.urls[0].dir, "/srv/bbs");
+  EXPECT_EQ(o.urls[0].url, "https://bbs.example/f");
+  // The argument splits at its first '='.
+  EXPECT_EQ(o.urls[1].dir, "C:\\BBS\\NEW");
+  EXPECT_EQ(o.urls[1].url, "new=files");
 }
 
 }  // namespace
