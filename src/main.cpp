@@ -27,6 +27,7 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
   request.started = started;
   request.json = options.json;
   request.html = options.html;
+  request.atom = options.atom;
   if (options.since || options.days) {
     request.settings.selectnew = true;
     if (options.since) {
@@ -36,6 +37,16 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
       request.settings.since =
           host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - *options.days);
     }
+  }
+  // The Atom feed's new files: those of --since or --days, else those of
+  // the last days.
+  if (request.settings.selectnew) {
+    request.atom_settings.since = request.settings.since;
+  } else {
+    const std::int64_t new_days = 7;  // --new-days N will give this number
+    host::DateTime today = host::local_date(request.started);
+    request.atom_settings.since =
+        host::civil_from_days(host::days_from_civil(today.Year, today.Month, today.Day) - new_days);
   }
   request.settings.full_descriptions = options.full_descriptions;
   request.settings.date_format = options.date_format;
@@ -97,6 +108,7 @@ int main(int argc, char** argv) {
     check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
     check_settings.json = options.json;
     check_settings.html = options.html;
+    check_settings.atom = options.atom;
     check_settings.codepage = *codepage;
     return driver::check(fs, console, options.config, check_settings);
   }

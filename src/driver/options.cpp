@@ -40,6 +40,8 @@ const char* const kOptionsHelp =
     "                       when there are warnings\n"
     "      --html FILE      also write the catalogue as a web page into FILE\n"
     "      --json FILE      also write the catalogue as a JSON feed into FILE\n"
+    "      --atom FILE      also write the new files (--since, --days; else those\n"
+    "                       of the last 7 days) as an Atom feed into FILE\n"
     "      --since DATE     list only files last written on or after DATE\n"
     "                       (YYYY-MM-DD)\n"
     "      --days N         list only files last written in the last N days\n"
@@ -160,6 +162,11 @@ bool set_html(Options& options, const std::string& value) {
   return true;
 }
 
+bool set_atom(Options& options, const std::string& value) {
+  options.atom = value;
+  return true;
+}
+
 const OptionSpec kOptions[] = {
     {"help", 'h', false, [](Options& o, const std::string&) { return o.help = true; }},
     {"version", 0, false, [](Options& o, const std::string&) { return o.version = true; }},
@@ -177,6 +184,7 @@ const OptionSpec kOptions[] = {
     {"check", 0, false, [](Options& o, const std::string&) { return o.check = true; }},
     {"html", 0, true, set_html},
     {"json", 0, true, set_json},
+    {"atom", 0, true, set_atom},
     {"since", 0, true, set_since},
     {"days", 0, true, set_days},
     {"jobs", 0, true, set_jobs},

@@ -8,6 +8,7 @@
 #include "host/file_system.h"
 #include "host/local_date.h"
 #include "host/utf8_output.h"
+#include "listing/atom_writer.h"
 #include "listing/lookup_pool.h"
 #include "listing/settings.h"
 
@@ -24,6 +25,8 @@ struct RunRequest {
   std::optional<std::string> config;  // the configuration file; none: the usage text
   std::optional<std::string> json;    // --json: the feed
   std::optional<std::string> html;    // --html: the page
+  std::optional<std::string> atom;    // --atom: the Atom feed of new files
+  listing::AtomSettings atom_settings;  // its title and the date from which files are new
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::int64_t started = 0;           // the run's start, seconds since the epoch
