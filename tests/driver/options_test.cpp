@@ -123,6 +123,8 @@ TEST(Options, BeginningsOfNames) {
   EXPECT_EQ(parse_options({"--da", "7", "x"}).error,
             "talvo: option '--da' is ambiguous; possibilities: '--date-format' '--days'");
   EXPECT_EQ(parse_options({"--day", "7", "x"}).days, 7);
+  // No other name begins with a.
+  EXPECT_EQ(parse_options({"--a", "new.atom", "x"}).atom, "new.atom");
   // The empty name is no beginning of any.
   EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }
@@ -130,7 +132,7 @@ TEST(Options, BeginningsOfNames) {
 TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
-                             "-q, --quiet", "--html FILE", "--json FILE", "--since DATE", "--days N", "--jobs N",
+                             "-q, --quiet", "--html FILE", "--json FILE", "--atom FILE", "--since DATE", "--days N", "--jobs N",
                              "--date-format FORMAT"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
@@ -143,10 +145,12 @@ namespace talvo::driver {
 namespace {
 
 TEST(Options, ReadsExtraOutputsAndNewFilesSelections) {
-  Options o = parse_options({"--json", "feed.json", "--html=page.html", "--since=2024-02-29", "x.cfg"});
+  Options o =
+      parse_options({"--json", "feed.json", "--html=page.html", "--atom", "new.atom", "--since=2024-02-29", "x.cfg"});
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(o.json, "feed.json");
   EXPECT_EQ(o.html, "page.html");
+  EXPECT_EQ(o.atom, "new.atom");
   ASSERT_TRUE(o.since);
   EXPECT_EQ(o.since->Year, 2024);
   EXPECT_EQ(o.since->Month, 2);
