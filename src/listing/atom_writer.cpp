@@ -1,6 +1,7 @@
 #include "listing/atom_writer.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "host/ascii.h"
@@ -16,9 +17,7 @@ namespace {
 bool writable_year(std::int64_t year) { return year >= 1 && year <= 9999; }
 
 bool on_or_after(const host::DateTime& date, const host::DateTime& since) {
-  if (date.Year != since.Year) return date.Year > since.Year;
-  if (date.Month != since.Month) return date.Month > since.Month;
-  return date.Day >= since.Day;
+  return std::tie(date.Year, date.Month, date.Day) >= std::tie(since.Year, since.Month, since.Day);
 }
 
 // The urn:uuid: id of a name (RFC 4122 version 5 in the URL name space).
@@ -59,10 +58,7 @@ class AtomWriter final : public CatalogueWriter {
     next.mtime = entry.mtime;
     next.order = order_;
     // A file that would not make the feed is not gathered at all.
-    if (kept_.size() == kMaxAtomEntries && !before(next, kept_.front())) {
-      skipping_ = true;
-      return;
-    }
+    if (kept_.size() == kMaxAtomEntries && !before(next, kept_.front())) return;
     next.name = utf8(entry.name);
     next.description = utf8(entry.description);
     // Fields joined by NUL bytes, which none of them holds: no two files give
@@ -80,11 +76,10 @@ class AtomWriter final : public CatalogueWriter {
   }
 
   void line(const Settings&, const CatalogueLine& line) override {
-    if (line.kind == LineKind::continuation && (open_ || skipping_)) {
-      if (open_) {
-        pending_.description += '\n';
-        pending_.description += utf8(line.description);
-      }
+    // The continuation lines of a file left out go with it: nothing is open.
+    if (line.kind == LineKind::continuation && open_) {
+      pending_.description += '\n';
+      pending_.description += utf8(line.description);
       return;
     }
     end_entry();
@@ -112,7 +107,6 @@ class AtomWriter final : public CatalogueWriter {
   // selection, which keeps the newest kMaxAtomEntries as a heap with the one
   // to drop first at its front.
   void end_entry() {
-    skipping_ = false;
     if (!open_) return;
     open_ = false;
     if (kept_.size() == kMaxAtomEntries) {
@@ -163,7 +157,6 @@ class AtomWriter final : public CatalogueWriter {
   std::vector<AtomEntry> kept_;  // a heap by before(): the worst kept at the front
   AtomEntry pending_;      // the entry that may still get continuation lines
   bool open_ = false;      // pending_ holds one
-  bool skipping_ = false;  // the last entry was left out: its continuations go too
 };
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(AtomWriter, WritesTheNewFilesNewestFirst) {
   f.more("more \"text\"");
   f.file("OLD.ZIP", "old", 1796889600 - 86400, day(2026, 12, 9));
   f.more("not A's");
-  f.file("GONE.ZIP", "missing", 0, {}, false);
+  f.file("GONE.ZIP", "missing", 1797033599, day(2026, 12, 11), false);
   f.more("not A's either");
   f.file("B.ZIP", "", 1797033599, day(2026, 12, 11));  // 2026-12-11T23:59:59Z
   f.area("Caf\x82");
