@@ -1,7 +1,8 @@
 #!/bin/sh
 # Lays out the demo BBS in a fresh directory, with its files sized and dated
 # (git keeps no file dates), runs TALVO on it and prints the listing; the
-# same run writes the catalogue as a web page and a JSON feed.
+# same run writes the catalogue as a web page and a JSON feed, and the new
+# files as an Atom feed.
 # Usage: run-demo.sh TALVO_BINARY WORK_DIR
 set -eu
 talvo=$1
@@ -20,7 +21,7 @@ while read -r size date name; do
   touch -d "$date 12:00" "$name"
 done < files.txt
 
-"$talvo" --title "The Example BBS" --url bbs=bbs --html ALLFILES.HTML --json ALLFILES.JSON talvo.cfg
+"$talvo" --title "The Example BBS" --url bbs=bbs --html ALLFILES.HTML --json ALLFILES.JSON --atom ALLFILES.ATOM talvo.cfg
 echo "----- ALLFILES.TXT -----"
 cat ALLFILES.TXT
 echo "----- MISSING.TXT -----"
@@ -30,6 +31,14 @@ cat MISSING.TXT
 "$talvo" --drive C="$work" areas.cfg
 echo "----- AREAS.TXT -----"
 cat AREAS.TXT
-echo "----- the same catalogue as a web page and a JSON feed -----"
+# The demo's files are from the 1990s, so ALLFILES.ATOM (the files of the
+# last seven days) has no entry; these are the files new since 1996-12-01.
+"$talvo" --since 1996-12-01 --url bbs=bbs --atom NEWFILES.ATOM new.cfg
+echo "----- NEWFILES.TXT -----"
+cat NEWFILES.TXT
+
+echo "----- the same catalogue as a web page and a JSON feed, the new files as Atom feeds -----"
 echo "$work/ALLFILES.HTML"
 echo "$work/ALLFILES.JSON"
+echo "$work/ALLFILES.ATOM"
+echo "$work/NEWFILES.ATOM"

@@ -1,8 +1,9 @@
-// The web page and the JSON feed on any text: titles, names, descriptions,
-// copied lines and download links of arbitrary bytes, in code page 437 or in
-// UTF-8. The page must stay well-formed markup that only the writer made (no
-// element or attribute opened from the text, no script handler, no link of
-// another scheme), the feed valid JSON, both valid UTF-8.
+// The web page, the JSON feed and the Atom feed on any text: titles, names,
+// descriptions, copied lines and download links of arbitrary bytes, in code
+// page 437 or in UTF-8. The page must stay well-formed markup that only the
+// writer made (no element or attribute opened from the text, no script
+// handler, no link of another scheme), the feed valid JSON, the Atom feed
+// well-formed XML, all valid UTF-8.
 //
 // The input is cut at each 0x1E into fields. The first byte of the first
 // field picks the run's code page and the events' order; the fields then feed
@@ -21,6 +22,7 @@
 #include "host/output_notice.h"
 #include "host/utf8.h"
 #include "host/utf8_output.h"
+#include "listing/atom_writer.h"
 #include "listing/download_links.h"
 #include "listing/html_writer.h"
 #include "listing/json_writer.h"
@@ -256,6 +258,69 @@ void check_page(std::string_view page) {
   }
 }
 
+// XML 1.0 as the Atom feed must be: the declaration, then elements opened
+// and closed in order, attributes quoted, text with no '<' and only
+// references after '&'.
+void check_xml(std::string_view xml) {
+  check_text(xml);
+  const std::string_view declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+  check(xml.starts_with(declaration));
+  std::size_t at = declaration.size();
+  std::vector<std::string_view> open;
+  bool root_seen = false;
+  while (at < xml.size()) {
+    const std::size_t lt = xml.find('<', at);
+    const std::string_view text = xml.substr(at, lt == std::string_view::npos ? std::string_view::npos : lt - at);
+    check(text.find('>') == std::string_view::npos);
+    for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+      check(is_reference(text.substr(amp)));
+    }
+    // Text outside the root element is blank.
+    if (open.empty()) check(text.find_first_not_of("\n") == std::string_view::npos);
+    if (lt == std::string_view::npos) break;
+    at = lt + 1;
+    const bool closing = at < xml.size() && xml[at] == '/';
+    if (closing) ++at;
+    const std::size_t name_start = at;
+    while (at < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[at])) != 0 || xml[at] == ':')) ++at;
+    const std::string_view name = xml.substr(name_start, at - name_start);
+    check(!name.empty());
+    bool empty_element = false;
+    for (;;) {
+      while (at < xml.size() && xml[at] == ' ') ++at;
+      check(at < xml.size());
+      if (xml[at] == '>') break;
+      if (xml[at] == '/') {
+        check(!closing && ++at < xml.size() && xml[at] == '>');
+        empty_element = true;
+        break;
+      }
+      check(!closing);
+      const std::size_t attr_start = at;
+      while (at < xml.size() && (std::isalpha(static_cast<unsigned char>(xml[at])) != 0 || xml[at] == ':')) ++at;
+      check(at > attr_start && at + 1 < xml.size() && xml[at] == '=' && xml[at + 1] == '"');
+      const std::size_t end = xml.find('"', at + 2);
+      check(end != std::string_view::npos);
+      const std::string_view value = xml.substr(at + 2, end - at - 2);
+      check(value.find('<') == std::string_view::npos);
+      for (std::size_t amp = value.find('&'); amp != std::string_view::npos; amp = value.find('&', amp + 1)) {
+        check(is_reference(value.substr(amp)));
+      }
+      at = end + 1;
+    }
+    ++at;
+    if (closing) {
+      check(!open.empty() && open.back() == name);
+      open.pop_back();
+    } else if (!empty_element) {
+      check(!root_seen || !open.empty());  // one root element
+      root_seen = true;
+      open.push_back(name);
+    }
+  }
+  check(root_seen && open.empty());
+}
+
 // The fields of the input, taken in turn; empty once they run out.
 class Fields {
  public:
@@ -294,6 +359,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::vector<std::unique_ptr<CatalogueWriter>> writers;
   writers.push_back(talvo::listing::make_html_writer(std::move(page_out), text, shown, 1700000000, notices));
   writers.push_back(talvo::listing::make_json_writer(std::move(feed_out), text, shown, 1700000000));
+  auto atom_out = std::make_unique<talvo::testing::StringOutput>();
+  const std::string& atom = atom_out->text;
+  talvo::listing::AtomSettings atom_settings;
+  atom_settings.title = page_of_run.to_utf8(shown.title);
+  if (mode & 32) atom_settings.since = talvo::host::DateTime{2000, 1, 1};
+  writers.push_back(talvo::listing::make_atom_writer(std::move(atom_out), text, atom_settings, 1700000000));
 
   talvo::listing::Settings settings;
   settings.offline = (mode & 8) != 0;
@@ -335,5 +406,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   check_page(page);
   check_text(feed);
   check(JsonReader(feed).document());
+  check_xml(atom);
   return 0;
 }

@@ -120,6 +120,7 @@ std::string_view what_of(OutputKind kind) {
     case OutputKind::report: return "exception report";
     case OutputKind::feed: return "JSON feed";
     case OutputKind::page: return "HTML page";
+    case OutputKind::atom: return "Atom feed";
   }
   return {};
 }
@@ -327,6 +328,7 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
   request.config = config;
   request.json = settings.json;
   request.html = settings.html;
+  request.atom = settings.atom;
   request.codepage = settings.codepage;
   request.settings.utf8_text = settings.codepage.is_utf8();
   Run run(checking, request, checker, opener);

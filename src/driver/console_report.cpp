@@ -22,7 +22,13 @@ std::string_view switch_label(char keyword) {
   }
 }
 
-std::string_view output_name(OutputKind output) { return output == OutputKind::feed ? "JSON feed" : "HTML page"; }
+std::string_view output_name(OutputKind output) {
+  switch (output) {
+    case OutputKind::feed: return "JSON feed";
+    case OutputKind::atom: return "Atom feed";
+    default: return "HTML page";
+  }
+}
 
 std::string banner(const listing::RunTotals& totals) {
   return text::join({"TALVO " TALVO_VERSION ": ", std::to_string(totals.areas), " areas, ", std::to_string(totals.files),

@@ -41,6 +41,8 @@ const char* const kOptionsHelp =
     "                       when there are warnings\n"
     "      --html FILE      also write the catalogue as a web page into FILE\n"
     "      --json FILE      also write the catalogue as a JSON feed into FILE\n"
+    "      --atom FILE      also write the new files (--since, --days; else those\n"
+    "                       of the last --new-days) as an Atom feed into FILE\n"
     "      --title TEXT     the page's and the feed's title (default: File\n"
     "                       catalogue), e.g. --title 'The Example BBS'\n"
     "      --url DIR=URL    link each file under the host directory DIR to URL\n"
@@ -195,6 +197,11 @@ bool set_html(Options& options, const std::string& value) {
   return true;
 }
 
+bool set_atom(Options& options, const std::string& value) {
+  options.atom = value;
+  return true;
+}
+
 const OptionSpec kOptions[] = {
     {"help", 'h', false, [](Options& o, const std::string&) { return o.help = true; }},
     {"version", 0, false, [](Options& o, const std::string&) { return o.version = true; }},
@@ -212,6 +219,7 @@ const OptionSpec kOptions[] = {
     {"check", 0, false, [](Options& o, const std::string&) { return o.check = true; }},
     {"html", 0, true, set_html},
     {"json", 0, true, set_json},
+    {"atom", 0, true, set_atom},
     {"since", 0, true, set_since},
     {"days", 0, true, set_days},
     {"new-days", 0, true, set_new_days},

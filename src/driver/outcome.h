@@ -8,7 +8,7 @@
 namespace talvo::driver {
 
 // The outputs a run makes.
-enum class OutputKind { listing, report, feed, page };
+enum class OutputKind { listing, report, feed, page, atom };
 
 // What happened at one step of a run.
 enum class What {
@@ -16,7 +16,7 @@ enum class What {
   config_unavailable,      // name: the configuration file
   listing_created,         // name
   listing_failed,          // name
-  output_created,          // name; output: the feed or the page
+  output_created,          // name; output: the feed, the page or the Atom feed
   output_failed,           // name; output as above
   skipped_line,            // a line of the second pass that is neither an area nor a parameter line
   switch_toggled,          // keyword A, C, O, T or E (a report made already); on

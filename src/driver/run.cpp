@@ -9,6 +9,7 @@
 #include "driver/list_area.h"
 #include "driver/quiet_report.h"
 #include "driver/run_context.h"
+#include "listing/atom_writer.h"
 #include "listing/html_writer.h"
 #include "listing/json_writer.h"
 #include "text/helpers.h"
@@ -18,7 +19,8 @@ namespace talvo::driver {
 
 namespace {
 
-// The extra outputs that the run asks for (the JSON feed, the web page),
+// The extra outputs that the run asks for (the JSON feed, the web page, the
+// Atom feed),
 // written byte for byte and replaced like the listing; false when one cannot
 // be created, which ends the run.
 bool open_extra_outputs(Run& run) {
@@ -31,7 +33,8 @@ bool open_extra_outputs(Run& run) {
     const std::optional<std::string>& name;
     OutputKind kind;
   };
-  for (const Extra& extra : {Extra{run.request.json, OutputKind::feed}, Extra{run.request.html, OutputKind::page}}) {
+  for (const Extra& extra : {Extra{run.request.json, OutputKind::feed}, Extra{run.request.html, OutputKind::page},
+                             Extra{run.request.atom, OutputKind::atom}}) {
     if (!extra.name) continue;
     std::unique_ptr<host::Output> file = run.open_output(extra.kind, *extra.name, false);
     // The command line asked for it: no configuration line caused it.
@@ -39,6 +42,13 @@ bool open_extra_outputs(Run& run) {
     if (!file) return false;
     if (extra.kind == OutputKind::feed) {
       run.outputs.add(listing::make_json_writer(std::move(file), to_utf8, shown, run.request.started));
+    } else if (extra.kind == OutputKind::atom) {
+      // New are the files listed by --since or --days, else those that the
+      // page and the feed mark new.
+      listing::AtomSettings atom;
+      if (!run.request.title.empty()) atom.title = to_utf8.to_utf8(run.request.title);
+      atom.since = run.request.settings.selectnew ? std::optional(run.request.settings.since) : run.request.new_from;
+      run.outputs.add(listing::make_atom_writer(std::move(file), to_utf8, atom, run.request.started));
     } else {
       run.outputs.add(listing::make_html_writer(std::move(file), to_utf8, shown, run.request.started, run));
     }

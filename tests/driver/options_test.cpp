@@ -130,6 +130,8 @@ TEST(Options, BeginningsOfNames) {
   EXPECT_EQ(parse_options({"--u", "x"}).error, "talvo: option '--u' is ambiguous; possibilities: '--utf8' '--url'");
   EXPECT_TRUE(parse_options({"--ut", "x"}).utf8);
   EXPECT_EQ(parse_options({"--ur", "d=u", "x"}).urls.size(), 1u);
+  // No other name begins with a.
+  EXPECT_EQ(parse_options({"--a", "new.atom", "x"}).atom, "new.atom");
   // The empty name is no beginning of any.
   EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }
@@ -137,8 +139,8 @@ TEST(Options, BeginningsOfNames) {
 TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
-                             "-q, --quiet", "--html FILE", "--json FILE", "--since DATE", "--days N", "--jobs N",
-                             "--date-format FORMAT", "--title TEXT", "--new-days N", "--url DIR=URL"}) {
+                             "-q, --quiet", "--html FILE", "--json FILE", "--atom FILE", "--since DATE", "--days N",
+                             "--jobs N", "--date-format FORMAT", "--title TEXT", "--new-days N", "--url DIR=URL"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -150,10 +152,12 @@ namespace talvo::driver {
 namespace {
 
 TEST(Options, ReadsExtraOutputsAndNewFilesSelections) {
-  Options o = parse_options({"--json", "feed.json", "--html=page.html", "--since=2024-02-29", "x.cfg"});
+  Options o =
+      parse_options({"--json", "feed.json", "--html=page.html", "--atom", "new.atom", "--since=2024-02-29", "x.cfg"});
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(o.json, "feed.json");
   EXPECT_EQ(o.html, "page.html");
+  EXPECT_EQ(o.atom, "new.atom");
   ASSERT_TRUE(o.since);
   EXPECT_EQ(o.since->Year, 2024);
   EXPECT_EQ(o.since->Month, 2);

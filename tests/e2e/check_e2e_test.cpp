@@ -158,6 +158,10 @@ TEST(Check, ThePageAndTheFeedAreJudgedToo) {
             "CFG: warning: HTML page B/area.dat would create a FILES.BBS or AREA.DAT, which a run refuses (is the "
             "listing-file line missing?)\n"},
            {{"--json", "CFG"}, "CFG: warning: JSON feed CFG would replace a file that the run reads\n"},
+           {{"--atom", "ALL.TXT"}, "CFG: warning: Atom feed ALL.TXT is the listing too\n"},
+           {{"--atom", "A/files.bbs"},
+            "CFG: warning: Atom feed A/files.bbs would replace a FILES.BBS or AREA.DAT (is the listing-file line "
+            "missing?)\n"},
        }) {
     std::vector<std::string> args = {"--check"};
     args.insert(args.end(), c.options.begin(), c.options.end());

@@ -159,6 +159,10 @@ TEST(Safety, NoTwoOutputsShareAFileAndThePageAndFeedKeepTheInputs) {
        "Refusing to replace REP.TXT: another output of this run writes it\n", "REP.TXT"},
       {"the feed named like the configuration", {"--json", "cfg", "cfg"}, "OUT.TXT\r\nA/FILES.BBS\r\n",
        "Refusing to replace cfg: the run reads it\n", "cfg"},
+      {"the Atom feed named like the listing", {"--atom", "out.txt", "cfg"}, "OUT.TXT\r\nA/FILES.BBS\r\n",
+       "Refusing to replace out.txt: another output of this run writes it\n", "OUT.TXT"},
+      {"the Atom feed named like the configuration", {"--atom", "cfg", "cfg"}, "OUT.TXT\r\nA/FILES.BBS\r\n",
+       "Refusing to replace cfg: the run reads it\n", "cfg"},
       {"the page named like a FILES.BBS", {"--html", "a/files.bbs", "cfg"}, "OUT.TXT\r\nA/FILES.BBS\r\n",
        "Refusing to replace a/files.bbs: a FILES.BBS or AREA.DAT is never replaced\n", "A/FILES.BBS"},
   };
