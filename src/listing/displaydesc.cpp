@@ -128,29 +128,20 @@ void displaydesc(const Settings& state, host::Output& target, std::string_view d
   // wrapped styles would cut nothing and never end; there the description is
   // written whole, as in the long style, so no text is lost and the entry still
   // ends with one line end.
-  if (state.utf8_text) {
-    switch (state.desc) {
-      case 1:
-        if (room > 1) return write_hyphenated_utf8(target, description, room, indent);
-        return write_long(target, description);
-      case 2:
-        return write_truncated_utf8(target, description, room);
-      case 3:
-        if (room > 0) return write_wrapped_utf8(target, description, room, indent);
-        return write_long(target, description);
-      default:
-        return write_long(target, description);
-    }
-  }
+  // UTF-8 text is cut in columns on the screen, between whole characters.
+  const bool utf8 = state.utf8_text;
   switch (state.desc) {
     case 1:
-      if (room > 1) return write_hyphenated(target, description, room, indent);
-      return write_long(target, description);
+      if (room <= 1) return write_long(target, description);
+      if (utf8) return write_hyphenated_utf8(target, description, room, indent);
+      return write_hyphenated(target, description, room, indent);
     case 2:
+      if (utf8) return write_truncated_utf8(target, description, room);
       return write_truncated(target, description, room);
     case 3:
-      if (room > 0) return write_wrapped(target, description, room, indent);
-      return write_long(target, description);
+      if (room <= 0) return write_long(target, description);
+      if (utf8) return write_wrapped_utf8(target, description, room, indent);
+      return write_wrapped(target, description, room, indent);
     default:
       return write_long(target, description);
   }

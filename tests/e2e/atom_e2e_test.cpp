@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/atom_titles.h"
 #include "support/e2e.h"
 
 namespace talvo::testing {
 namespace {
-
-// Each entry's title in the feed, in order.
-std::vector<std::string> titles(const std::string& feed) {
-  std::vector<std::string> found;
-  const std::string open = "<entry>\n    <id>";
-  for (std::size_t at = feed.find(open); at != std::string::npos; at = feed.find(open, at + 1)) {
-    const std::size_t begin = feed.find("<title type=\"text\">", at) + 19;
-    found.push_back(feed.substr(begin, feed.find("</title>", begin) - begin));
-  }
-  return found;
-}
 
 // "YYYY-MM-DD HH:MM" (UTC, the runs' zone) of days before now, at that time
 // of day.
@@ -80,7 +70,7 @@ TEST(AtomFeed, TheNewFilesOfSinceNewestFirst) {
   EXPECT_EQ(r.err, console);
 
   const std::string feed = dir.read("new.atom");
-  EXPECT_EQ(titles(feed), (std::vector<std::string>{"NEW2.ZIP", "ONE.TXT", "NEW1.ZIP"}));
+  EXPECT_EQ(atom_entry_titles(feed), (std::vector<std::string>{"NEW2.ZIP", "ONE.TXT", "NEW1.ZIP"}));
   EXPECT_NE(feed.find("<title type=\"text\">NEW1.ZIP</title>\n"
                       "    <updated>2026-12-01T00:00:00Z</updated>\n"
                       "    <content type=\"text\">caf\xC3\xA9 &amp; &lt;more&gt;\nsecond line</content>"),
@@ -108,7 +98,7 @@ TEST(AtomFeed, WithoutADateTheFilesOfTheLastSevenDays) {
   RunResult r = run_talvo({"--atom", "new.atom", "cfg"}, dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(dir.read("OUT.TXT").find("OLD.ZIP"), std::string::npos);
-  EXPECT_EQ(titles(dir.read("new.atom")), (std::vector<std::string>{"RECENT.ZIP", "EDGE.ZIP"}));
+  EXPECT_EQ(atom_entry_titles(dir.read("new.atom")), (std::vector<std::string>{"RECENT.ZIP", "EDGE.ZIP"}));
   validated(dir, "new.atom");
 
   // The days that --new-days counts, and download links: the link, the
@@ -123,7 +113,7 @@ TEST(AtomFeed, WithoutADateTheFilesOfTheLastSevenDays) {
            {{"--new-days", "0", "--atom", "new.atom", "cfg"}, {}},
        }) {
     ASSERT_EQ(run_talvo(c.args, dir.path()).exit_code, 0);
-    EXPECT_EQ(titles(dir.read("new.atom")), c.titles) << c.args[1];
+    EXPECT_EQ(atom_entry_titles(dir.read("new.atom")), c.titles) << c.args[1];
     validated(dir, "new.atom");
   }
   ASSERT_EQ(run_talvo({"--url", "A=https://bbs.example/a", "--atom", "new.atom", "cfg"}, dir.path()).exit_code, 0);
@@ -137,7 +127,7 @@ TEST(AtomFeed, WithoutADateTheFilesOfTheLastSevenDays) {
   // Nothing new: a feed without entries, still valid.
   dir.write("A/FILES.BBS", crlf("OLD.ZIP old\n"));
   ASSERT_EQ(run_talvo({"--atom", "new.atom", "cfg"}, dir.path()).exit_code, 0);
-  EXPECT_EQ(titles(dir.read("new.atom")), std::vector<std::string>{});
+  EXPECT_EQ(atom_entry_titles(dir.read("new.atom")), std::vector<std::string>{});
   validated(dir, "new.atom");
 }
 

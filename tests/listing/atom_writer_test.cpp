@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "host/utf8_output.h"
+#include "support/atom_titles.h"
 #include "support/string_output.h"
 
 namespace talvo::listing {
 namespace {
+
+using testing::atom_entry_titles;
 
 constexpr std::int64_t kMadeAt = 1797508800;  // 2026-12-17T12:00:00Z
 
@@ -54,17 +57,6 @@ struct Feed {
 std::string numbered(std::string prefix, int i) {
   prefix += std::to_string(i);
   return prefix;
-}
-
-// Each entry's <title> in the feed, in order.
-std::vector<std::string> titles(const std::string& feed) {
-  std::vector<std::string> found;
-  const std::string open = "<entry>\n    <id>";
-  for (std::size_t at = feed.find(open); at != std::string::npos; at = feed.find(open, at + 1)) {
-    const std::size_t begin = feed.find("<title type=\"text\">", at) + 19;
-    found.push_back(feed.substr(begin, feed.find("</title>", begin) - begin));
-  }
-  return found;
 }
 
 // The whole feed: newest first, files of one time in catalogue order;
@@ -172,7 +164,7 @@ TEST(AtomWriter, KeepsTheNewestFiveHundred) {
     if (i % 3 == 0) f.more(numbered("c", i));
   }
   const std::string feed = f.finish();
-  const std::vector<std::string> got = titles(feed);
+  const std::vector<std::string> got = atom_entry_titles(feed);
   ASSERT_EQ(got.size(), kMaxAtomEntries);
   // The expected order: by time, newest first, then by place.
   std::vector<std::pair<int, int>> all;
@@ -200,7 +192,7 @@ TEST(AtomWriter, LeavesOutYearsBeyondOneTo9999) {
   g.file("Y9999", "", 253402300799, day(9999, 12, 31));
   g.file("Y0", "", -62135596801, day(0, 12, 31));
   const std::string feed = g.finish();
-  EXPECT_EQ(titles(feed), std::vector<std::string>{"Y9999"});
+  EXPECT_EQ(atom_entry_titles(feed), std::vector<std::string>{"Y9999"});
   EXPECT_NE(feed.find("<updated>9999-12-31T23:59:59Z</updated>\n  <generator"), std::string::npos);
 
   // Year 1 is written, when the feed's files go back that far.
@@ -214,7 +206,7 @@ TEST(AtomWriter, LeavesOutYearsBeyondOneTo9999) {
   writer->file_entry(s, FileEntry{"Y0", "", true, 1, -62135596801, day(0, 12, 31), {}});
   writer->file_entry(s, FileEntry{"Y1", "", true, 1, -62135596800, day(1, 1, 1), {}});
   writer->run_end(s, RunTotals{});
-  EXPECT_EQ(titles(out->text), std::vector<std::string>{"Y1"});
+  EXPECT_EQ(atom_entry_titles(out->text), std::vector<std::string>{"Y1"});
   EXPECT_NE(out->text.find("<updated>0001-01-01T00:00:00Z</updated>"), std::string::npos);
 }
 
