@@ -31,22 +31,14 @@ void write_hyphenated(host::Output& target, std::string_view d, int room, std::s
   } while (!d.empty());
 }
 
-void write_wrapped(host::Output& target, std::string_view d, int room, std::string_view indent) {
-  const std::size_t r = static_cast<std::size_t>(room);
-  do {
-    while (!d.empty() && d.front() == ' ') d.remove_prefix(1);
-    if (d.size() > r) {
-      std::string_view l = d.substr(0, r);
-      std::size_t p = r;
-      while (p > kWrapFloor && separators.find(l[p - 1]) == std::string_view::npos) --p;
-      target.line(l.substr(0, p));
-      d.remove_prefix(p);
-      target.write(indent);
-    } else {
-      target.line(d);
-      d = {};
-    }
-  } while (!d.empty());
+// The bytes of the first line of d in room r: all of it when it fits; else
+// up to the last separator at a position from the wrap floor + 1 to r, or
+// exactly the floor's bytes when there is none.
+std::size_t wrapped_cut_bytes(std::string_view d, std::size_t r) {
+  if (d.size() <= r) return d.size();
+  std::size_t p = r;
+  while (p > kWrapFloor && separators.find(d[p - 1]) == std::string_view::npos) --p;
+  return p;
 }
 
 // The same styles on UTF-8 text, counted in columns on the screen: a
@@ -78,7 +70,9 @@ void write_hyphenated_utf8(host::Output& target, std::string_view d, int room, s
 // The bytes of the first line of d: the longest run of whole characters in
 // room columns, ending after the last separator whose column is past the
 // wrap floor; with none there, the longest run in the floor's columns.
-std::size_t wrapped_cut(std::string_view d, std::size_t room) {
+std::size_t wrapped_cut_utf8(std::string_view d, std::size_t room) {
+  // A wide character alone in a room of one column is the last line.
+  if (text::utf8_columns(d) <= room) return d.size();
   const std::size_t fit = fitting_at_least_one(d, room);
   std::size_t at = 0;
   std::size_t columns = 0;
@@ -97,12 +91,14 @@ std::size_t wrapped_cut(std::string_view d, std::size_t room) {
   return at_floor > 0 ? at_floor : fit;
 }
 
-void write_wrapped_utf8(host::Output& target, std::string_view d, int room, std::string_view indent) {
+// Lines cut where first_line says (d.size() when the rest fits), blanks at
+// the front of each remainder dropped.
+void write_wrapped(host::Output& target, std::string_view d, int room, std::string_view indent,
+                   std::size_t (*first_line)(std::string_view, std::size_t)) {
   const std::size_t r = static_cast<std::size_t>(room);
   do {
     while (!d.empty() && d.front() == ' ') d.remove_prefix(1);
-    // A wide character alone in a room of one column is the last line.
-    const std::size_t p = text::utf8_columns(d) > r ? wrapped_cut(d, r) : d.size();
+    const std::size_t p = first_line(d, r);
     if (p < d.size()) {
       target.line(d.substr(0, p));
       d.remove_prefix(p);
@@ -140,8 +136,7 @@ void displaydesc(const Settings& state, host::Output& target, std::string_view d
       return write_truncated(target, description, room);
     case 3:
       if (room <= 0) return write_long(target, description);
-      if (utf8) return write_wrapped_utf8(target, description, room, indent);
-      return write_wrapped(target, description, room, indent);
+      return write_wrapped(target, description, room, indent, utf8 ? wrapped_cut_utf8 : wrapped_cut_bytes);
     default:
       return write_long(target, description);
   }
