@@ -33,9 +33,11 @@ void BM_ProcessArea(benchmark::State& state) {
   talvo::listing::Outputs outputs;
   outputs.open_listing(std::move(listing));
   outputs.open_report(std::make_unique<talvo::bench::NullOutput>());
+  talvo::host::LocalDates dates;
   for (auto _ : state) {
     auto source = talvo::listing::AreaSource::open(fs, nullptr, "/bbs/area/FILES.BBS", "/bbs/area/", settings.filestyle);
-    benchmark::DoNotOptimize(talvo::listing::process(settings, outputs, *source, "Benchmark area", "/bbs/area/FILES.BBS"));
+    benchmark::DoNotOptimize(
+        talvo::listing::process(settings, outputs, *source, "Benchmark area", "/bbs/area/FILES.BBS", dates));
   }
   benchmark::DoNotOptimize(out->bytes());
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kEntries);

@@ -39,7 +39,7 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   }
   outcome.what = What::area_opened;
   run.report(outcome);
-  outcome.area = listing::process(run.settings, run.outputs, *source, title, paths.list);
+  outcome.area = listing::process(run.settings, run.outputs, *source, title, paths.list, run.local_dates);
   run.totals.add(outcome.area);
   outcome.what = What::area_listed;
   run.report(outcome);

@@ -28,6 +28,7 @@ struct Run : host::OutputNotices {
 
   listing::Settings settings;
   listing::RunTotals totals;
+  host::LocalDates local_dates;  // the listed files' dates, the zone asked once per day
   std::string listingname;    // empty until the listing-file line
   bool summedup = false;      // a grand total has been given
   std::uint64_t failures = 0; // outcomes that count as failures (--strict)

@@ -1,6 +1,9 @@
 #include "host/local_date.h"
 
+#include <climits>
+#include <cstdint>
 #include <ctime>
+#include <memory>
 
 namespace talvo::host {
 
@@ -45,6 +48,62 @@ DateTime utc_date(std::int64_t seconds) {
     --days;
   }
   DateTime d = civil_from_days(days);
+  d.Hour = static_cast<int>(rest / 3600);
+  d.Min = static_cast<int>(rest / 60 % 60);
+  d.Sec = static_cast<int>(rest % 60);
+  return d;
+}
+
+namespace {
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// The zone's offset at seconds, when the local time there is UTC plus that
+// offset to the second (a zone that counts leap seconds is not).
+bool offset_at(std::int64_t seconds, std::int64_t& offset) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return false;
+  offset = tm.tm_gmtoff;
+  const DateTime shifted = utc_date(seconds + offset);
+  return shifted.Year == static_cast<std::int64_t>(tm.tm_year) + 1900 && shifted.Month == tm.tm_mon + 1 &&
+         shifted.Day == tm.tm_mday && shifted.Hour == tm.tm_hour && shifted.Min == tm.tm_min &&
+         shifted.Sec == tm.tm_sec;
+}
+
+}  // namespace
+
+LocalDates::LocalDates() = default;
+LocalDates::~LocalDates() = default;
+
+const LocalDates::DayOffset& LocalDates::day_offset(std::int64_t day) {
+  if (!days_) {
+    days_ = std::make_unique<DayOffset[]>(kDaysCached);
+    civil_ = std::make_unique<CivilDay[]>(kDaysCached);
+  }
+  DayOffset& slot = days_[static_cast<std::size_t>(day & (kDaysCached - 1))];
+  if (slot.utc_day == day) return slot;
+  slot.utc_day = day;
+  std::int64_t start = 0, middle = 0, end = 0;
+  const std::int64_t first = day * 86400;
+  slot.uniform = offset_at(first, start) && offset_at(first + 43200, middle) && offset_at(first + 86399, end) &&
+                 start == middle && middle == end;
+  slot.offset = start;
+  return slot;
+}
+
+DateTime LocalDates::of(std::int64_t seconds) {
+  // Times near the ends of 64-bit arithmetic go the long way.
+  if (seconds <= INT64_MIN / 2 || seconds >= INT64_MAX / 2) return local_date(seconds);
+  const DayOffset& day = day_offset(floor_div(seconds, 86400));
+  if (!day.uniform) return local_date(seconds);
+  const std::int64_t local = seconds + day.offset;
+  const std::int64_t local_day = floor_div(local, 86400);
+  const std::int64_t rest = local - local_day * 86400;
+  // The calendar date of the local day, worked out once per day as well.
+  CivilDay& civil = civil_[static_cast<std::size_t>(local_day & (kDaysCached - 1))];
+  if (civil.day != local_day) civil = {local_day, civil_from_days(local_day)};
+  DateTime d = civil.date;
   d.Hour = static_cast<int>(rest / 3600);
   d.Min = static_cast<int>(rest / 60 % 60);
   d.Sec = static_cast<int>(rest % 60);

@@ -1,5 +1,7 @@
 #pragma once
+#include <climits>
 #include <cstdint>
+#include <memory>
 
 namespace talvo::host {
 
@@ -15,6 +17,37 @@ struct DateTime {
 // The local date and time (the host's TZ rules) of a time in seconds since the
 // epoch, for any year.
 DateTime local_date(std::int64_t seconds);
+
+// Local dates of many times, as local_date gives them, with the zone's rules
+// asked three times per UTC day (its start, middle and end) instead of once
+// per time: where the offset is the same at all three and local time is UTC
+// plus that offset, every time of the day is so (no zone has two transitions
+// within a day that come back to where they began); a day with a
+// transition, or a zone that counts leap seconds, goes the long way. The
+// zone (TZ) must not change while one is in use: one serves one run.
+class LocalDates {
+ public:
+  LocalDates();
+  ~LocalDates();
+  LocalDates(const LocalDates&) = delete;
+  LocalDates& operator=(const LocalDates&) = delete;
+  DateTime of(std::int64_t seconds);
+
+ private:
+  struct DayOffset {
+    std::int64_t utc_day = INT64_MIN;
+    std::int64_t offset = 0;
+    bool uniform = false;
+  };
+  static constexpr std::int64_t kDaysCached = 16384;  // direct-mapped by day: 44 years
+  struct CivilDay {
+    std::int64_t day = INT64_MIN;  // local days from 1970-01-01
+    DateTime date;                 // its Year, Month and Day
+  };
+  const DayOffset& day_offset(std::int64_t day);
+  std::unique_ptr<DayOffset[]> days_;  // by UTC day; made at the first date asked for
+  std::unique_ptr<CivilDay[]> civil_;  // by local day; made with days_
+};
 
 // The proleptic Gregorian calendar, days counted from 1970-01-01: the count of
 // a date, and the date of a count (at midnight).

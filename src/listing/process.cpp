@@ -35,8 +35,8 @@ bool is_new(const Settings& settings, const host::DateTime& date) { return host:
 class AreaListing {
  public:
   AreaListing(const Settings& settings, Outputs& outputs, std::string_view title, std::string_view path,
-              std::string_view directory)
-      : settings_(settings), outputs_(outputs), title_(title), path_(path), directory_(directory) {}
+              std::string_view directory, host::LocalDates& dates)
+      : settings_(settings), outputs_(outputs), title_(title), path_(path), directory_(directory), dates_(dates) {}
 
   void begin() {
     if (settings_.selectnew) {
@@ -95,7 +95,7 @@ class AreaListing {
     }
     entry.size = line.facts.size;
     entry.mtime = line.facts.mtime;
-    entry.date = host::local_date(line.facts.mtime);
+    entry.date = dates_.of(line.facts.mtime);
     progress_.entry_shown = !settings_.selectnew || is_new(settings_, entry.date);
     if (!progress_.entry_shown) return;
     url_.clear();
@@ -130,6 +130,7 @@ class AreaListing {
   std::string_view title_;
   std::string_view path_;
   std::string_view directory_;  // the area's directory on the host, for download links
+  host::LocalDates& dates_;
   std::string url_;             // the entry's download link, reused from entry to entry
   AreaProgress progress_;
   AreaTotals totals_;
@@ -144,8 +145,8 @@ AreaPaths host_paths(host::FileSystem& fs, const std::string& list, const std::s
 }
 
 AreaTotals process(const Settings& settings, Outputs& outputs, AreaSource& source, std::string_view title,
-                   std::string_view path) {
-  AreaListing area(settings, outputs, title, path, source.directory_path());
+                   std::string_view path, host::LocalDates& dates) {
+  AreaListing area(settings, outputs, title, path, source.directory_path(), dates);
   area.begin();
   AreaLine line;
   while (source.next(line)) area.line(line);

@@ -45,5 +45,38 @@ TEST(LocalDate, FollowsTheTimeZone) {
   EXPECT_EQ(local_date(946681200 + 1800).Day, 31);
 }
 
+// The cached dates are local_date's, to the second, in zones with and
+// without transitions, with offsets of half and quarter hours, a transition
+// at midnight, a day that a zone skipped, and leap seconds counted.
+TEST(LocalDates, AgreeWithLocalDateToTheSecond) {
+  for (const char* zone : {"UTC", "Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kathmandu",
+                           "America/Sao_Paulo", "Pacific/Apia", "right/Europe/London",
+                           "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    LocalDates dates;
+    int differences = 0;
+    // 2011 and 2012 (Apia skipped 2011-12-30; Sao Paulo moved its clocks at
+    // midnight), in steps that visit every time of day, then a few far times.
+    std::vector<std::int64_t> times;
+    for (std::int64_t t = 1293840000; t < 1357000000; t += 1031) times.push_back(t);
+    for (std::int64_t t : {std::int64_t(0), std::int64_t(-1), std::int64_t(-2208988800), std::int64_t(5680281600),
+                           std::int64_t(67768036191676800), std::int64_t(-67768040609740800)}) {
+      times.push_back(t);
+    }
+    for (std::int64_t t : times) {
+      const DateTime cached = dates.of(t);
+      const DateTime direct = local_date(t);
+      if (cached.Year != direct.Year || cached.Month != direct.Month || cached.Day != direct.Day ||
+          cached.Hour != direct.Hour || cached.Min != direct.Min || cached.Sec != direct.Sec) {
+        if (++differences <= 3) ADD_FAILURE() << zone << " at " << t;
+      }
+    }
+    EXPECT_EQ(differences, 0) << zone;
+  }
+  setenv("TZ", "UTC", 1);
+  tzset();
+}
+
 }  // namespace
 }  // namespace talvo::host
