@@ -27,6 +27,7 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
   request.started = started;
   request.json = options.json;
   request.html = options.html;
+  request.html_dir = options.html_dir;
   if (options.since || options.days) {
     request.settings.selectnew = true;
     if (options.since) {
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
     check_settings.json = options.json;
     check_settings.html = options.html;
+    check_settings.html_dir = options.html_dir;
     check_settings.codepage = *codepage;
     return driver::check(fs, console, options.config, check_settings);
   }

@@ -22,7 +22,14 @@ std::string_view switch_label(char keyword) {
   }
 }
 
-std::string_view output_name(OutputKind output) { return output == OutputKind::feed ? "JSON feed" : "HTML page"; }
+std::string_view output_name(OutputKind output) {
+  switch (output) {
+    case OutputKind::feed: return "JSON feed";
+    case OutputKind::site_index: return "HTML site index";
+    case OutputKind::site_page: return "HTML site page";
+    default: return "HTML page";
+  }
+}
 
 std::string banner(const listing::RunTotals& totals) {
   return text::join({"TALVO " TALVO_VERSION ": ", std::to_string(totals.areas), " areas, ", std::to_string(totals.files),
@@ -97,6 +104,7 @@ std::string notice_text(const host::OutputNotice& n) {
     case Kind::copy_broken:
       return text::join({"Unable to replace ", n.name, ": ", n.reason, "; writing its old contents back failed too: ",
                          n.restore_reason});
+    case Kind::not_removed: return text::join({"Unable to remove the old page ", n.name, ": ", n.reason});
   }
   return {};
 }

@@ -40,6 +40,9 @@ const char* const kOptionsHelp =
     "                       as FILE:LINE: message, creating nothing; exit code 1\n"
     "                       when there are warnings\n"
     "      --html FILE      also write the catalogue as a web page into FILE\n"
+    "      --html-dir DIR   also write the catalogue as a site into the existing\n"
+    "                       directory DIR: index.html and a page per area and\n"
+    "                       2,000 files (area-N.html, area-N-2.html, ...)\n"
     "      --json FILE      also write the catalogue as a JSON feed into FILE\n"
     "      --title TEXT     the page's and the feed's title (default: File\n"
     "                       catalogue), e.g. --title 'The Example BBS'\n"
@@ -195,6 +198,11 @@ bool set_html(Options& options, const std::string& value) {
   return true;
 }
 
+bool set_html_dir(Options& options, const std::string& value) {
+  options.html_dir = value;
+  return true;
+}
+
 const OptionSpec kOptions[] = {
     {"help", 'h', false, [](Options& o, const std::string&) { return o.help = true; }},
     {"version", 0, false, [](Options& o, const std::string&) { return o.version = true; }},
@@ -211,6 +219,7 @@ const OptionSpec kOptions[] = {
     {"quiet", 'q', false, [](Options& o, const std::string&) { return o.quiet = true; }},
     {"check", 0, false, [](Options& o, const std::string&) { return o.check = true; }},
     {"html", 0, true, set_html},
+    {"html-dir", 0, true, set_html_dir},
     {"json", 0, true, set_json},
     {"since", 0, true, set_since},
     {"days", 0, true, set_days},
