@@ -1,7 +1,8 @@
 #!/bin/sh
 # Lays out the demo BBS in a fresh directory, with its files sized and dated
 # (git keeps no file dates), runs TALVO on it and prints the listing; the
-# same run writes the catalogue as a web page and a JSON feed.
+# same run writes the catalogue as a web page, a site of pages (SITE) and a
+# JSON feed.
 # Usage: run-demo.sh TALVO_BINARY WORK_DIR
 set -eu
 talvo=$1
@@ -20,7 +21,8 @@ while read -r size date name; do
   touch -d "$date 12:00" "$name"
 done < files.txt
 
-"$talvo" --title "The Example BBS" --url bbs=bbs --html ALLFILES.HTML --json ALLFILES.JSON talvo.cfg
+mkdir -p SITE
+"$talvo" --title "The Example BBS" --url bbs=bbs --html ALLFILES.HTML --html-dir SITE --json ALLFILES.JSON talvo.cfg
 echo "----- ALLFILES.TXT -----"
 cat ALLFILES.TXT
 echo "----- MISSING.TXT -----"
@@ -30,6 +32,7 @@ cat MISSING.TXT
 "$talvo" --drive C="$work" areas.cfg
 echo "----- AREAS.TXT -----"
 cat AREAS.TXT
-echo "----- the same catalogue as a web page and a JSON feed -----"
+echo "----- the same catalogue as a web page, a site and a JSON feed -----"
 echo "$work/ALLFILES.HTML"
+echo "$work/SITE/index.html"
 echo "$work/ALLFILES.JSON"
