@@ -130,6 +130,13 @@ TEST(Options, BeginningsOfNames) {
   EXPECT_EQ(parse_options({"--u", "x"}).error, "talvo: option '--u' is ambiguous; possibilities: '--utf8' '--url'");
   EXPECT_TRUE(parse_options({"--ut", "x"}).utf8);
   EXPECT_EQ(parse_options({"--ur", "d=u", "x"}).urls.size(), 1u);
+  // --htm was --html until --html-dir came; --html itself names the page.
+  EXPECT_EQ(parse_options({"--htm", "p.html", "x"}).error,
+            "talvo: option '--htm' is ambiguous; possibilities: '--html' '--html-dir'");
+  Options html = parse_options({"--html", "p.html", "--html-", "site", "x"});
+  EXPECT_EQ(html.error, "");
+  EXPECT_EQ(html.html, "p.html");
+  EXPECT_EQ(html.html_dir, "site");
   // The empty name is no beginning of any.
   EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }
