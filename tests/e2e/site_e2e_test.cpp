@@ -211,6 +211,27 @@ TEST(Site, AStalePageThatMayNotBeRemovedIsTold) {
   EXPECT_NE(dir.read("SITE/area-1.html").find("F1.ZIP"), std::string::npos);
 }
 
+// Each page is kept, staged, until the run puts them all in place: a site
+// of more pages than the descriptors that a run starts with allow is
+// written all the same.
+TEST(Site, MorePagesThanTheSoftDescriptorLimitAllows) {
+  TempDir dir;
+  std::string config = "OUT.TXT\r\n";
+  for (int i = 1; i <= 150; ++i) {
+    std::string area("A");
+    area.append(std::to_string(i));
+    dir.write(area + "/FILES.BBS", crlf("X.ZIP x\n"));
+    dir.write(area + "/X.ZIP", "x");
+    config += area + "/FILES.BBS\r\n";
+  }
+  dir.write("cfg", config);
+  dir.mkdir("SITE");
+  RunResult r = run_shell("ulimit -Sn 128 && \"$TALVO\" --quiet --html-dir SITE cfg", dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(entries(dir / "SITE").size(), 151u);
+  EXPECT_TRUE(dir.exists("SITE/area-150.html"));
+}
+
 // --check judges the site's index and each page as a run would make them,
 // and writes nothing.
 TEST(Site, CheckTellsTheSiteAndWritesNothing) {
