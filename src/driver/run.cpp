@@ -77,12 +77,19 @@ bool open_extra_outputs(Run& run) {
 }
 
 // Removes the pages of the site that an earlier run wrote and this one did
-// not (its catalogue had more areas or more files); false when one stays.
+// not (its catalogue had more areas or more files), but for a file another
+// output of the run was named as; false when one stays.
 bool remove_stale_pages(Run& run) {
-  return run.fs.remove_files(
-      *run.request.html_dir,
-      [&run](std::string_view name) { return listing::is_site_page_name(name) && !run.site_pages.contains(name); },
-      run);
+  const std::string& dir = *run.request.html_dir;
+  auto stale = [&run, &dir](std::string_view name) {
+    if (!listing::is_site_page_name(name) || run.site_pages.contains(name)) return false;
+    const std::string as_output = site_file(dir, name);
+    for (const Run::OutputOrigin& origin : run.origins) {
+      if (origin.name == as_output) return false;
+    }
+    return true;
+  };
+  return run.fs.remove_files(dir, stale, run);
 }
 
 void area_line(Run& run, AreasAhead& ahead) {

@@ -93,7 +93,8 @@ TEST(Site, AnAreaGoesOnPagesOfTwoThousandEntries) {
 
 // A smaller catalogue leaves fewer pages: those of the earlier run go, after
 // the new ones are in place; what the run does not write stays, whatever its
-// name. Both outputs may be asked for at once.
+// name. Both outputs may be asked for at once, the single page even in the
+// site's directory.
 TEST(Site, PagesOfAnEarlierLargerCatalogueAreRemovedAndNothingElse) {
   TempDir dir;
   make_areas(dir, 3);
@@ -108,16 +109,18 @@ TEST(Site, PagesOfAnEarlierLargerCatalogueAreRemovedAndNothingElse) {
   dir.write("elsewhere.html", "kept\n");
   ASSERT_EQ(symlink("../elsewhere.html", (dir / "SITE/area-7.html").c_str()), 0);
   dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS \"A\"\nB/FILES.BBS \"B\"\n"));
-  RunResult r = run_talvo({"--html-dir", "SITE/", "--html", "page.html", "cfg"}, dir.path());
+  dir.write("SITE/area-9.html", "old page, the single page now\n");
+  RunResult r = run_talvo({"--html-dir", "SITE/", "--html", "SITE/area-9.html", "cfg"}, dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::vector<std::string> expected = {"Area-5.html", "area-01.html", "area-1-1.html", "area-1.html", "area-2.html",
-                                       "area-4.html.bak", "area-6.html", "area-7.html", "area-notes.html",
-                                       "index.html", "style.css"};
+  std::vector<std::string> expected = {"Area-5.html",     "area-01.html", "area-1-1.html", "area-1.html",
+                                       "area-2.html",     "area-4.html.bak", "area-6.html", "area-7.html",
+                                       "area-9.html",     "area-notes.html", "index.html",  "style.css"};
   EXPECT_EQ(entries(dir / "SITE"), expected);
   for (const std::string& name : foreign) EXPECT_EQ(dir.read("SITE/" + name), "not TALVO's\n") << name;
   EXPECT_EQ(dir.read("elsewhere.html"), "kept\n");
   EXPECT_NE(dir.read("SITE/index.html"), "old page\n");
-  EXPECT_NE(dir.read("page.html").find("F3.ZIP"), std::string::npos);
+  // The single page, named like a page of the site, is no stale page.
+  EXPECT_NE(dir.read("SITE/area-9.html").find("F3.ZIP"), std::string::npos);
 }
 
 // A run that fails puts nothing in place and removes nothing: the old site
