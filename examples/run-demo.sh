@@ -1,8 +1,8 @@
 #!/bin/sh
 # Lays out the demo BBS in a fresh directory, with its files sized and dated
 # (git keeps no file dates), runs TALVO on it and prints the listing; the
-# same run writes the catalogue as a web page and a JSON feed, and the new
-# files as an Atom feed.
+# same run writes the catalogue as a web page, a site of pages (SITE) and a
+# JSON feed, and the new files as an Atom feed.
 # Usage: run-demo.sh TALVO_BINARY WORK_DIR
 set -eu
 talvo=$1
@@ -21,7 +21,8 @@ while read -r size date name; do
   touch -d "$date 12:00" "$name"
 done < files.txt
 
-"$talvo" --title "The Example BBS" --url bbs=bbs --html ALLFILES.HTML --json ALLFILES.JSON --atom ALLFILES.ATOM talvo.cfg
+mkdir -p SITE
+"$talvo" --title "The Example BBS" --url bbs=bbs --html ALLFILES.HTML --html-dir SITE --json ALLFILES.JSON --atom ALLFILES.ATOM talvo.cfg
 echo "----- ALLFILES.TXT -----"
 cat ALLFILES.TXT
 echo "----- MISSING.TXT -----"
@@ -37,8 +38,9 @@ cat AREAS.TXT
 echo "----- NEWFILES.TXT -----"
 cat NEWFILES.TXT
 
-echo "----- the same catalogue as a web page and a JSON feed, the new files as Atom feeds -----"
+echo "----- the same catalogue as a web page, a site and a JSON feed, the new files as Atom feeds -----"
 echo "$work/ALLFILES.HTML"
+echo "$work/SITE/index.html"
 echo "$work/ALLFILES.JSON"
 echo "$work/ALLFILES.ATOM"
 echo "$work/NEWFILES.ATOM"

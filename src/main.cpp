@@ -8,6 +8,7 @@
 #include "driver/options.h"
 #include "driver/run.h"
 #include "host/code_page.h"
+#include "host/descriptor_limit.h"
 #include "host/directory_problem.h"
 #include "host/local_date.h"
 #include "host/posix_file_system.h"
@@ -28,6 +29,7 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
   request.json = options.json;
   request.html = options.html;
   request.atom = options.atom;
+  request.html_dir = options.html_dir;
   if (options.since || options.days) {
     request.settings.selectnew = true;
     if (options.since) {
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
     check_settings.json = options.json;
     check_settings.html = options.html;
     check_settings.atom = options.atom;
+    check_settings.html_dir = options.html_dir;
     check_settings.codepage = *codepage;
     return driver::check(fs, console, options.config, check_settings);
   }
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
     if (dir.empty() || dir.back() != '/') dir.push_back('/');
     request.settings.download_links.push_back({std::move(dir), url.url});
   }
+  if (request.html_dir) host::raise_descriptor_limit();
   unsigned jobs = options.jobs ? *options.jobs : listing::default_jobs();
   std::optional<listing::LookupPool> pool;
   if (jobs > 1) {

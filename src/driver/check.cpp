@@ -121,6 +121,8 @@ std::string_view what_of(OutputKind kind) {
     case OutputKind::feed: return "JSON feed";
     case OutputKind::page: return "HTML page";
     case OutputKind::atom: return "Atom feed";
+    case OutputKind::site_index: return "HTML site index";
+    case OutputKind::site_page: return "HTML site page";
   }
   return {};
 }
@@ -329,6 +331,7 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
   request.json = settings.json;
   request.html = settings.html;
   request.atom = settings.atom;
+  request.html_dir = settings.html_dir;
   request.codepage = settings.codepage;
   request.settings.utf8_text = settings.codepage.is_utf8();
   Run run(checking, request, checker, opener);

@@ -17,6 +17,7 @@ struct CheckSettings {
   std::optional<std::string> json;  // --json: the feed a run would write
   std::optional<std::string> html;  // --html: the page a run would write
   std::optional<std::string> atom;  // --atom: the Atom feed a run would write
+  std::optional<std::string> html_dir;  // --html-dir: the site a run would write
   // The host path that a name stands for on disk, letter case matched as a
   // run matches it; unset: the file system's full_path.
   std::function<std::string(const std::string&)> on_disk;

@@ -26,6 +26,8 @@ std::string_view output_name(OutputKind output) {
   switch (output) {
     case OutputKind::feed: return "JSON feed";
     case OutputKind::atom: return "Atom feed";
+    case OutputKind::site_index: return "HTML site index";
+    case OutputKind::site_page: return "HTML site page";
     default: return "HTML page";
   }
 }
@@ -103,6 +105,7 @@ std::string notice_text(const host::OutputNotice& n) {
     case Kind::copy_broken:
       return text::join({"Unable to replace ", n.name, ": ", n.reason, "; writing its old contents back failed too: ",
                          n.restore_reason});
+    case Kind::not_removed: return text::join({"Unable to remove the old page ", n.name, ": ", n.reason});
   }
   return {};
 }

@@ -40,6 +40,9 @@ const char* const kOptionsHelp =
     "                       as FILE:LINE: message, creating nothing; exit code 1\n"
     "                       when there are warnings\n"
     "      --html FILE      also write the catalogue as a web page into FILE\n"
+    "      --html-dir DIR   also write the catalogue as a site into the existing\n"
+    "                       directory DIR: index.html and a page per area and\n"
+    "                       2,000 files (area-N.html, area-N-2.html, ...)\n"
     "      --json FILE      also write the catalogue as a JSON feed into FILE\n"
     "      --atom FILE      also write the new files (--since, --days; else those\n"
     "                       of the last --new-days) as an Atom feed into FILE\n"
@@ -202,6 +205,11 @@ bool set_atom(Options& options, const std::string& value) {
   return true;
 }
 
+bool set_html_dir(Options& options, const std::string& value) {
+  options.html_dir = value;
+  return true;
+}
+
 const OptionSpec kOptions[] = {
     {"help", 'h', false, [](Options& o, const std::string&) { return o.help = true; }},
     {"version", 0, false, [](Options& o, const std::string&) { return o.version = true; }},
@@ -218,6 +226,7 @@ const OptionSpec kOptions[] = {
     {"quiet", 'q', false, [](Options& o, const std::string&) { return o.quiet = true; }},
     {"check", 0, false, [](Options& o, const std::string&) { return o.check = true; }},
     {"html", 0, true, set_html},
+    {"html-dir", 0, true, set_html_dir},
     {"json", 0, true, set_json},
     {"atom", 0, true, set_atom},
     {"since", 0, true, set_since},

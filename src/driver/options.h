@@ -32,6 +32,7 @@ struct Options {
   std::optional<std::string> json;  // --json FILE: the catalogue as a JSON feed
   std::optional<std::string> html;  // --html FILE: the catalogue as a web page
   std::optional<std::string> atom;  // --atom FILE: the new files as an Atom feed
+  std::optional<std::string> html_dir;  // --html-dir DIR: the catalogue as a site of pages
   // New files only: --since YYYY-MM-DD (Year, Month, Day), or --days N.
   std::optional<host::DateTime> since;
   std::optional<std::int64_t> days;

@@ -8,7 +8,7 @@
 namespace talvo::driver {
 
 // The outputs a run makes.
-enum class OutputKind { listing, report, feed, page, atom };
+enum class OutputKind { listing, report, feed, page, atom, site_index, site_page };
 
 // What happened at one step of a run.
 enum class What {

@@ -43,6 +43,8 @@ class CreatingOpener final : public OutputOpener {
       return nullptr;
     }
     if (kind == OutputKind::listing || kind == OutputKind::report) return fs_.create(name, notices);
+    // The site's index links to its pages: it goes in place after them.
+    if (kind == OutputKind::site_index) return fs_.create_raw_last(name, notices);
     return fs_.create_raw(name, notices);
   }
 

@@ -10,6 +10,7 @@
 #include "driver/quiet_report.h"
 #include "driver/run_context.h"
 #include "listing/atom_writer.h"
+#include "listing/html_site.h"
 #include "listing/html_writer.h"
 #include "listing/json_writer.h"
 #include "text/helpers.h"
@@ -18,6 +19,12 @@
 namespace talvo::driver {
 
 namespace {
+
+// The name of a file of the site in its directory dir.
+std::string site_file(const std::string& dir, std::string_view leaf) {
+  const bool ends_with_separator = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+  return dir + (ends_with_separator || dir.empty() ? "" : "/") + std::string(leaf);
+}
 
 // The extra outputs that the run asks for (the JSON feed, the web page, the
 // Atom feed),
@@ -53,7 +60,46 @@ bool open_extra_outputs(Run& run) {
       run.outputs.add(listing::make_html_writer(std::move(file), to_utf8, shown, run.request.started, run));
     }
   }
+  if (run.request.html_dir) {
+    const std::string& dir = *run.request.html_dir;
+    // The index is made first, so that a directory that is not there ends
+    // the run before anything is listed; it goes in place last.
+    const std::string index_name = site_file(dir, listing::kSiteIndex);
+    std::unique_ptr<host::Output> index = run.open_output(OutputKind::site_index, index_name, false);
+    run.tell({.what = index ? What::output_created : What::output_failed, .name = index_name,
+              .output = OutputKind::site_index});
+    if (!index) return false;
+    // Only a page that cannot be made is told: a site has many.
+    auto open_page = [&run, &dir](const std::string& leaf) {
+      const std::string name = site_file(dir, leaf);
+      std::unique_ptr<host::Output> page = run.open_output(OutputKind::site_page, name, false);
+      if (page) {
+        run.site_pages.insert(leaf);
+      } else {
+        run.tell({.what = What::output_failed, .name = name, .output = OutputKind::site_page});
+      }
+      return page;
+    };
+    run.outputs.add(listing::make_html_site_writer(std::move(index), open_page, to_utf8, shown, run.request.started,
+                                                   run));
+  }
   return true;
+}
+
+// Removes the pages of the site that an earlier run wrote and this one did
+// not (its catalogue had more areas or more files), but for a file another
+// output of the run was named as; false when one stays.
+bool remove_stale_pages(Run& run) {
+  const std::string& dir = *run.request.html_dir;
+  auto stale = [&run, &dir](std::string_view name) {
+    if (!listing::is_site_page_name(name) || run.site_pages.contains(name)) return false;
+    const std::string as_output = site_file(dir, name);
+    for (const Run::OutputOrigin& origin : run.origins) {
+      if (origin.name == as_output) return false;
+    }
+    return true;
+  };
+  return run.fs.remove_files(dir, stale, run);
 }
 
 void area_line(Run& run, AreasAhead& ahead) {
@@ -180,6 +226,9 @@ bool finish_outputs(Run& run) {
   // otherwise they are dropped with their outputs and the old stay.
   if (run.refused() || run.keeping_old > 0) written = false;
   if (written) written = run.fs.commit_outputs();
+  // After the new pages and their index are in place: a visitor never
+  // follows a link to a page that is gone.
+  if (written && run.request.html_dir && !remove_stale_pages(run)) written = false;
   return written;
 }
 

@@ -25,6 +25,7 @@ struct RunRequest {
   std::optional<std::string> json;    // --json: the feed
   std::optional<std::string> html;    // --html: the page
   std::optional<std::string> atom;    // --atom: the Atom feed of new files
+  std::optional<std::string> html_dir;  // --html-dir: the site's directory
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::int64_t started = 0;           // the run's start, seconds since the epoch

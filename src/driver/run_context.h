@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct Run : host::OutputNotices {
     std::string line_text;
   };
   std::vector<OutputOrigin> origins;
+  // The pages of the site (--html-dir) that this run writes, by name.
+  std::set<std::string, std::less<>> site_pages;
   // Last, so that all the rest is still there when an output that is
   // dropped with the run tells a notice.
   listing::Outputs outputs;

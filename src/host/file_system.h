@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,19 @@ class FileSystem {
   // own encoding (the feed and the page are UTF-8).
   virtual std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) {
     return create(name, notices);
+  }
+  // Like create_raw, but commit_outputs puts it in place after every other
+  // output, new or not.
+  virtual std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) {
+    return create_raw(name, notices);
+  }
+  // Removes the regular files of the directory dir (a name as create takes
+  // it, walked as an output's directory is, links refused alike) whose names
+  // stale picks: what an earlier run wrote and this one did not. Each that
+  // cannot be removed is told to notices as not_removed under the name dir
+  // and its name make. False when one could not be, or dir not be reached.
+  virtual bool remove_files(const std::string&, const std::function<bool(std::string_view)>&, OutputNotices&) {
+    return true;
   }
   // Why create(name) would refuse the output (a link or a hard link not to be
   // followed, a descriptor that is no output), asked without making anything;

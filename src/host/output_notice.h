@@ -22,6 +22,7 @@ struct OutputNotice {
     left_alone,      // it stays as it was because another output could not be put in place
     copy_undone,     // copying it in place failed (reason), and its old contents were written back
     copy_broken,     // copying it in place failed (reason), and so did writing its old contents back (restore_reason)
+    not_removed,     // a file of an earlier run that this one no longer writes could not be removed (reason)
   };
   Kind kind;
   std::string_view name;    // as the configuration or the command line gave it

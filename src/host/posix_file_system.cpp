@@ -1,5 +1,6 @@
 #include "host/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -396,6 +397,47 @@ std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, OutputN
 
 std::unique_ptr<Output> PosixFileSystem::create_raw(const std::string& name, OutputNotices& notices) {
   return create_file(name, notices);
+}
+
+std::unique_ptr<Output> PosixFileSystem::create_raw_last(const std::string& name, OutputNotices& notices) {
+  std::unique_ptr<Output> file = create_file(name, notices);
+  if (file) put_last(*file);
+  return file;
+}
+
+bool PosixFileSystem::remove_files(const std::string& dir, const std::function<bool(std::string_view)>& stale,
+                                   OutputNotices& notices) {
+  std::string path = host_name(dir);
+  if (path.empty() || has_nul(path)) return false;
+  if (path.back() != '/') path.push_back('/');
+  // Walked to a name in it, so that the directory is reached as its outputs
+  // were: through no link of another user.
+  OutputPlace place = place_of(path + "index.html");
+  if (place.result != OutputPlace::Result::found) return false;
+  int fd = openat(place.dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) {
+    close(fd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(listing)) {
+    if (stale(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  bool removed = true;
+  for (const std::string& name : names) {
+    struct stat st;
+    // Only files: a link or a directory of that name was not written by a run.
+    if (fstatat(dirfd(listing), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlinkat(dirfd(listing), name.c_str(), 0) != 0) {
+      const std::string told = dir + (dir.back() == '/' ? "" : "/") + name;
+      notices.notice({.kind = OutputNotice::Kind::not_removed, .name = told, .reason = std::strerror(errno)});
+      removed = false;
+    }
+  }
+  closedir(listing);
+  return removed;
 }
 
 OutputPlace PosixFileSystem::place_of(const std::string& path) {

@@ -35,6 +35,9 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<RecordFile> open_binary(const std::string& name) override;
   std::unique_ptr<Output> create(const std::string& name, OutputNotices& notices) override;
   std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) override;
+  std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) override;
+  bool remove_files(const std::string& dir, const std::function<bool(std::string_view)>& stale,
+                    OutputNotices& notices) override;
   std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) override;
   bool parallel_lookups() const override { return true; }
   std::string host_name(const std::string& name) override;

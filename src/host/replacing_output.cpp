@@ -110,6 +110,8 @@ class ReplacingOutput : public Output {
 
   bool closed() const { return closed_; }
   bool is_new() const { return is_new_; }
+  bool last() const { return last_; }
+  void set_last() { last_ = true; }
   bool placed() const { return placed_; }
 
   // Everything that can be found wrong before any file is touched; told on
@@ -204,6 +206,7 @@ class ReplacingOutput : public Output {
   std::size_t slot_;       // the slot of the file beside the target; kNoSlot when staged elsewhere
   int target_fd_;          // the existing target, open for writing; -1 when it is new
   bool is_new_;            // nothing stood there when the run began
+  bool last_ = false;      // goes in place after every other output
   bool made_at_check_ = false;  // the new file was made by check(), to be filled in place
   int dir_fd_;             // the directory that holds the target's name, owned
   std::string leaf_;       // the target's name in it
@@ -282,6 +285,7 @@ bool commit_replacements(Replacements& started) {
   }
   // New files first: one that cannot be made leaves every old file as it was.
   std::stable_partition(ready.begin(), ready.end(), [](const ReplacingOutput* o) { return o->is_new(); });
+  std::stable_partition(ready.begin(), ready.end(), [](const ReplacingOutput* o) { return !o->last(); });
   // First every check, so that a refusal leaves every old file as it was.
   std::vector<bool> told(ready.size(), false);
   bool ok = true;
@@ -307,6 +311,10 @@ bool commit_replacements(Replacements& started) {
     if (!told[i]) ready[i]->left_alone();
   }
   return false;
+}
+
+void put_last(Output& output) {
+  if (auto* replacing = dynamic_cast<ReplacingOutput*>(&output)) replacing->set_last();
 }
 
 std::size_t pending_replacements() { return pending_count(); }

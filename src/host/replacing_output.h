@@ -69,6 +69,12 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
 // told as a notice with the reason. False when any was not.
 bool commit_replacements(Replacements& started);
 
+// Makes output, as start_replacement gave it, go in place after every
+// other output of its commit, whether it is new or not: the page that links
+// to the others comes last, so that it never links to one not yet there.
+// Nothing for an output that is written directly.
+void put_last(Output& output);
+
 // Temporary files beside targets that a signal would remove now, whoever
 // started them.
 std::size_t pending_replacements();

@@ -17,8 +17,9 @@ a{color:var(--accent)}
 .totals{margin:0;color:var(--muted)}
 .totals strong{color:var(--fg)}
 nav h2{margin-top:1.5rem}
-nav ol{columns:17rem auto;column-gap:2rem;margin:.3rem 0;padding-left:2rem}
-nav li{break-inside:avoid;padding:.1rem 0}
+nav ol,ol.areas{columns:17rem auto;column-gap:2rem;margin:.3rem 0;padding-left:2rem}
+nav li,ol.areas li{break-inside:avoid;padding:.1rem 0}
+nav.pages{display:flex;flex-wrap:wrap;gap:.4rem 1.2rem;margin:1rem 0}
 .count{color:var(--muted);font-size:.85em;white-space:nowrap}
 .rows{content-visibility:auto;contain-intrinsic-size:auto 6000px}
 .rows+.rows thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}

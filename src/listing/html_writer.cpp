@@ -42,8 +42,13 @@ void append_bytes(std::string& out, text::ByteTotal bytes) {
 class HtmlWriter final : public CatalogueWriter {
  public:
   HtmlWriter(std::unique_ptr<host::Output> out, TextConversion text, Presentation shown,
-             std::int64_t made_at, host::OutputNotices& notices)
-      : out_(std::move(out)), text_(std::move(text)), shown_(std::move(shown)), made_at_(made_at), notices_(notices) {}
+             std::int64_t made_at, host::OutputNotices& notices, const PageLinks* links)
+      : out_(std::move(out)), text_(std::move(text)), shown_(std::move(shown)), made_at_(made_at), notices_(notices),
+        links_(links) {
+    // A site's page shows one area, named and anchored as the single page
+    // names and anchors it.
+    if (links_ != nullptr) position_ = links_->area - 1;
+  }
 
   void area_begin(const Settings&, std::string_view title, std::string_view) override {
     if (in_area_) end_area(nullptr);
@@ -194,6 +199,9 @@ class HtmlWriter final : public CatalogueWriter {
       return false;
     }
     write_page();
+    // A site keeps its pages until they go in place: not their spools.
+    body_.reset();
+    contents_.reset();
     bool copied = out_->close();
     return copied && !failed_;
   }
@@ -285,6 +293,26 @@ class HtmlWriter final : public CatalogueWriter {
 
   void write(std::string_view bytes) { out_->write(bytes); }
 
+  // A site's page: back to the index, and to the pages before and after it.
+  std::string page_links() const {
+    std::string nav("<nav class=\"pages\" aria-label=\"Pages\">\n<a href=\"");
+    append_text(nav, links_->index);
+    nav.append("\">All areas</a>");
+    if (!links_->previous.empty()) {
+      nav.append(" <a href=\"");
+      append_text(nav, links_->previous);
+      nav.append("\" rel=\"prev\">Previous page</a>");
+    }
+    nav.append(" <span>Page " + std::to_string(links_->part) + "</span>");
+    if (!links_->next.empty()) {
+      nav.append(" <a href=\"");
+      append_text(nav, links_->next);
+      nav.append("\" rel=\"next\">Next page</a>");
+    }
+    nav.append("\n</nav>\n");
+    return nav;
+  }
+
   // The page's title and heading, escaped: the operator's title or the
   // default, and the day the listing's selection begins.
   std::string heading() {
@@ -317,7 +345,14 @@ class HtmlWriter final : public CatalogueWriter {
     write("; base-uri 'none'; form-action 'none'\">\n");
     write("<meta name=\"generator\" content=\"TALVO " TALVO_VERSION "\">\n");
     std::string title = heading();
-    write("<title>" + title + "</title>\n<style>");
+    if (links_ != nullptr) {
+      // The area first: what tells the pages of a site apart in a tab.
+      std::string page = heading_.empty() ? std::string("Area") : heading_;
+      if (links_->part > 1) page.append(" (page " + std::to_string(links_->part) + ")");
+      write("<title>" + page + " · " + title + "</title>\n<style>");
+    } else {
+      write("<title>" + title + "</title>\n<style>");
+    }
     write(style);
     write("</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p class=\"totals\">");
     std::string totals =
@@ -328,7 +363,9 @@ class HtmlWriter final : public CatalogueWriter {
     totals.append(" · made <time datetime=\"" + made + "\">" + made_shown + "</time></p>\n</header>\n");
     write(totals);
 
-    if (totals_.areas > 0) {
+    if (links_ != nullptr) {
+      write(page_links());
+    } else if (totals_.areas > 0) {
       write("<nav aria-labelledby=\"contents\">\n<h2 id=\"contents\">Areas</h2>\n<ol>\n");
       if (contents_ && !contents_->copy_to(*out_)) failed_ = true;
       write("</ol>\n</nav>\n");
@@ -337,7 +374,9 @@ class HtmlWriter final : public CatalogueWriter {
     write("<main data-files=\"" + std::to_string(totals_.files) + "\">\n");
     if (totals_.areas == 0) write("<p class=\"empty\">No areas were listed.</p>\n");
     if (body_ && !body_->copy_to(*out_)) failed_ = true;
-    write("</main>\n<footer>\n<p>Made by TALVO " TALVO_VERSION " on ");
+    write("</main>\n");
+    if (links_ != nullptr) write(page_links());
+    write("<footer>\n<p>Made by TALVO " TALVO_VERSION " on ");
     write("<time datetime=\"" + made + "\">" + made_shown + "</time>.</p>\n</footer>\n<script>");
     write(script);
     write("</script>\n</body>\n</html>\n");
@@ -354,6 +393,7 @@ class HtmlWriter final : public CatalogueWriter {
   std::string converted_;                      // the last text converted to UTF-8
 
   host::OutputNotices& notices_;  // where a spool that cannot be made is told
+  const PageLinks* links_;        // a site's page: where it links; null for the single page
   RunTotals totals_;         // the run's, for the header
 
   std::uint64_t position_ = 0;  // of the area being written, from 1
@@ -377,8 +417,9 @@ class HtmlWriter final : public CatalogueWriter {
 
 std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
                                                   TextConversion text, Presentation shown,
-                                                  std::int64_t made_at, host::OutputNotices& notices) {
-  return std::make_unique<HtmlWriter>(std::move(out), std::move(text), std::move(shown), made_at, notices);
+                                                  std::int64_t made_at, host::OutputNotices& notices,
+                                                  const PageLinks* links) {
+  return std::make_unique<HtmlWriter>(std::move(out), std::move(text), std::move(shown), made_at, notices, links);
 }
 
 }  // namespace talvo::listing

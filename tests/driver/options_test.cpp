@@ -132,6 +132,13 @@ TEST(Options, BeginningsOfNames) {
   EXPECT_EQ(parse_options({"--ur", "d=u", "x"}).urls.size(), 1u);
   // No other name begins with a.
   EXPECT_EQ(parse_options({"--a", "new.atom", "x"}).atom, "new.atom");
+  // --htm was --html until --html-dir came; --html itself names the page.
+  EXPECT_EQ(parse_options({"--htm", "p.html", "x"}).error,
+            "talvo: option '--htm' is ambiguous; possibilities: '--html' '--html-dir'");
+  Options html = parse_options({"--html", "p.html", "--html-", "site", "x"});
+  EXPECT_EQ(html.error, "");
+  EXPECT_EQ(html.html, "p.html");
+  EXPECT_EQ(html.html_dir, "site");
   // The empty name is no beginning of any.
   EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }

@@ -178,6 +178,32 @@ TEST(ReplacingOutput, AFailedCommitLeavesTheLaterOutputsAsTheyWere) {
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"KEPT.TXT", "NEW.TXT"}));
 }
 
+// An output put last goes in place after every other, though it was
+// started first: where one after it fails, it stays as it was.
+TEST(ReplacingOutput, AnOutputPutLastGoesInPlaceAfterTheOthers) {
+  TempDir dir;
+  MemoryConsole console;
+  testing::ConsoleNotices notices{console};
+  host::Replacements started;
+  std::unique_ptr<host::Output> index = host::start_replacement(started, dir / "INDEX.HTML", "INDEX.HTML", notices);
+  std::unique_ptr<host::Output> page = host::start_replacement(started, dir / "PAGE.HTML", "PAGE.HTML", notices);
+  ASSERT_TRUE(index && page);
+  host::put_last(*index);
+  index->line("new index");
+  page->line("new page");
+  ASSERT_TRUE(index->close());
+  ASSERT_TRUE(page->close());
+  // The page cannot go in place: a directory with a file now stands there.
+  dir.write("PAGE.HTML/INSIDE", "");
+  EXPECT_FALSE(host::commit_replacements(started));
+  EXPECT_EQ(console.text(),
+            "Unable to replace PAGE.HTML: Is a directory\n"
+            "Unable to replace INDEX.HTML: another file of this run could not be replaced\n");
+  index.reset();
+  page.reset();
+  EXPECT_FALSE(dir.exists("INDEX.HTML"));
+}
+
 // Each file system keeps its own replacements: a commit puts only its own in
 // place, and one whose list is gone is dropped like any never committed.
 TEST(ReplacingOutput, EachListCommitsOnlyItsOwnReplacements) {

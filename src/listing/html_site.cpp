@@ -1,0 +1,358 @@
+#include "listing/html_site.h"
+
+#include <vector>
+
+#include "host/ascii.h"
+#include "host/spool_file.h"
+#include "listing/csp_hash.h"
+#include "listing/html_page_assets.h"
+#include "listing/html_text.h"
+#include "listing/html_writer.h"
+#include "text/dates.h"
+#include "text/decimal.h"
+
+#ifndef TALVO_VERSION
+#define TALVO_VERSION ""
+#endif
+
+namespace talvo::listing {
+
+std::string site_page_name(std::uint64_t area, std::uint64_t part) {
+  std::string name("area-");
+  name.append(std::to_string(area));
+  if (part > 1) {
+    name.push_back('-');
+    name.append(std::to_string(part));
+  }
+  name.append(".html");
+  return name;
+}
+
+namespace {
+
+// A run of decimal digits that site_page_name could write: no leading zero.
+bool is_number(std::string_view digits) {
+  if (digits.empty() || digits.front() == '0') return false;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_site_page_name(std::string_view name) {
+  constexpr std::string_view head = "area-";
+  constexpr std::string_view tail = ".html";
+  if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return false;
+  std::string_view middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  const std::size_t dash = middle.find('-');
+  if (dash == std::string_view::npos) return is_number(middle);
+  // The second page is the first with a number of its own.
+  std::string_view part = middle.substr(dash + 1);
+  return is_number(middle.substr(0, dash)) && is_number(part) && part != "1";
+}
+
+namespace {
+
+using html::append_text;
+
+std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  return "<strong>" + std::to_string(n) + "</strong> " + std::string(n == 1 ? one : many);
+}
+
+void append_bytes(std::string& out, text::ByteTotal bytes) {
+  out.append("<span title=\"");
+  text::append_total(out, bytes);
+  out.append(" bytes\">");
+  out.append(html::human_bytes(bytes));
+  out.append("</span>");
+}
+
+// One page of an area, kept until the writer goes: its output is put in
+// place only with the run's other outputs.
+struct Page {
+  PageLinks links;
+  std::unique_ptr<CatalogueWriter> writer;
+  RunTotals totals;             // what the page shows, for its header
+  std::uint64_t rows = 0;       // entries shown on it
+};
+
+class SiteWriter final : public CatalogueWriter {
+ public:
+  SiteWriter(std::unique_ptr<host::Output> index, OpenSitePage open_page, TextConversion text, Presentation shown,
+             std::int64_t made_at, host::OutputNotices& notices)
+      : index_(std::move(index)),
+        open_page_(std::move(open_page)),
+        text_(std::move(text)),
+        shown_(std::move(shown)),
+        made_at_(made_at),
+        notices_(notices) {}
+
+  void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) override {
+    if (in_area_) end_area(settings, nullptr);
+    end_note();
+    ++position_;
+    in_area_ = true;
+    title_.assign(title);
+    filesbbs_.assign(filesbbs);
+    heading_.clear();
+    if (title.empty()) {
+      heading_ = "Area " + std::to_string(position_);
+    } else {
+      append_text(heading_, utf8(title));
+    }
+    area_new_ = 0;
+    parts_ = 0;
+    open_page(settings, "");
+  }
+
+  void file_entry(const Settings& settings, const FileEntry& entry) override {
+    if (!in_area_) return;
+    const bool shown = entry.found || settings.offline;
+    // The entry past a full page begins the next one; what came between
+    // (the lines after the last entry) stays with the entry it follows.
+    if (shown && page_ != nullptr && page_->rows == kEntriesPerPage) {
+      const std::string name = site_page_name(position_, parts_ + 1);
+      page_->links.next = name;
+      Settings part_only = settings;
+      part_only.totals = false;  // the area's total is told once, on its last page
+      end_page(part_only, page_->totals.files, page_->totals.bytes);
+      open_page(settings, site_page_name(position_, parts_));
+    }
+    if (page_ == nullptr) return;
+    page_->writer->file_entry(settings, entry);
+    if (!shown) return;
+    ++page_->rows;
+    if (entry.found) {
+      ++page_->totals.files;
+      page_->totals.bytes += static_cast<text::ByteTotal>(entry.size);
+      if (shown_.is_new(entry.date)) ++area_new_;
+    } else {
+      ++page_->totals.offline;
+    }
+  }
+
+  void line(const Settings& settings, const CatalogueLine& line) override {
+    if (in_area_) {
+      if (page_ != nullptr) page_->writer->line(settings, line);
+      return;
+    }
+    // Between the areas: copied lines only, as the single page shows them.
+    if (line.kind == LineKind::continuation || (line.kind == LineKind::other && !settings.allmode)) return;
+    if (!note_open_) {
+      end_list();
+      piece_.assign("<pre class=\"note\">\n");
+      note_open_ = true;
+    } else {
+      piece_.clear();
+    }
+    append_text(piece_, utf8(line.text));
+    piece_.push_back('\n');
+    body();
+  }
+
+  void area_end(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) override {
+    if (in_area_) end_area(settings, &files, bytes);
+  }
+
+  void grand_total(const Settings&, std::uint64_t files, text::ByteTotal bytes) override {
+    end_note();
+    end_list();
+    piece_.assign("<p class=\"grand-total\">Grand total of " + plural(files, "file", "files") + " in ");
+    append_bytes(piece_, bytes);
+    piece_.append("</p>\n");
+    body();
+  }
+
+  void run_end(const Settings& settings, const RunTotals& totals) override {
+    totals_ = totals;
+    if (in_area_) end_area(settings, nullptr);
+    end_note();
+    end_list();
+  }
+
+  bool close() override {
+    if (closed_) return !failed_;
+    closed_ = true;
+    if (in_area_) end_area(Settings{}, nullptr);
+    end_note();
+    end_list();
+    if (!failed_) write_index();
+    if (!index_->close()) failed_ = true;
+    return !failed_;
+  }
+
+ private:
+  std::string_view utf8(std::string_view text) {
+    if (text_.ascii_kept && host::is_ascii(text)) return text;
+    converted_ = text_.to_utf8(text);
+    return converted_;
+  }
+
+  void body() {
+    if (!spool_ && !failed_) {
+      spool_ = host::SpoolFile::create(notices_);
+      if (!spool_) failed_ = true;
+    }
+    if (spool_) spool_->write(piece_);
+  }
+
+  // The next page of the area, previous being the name of the one before
+  // it (empty for the first).
+  void open_page(const Settings& settings, const std::string& previous) {
+    ++parts_;
+    page_ = nullptr;
+    std::unique_ptr<host::Output> out = open_page_(site_page_name(position_, parts_));
+    if (!out) {
+      failed_ = true;
+      return;
+    }
+    auto page = std::make_unique<Page>();
+    page->links = PageLinks{.index = std::string(kSiteIndex), .previous = previous, .next = {}, .area = position_,
+                             .part = parts_};
+    page->totals.areas = 1;
+    page->writer = make_html_writer(std::move(out), text_, shown_, made_at_, notices_, &page->links);
+    page->writer->area_begin(settings, title_, filesbbs_);
+    page_ = page.get();
+    pages_.push_back(std::move(page));
+  }
+
+  // Ends the page being written: its area's end as the page tells it, then
+  // the page itself.
+  void end_page(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) {
+    if (page_ == nullptr) return;
+    page_->writer->area_end(settings, files, bytes);
+    finish_page();
+  }
+
+  void finish_page() {
+    if (page_ == nullptr) return;
+    page_->writer->run_end(Settings{}, page_->totals);
+    if (!page_->writer->close()) failed_ = true;
+    page_ = nullptr;
+  }
+
+  // files: the area's count when its end was told; null when it never was.
+  void end_area(const Settings& settings, const std::uint64_t* files, text::ByteTotal bytes = 0) {
+    if (files != nullptr) {
+      end_page(settings, *files, bytes);
+    } else {
+      finish_page();
+    }
+    in_area_ = false;
+    if (!list_open_) {
+      piece_.assign(listed_ == 0 ? "<ol class=\"areas\">\n" : "<ol class=\"areas\" start=\"" +
+                                                                   std::to_string(listed_ + 1) + "\">\n");
+      body();
+      list_open_ = true;
+    }
+    ++listed_;
+    piece_.assign("<li><a href=\"" + site_page_name(position_, 1) + "\">" + heading_ + "</a>");
+    if (files != nullptr) piece_.append(" <span class=\"count\">" + plural(*files, "file", "files") + "</span>");
+    if (shown_.new_from) piece_.append(" <span class=\"count\">" + std::to_string(area_new_) + " new</span>");
+    if (parts_ > 1) piece_.append(" <span class=\"count\">" + std::to_string(parts_) + " pages</span>");
+    piece_.append("</li>\n");
+    body();
+  }
+
+  void end_list() {
+    if (!list_open_) return;
+    list_open_ = false;
+    piece_.assign("</ol>\n");
+    body();
+  }
+
+  void end_note() {
+    if (!note_open_) return;
+    note_open_ = false;
+    piece_.assign("</pre>\n");
+    body();
+  }
+
+  void write(std::string_view bytes) { index_->write(bytes); }
+
+  void write_index() {
+    std::string_view style = html::page_style();
+    std::string made;
+    text::append_utc_time(made, made_at_);
+    std::string made_shown = made.substr(0, 10) + " " + made.substr(11, 5) + " UTC";
+    std::string title;
+    if (shown_.title.empty()) {
+      title.assign(kDefaultTitle);
+    } else {
+      append_text(title, utf8(shown_.title));
+    }
+    if (shown_.listed_since) {
+      title.append(": new since ");
+      text::append_date(title, *shown_.listed_since);
+    }
+    // No script: the index has nothing to filter.
+    write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+    write("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
+    write("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src ");
+    write(csp_hash_source(style));
+    write("; base-uri 'none'; form-action 'none'\">\n");
+    write("<meta name=\"generator\" content=\"TALVO " TALVO_VERSION "\">\n");
+    write("<title>" + title + "</title>\n<style>");
+    write(style);
+    write("</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p class=\"totals\">");
+    std::string totals =
+        counted(totals_.areas, "area", "areas") + " · " + counted(totals_.files, "file", "files") + " in <strong>";
+    append_bytes(totals, totals_.bytes);
+    totals.append("</strong>");
+    if (totals_.offline > 0) totals.append(" · " + plural(totals_.offline, "file", "files") + " offline");
+    totals.append(" · made <time datetime=\"" + made + "\">" + made_shown + "</time></p>\n</header>\n");
+    write(totals);
+    write("<main>\n<h2 id=\"contents\">Areas</h2>\n");
+    if (totals_.areas == 0 && listed_ == 0) write("<p class=\"empty\">No areas were listed.</p>\n");
+    if (spool_ && !spool_->copy_to(*index_)) failed_ = true;
+    write("</main>\n<footer>\n<p>Made by TALVO " TALVO_VERSION " on ");
+    write("<time datetime=\"" + made + "\">" + made_shown + "</time>.</p>\n</footer>\n</body>\n</html>\n");
+    spool_.reset();
+  }
+
+  std::unique_ptr<host::Output> index_;
+  OpenSitePage open_page_;
+  TextConversion text_;
+  Presentation shown_;
+  std::int64_t made_at_;
+  host::OutputNotices& notices_;
+
+  std::unique_ptr<host::SpoolFile> spool_;  // the index's list and notes, in order
+  std::string piece_;
+  std::string converted_;
+  RunTotals totals_;
+
+  std::vector<std::unique_ptr<Page>> pages_;  // every page made, kept open
+  Page* page_ = nullptr;                      // the page being written; null when it could not be made
+
+  std::uint64_t position_ = 0;  // of the area being written, from 1
+  bool in_area_ = false;
+  std::string title_;     // as the configuration wrote it, for each of its pages
+  std::string filesbbs_;
+  std::string heading_;   // escaped, for the index
+  std::uint64_t parts_ = 0;     // pages of the area so far
+  std::uint64_t area_new_ = 0;  // its files marked new
+
+  std::uint64_t listed_ = 0;  // areas in the index's list
+  bool list_open_ = false;
+  bool note_open_ = false;
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<CatalogueWriter> make_html_site_writer(std::unique_ptr<host::Output> index, OpenSitePage open_page,
+                                                       TextConversion text, Presentation shown, std::int64_t made_at,
+                                                       host::OutputNotices& notices) {
+  return std::make_unique<SiteWriter>(std::move(index), std::move(open_page), std::move(text), std::move(shown),
+                                      made_at, notices);
+}
+
+}  // namespace talvo::listing
