@@ -391,12 +391,18 @@ TEST(Spine, ClosedPipesDoNotEndTheRun) {
   dir.write("big.txt", big);
   dir.write("A/FILES.BBS", crlf("X.ZIP x\n"));
   // The reader goes away after the listing is open and before anything is
-  // written into it: TALVO opening the FIFO "gate" tells the reader that the
-  // listing is open, and TALVO reads on only once the reader has closed both.
+  // written into it. TALVO includes the FIFO "gate" after opening the
+  // listing; the reader holds gate's only writer from before TALVO starts,
+  // so that TALVO's read waits for it however the two are scheduled, sees
+  // TALVO holding gate open (the listing is open then), closes its end of
+  // the pipe and then gate, and TALVO reads on.
   dir.write("stdout.cfg", crlf("C:\\dev\\stdout\n/I gate\n/I big.txt\n"));
   RunResult listing = run_shell(
-      "mkfifo gate && ( \"$TALVO\" --drive C=/ stdout.cfg 2>err.txt; echo $? > code.txt ) | "
-      "{ exec 3>gate; exec <&-; exec 3>&-; }; cat err.txt",
+      "mkfifo gate && exec 4<>gate && "
+      "{ ( exec 4<&-; \"$TALVO\" --drive C=/ stdout.cfg 2>err.txt & echo $! > pid.txt; wait $!; "
+      "    echo $? > code.txt ) | "
+      "  { until [ -s pid.txt ] && ls -l /proc/$(cat pid.txt)/fd 2>/dev/null | grep -q '/gate$'; do sleep 0.01; done; "
+      "    exec <&-; exec 4>&-; } & } && exec 4>&- && wait; cat err.txt",
       dir.path());
   EXPECT_EQ(dir.read("code.txt"), "2\n");
   EXPECT_NE(listing.out.find("Unable to write C:\\dev\\stdout\n"), std::string::npos) << listing.out;
