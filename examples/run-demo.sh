@@ -18,6 +18,7 @@ cd "$work"
 while read -r size date name; do
   case "$size" in ''|'#'*) continue ;; esac
   truncate -s "$size" "$name"
+  case "$date" in -*) date=$(date -d "${date#-} days ago" +%Y-%m-%d) ;; esac
   touch -d "$date 12:00" "$name"
 done < files.txt
 
