@@ -431,6 +431,15 @@ SORT_STATE = """
 """
 
 
+def area_rows(driver, section):
+    """An area's rows as they stand, each with its place in the list's order."""
+    return driver.execute_script("""
+      return Array.from(arguments[0].querySelectorAll('tr.entry'), r => ({at: r.__talvoAt,
+          name: r.cells[0].textContent, size: r.getAttribute('data-size'), date: r.getAttribute('data-date'),
+          missing: r.classList.contains('missing')}));
+    """, section)
+
+
 def sort_button(driver, section, column):
     return driver.execute_script(
         "return arguments[0].querySelector('.rows thead th[data-sort=\"' + arguments[1] + '\"] button');", section, column)
@@ -475,13 +484,9 @@ def check_sorting(driver, shots, header_files):
     sections = driver.find_elements(By.CSS_SELECTOR, "main section")
     checked = 0
     for section in sections:
-        rows = driver.execute_script("""
-          return Array.from(arguments[0].querySelectorAll('tr.entry'), (r, i) => {
-            r.__talvoAt = i;
-            return {at: i, name: r.cells[0].textContent, size: r.getAttribute('data-size'),
-                    date: r.getAttribute('data-date'), missing: r.classList.contains('missing')};
-          });
-        """, section)
+        driver.execute_script(
+            "arguments[0].querySelectorAll('tr.entry').forEach((r, i) => { r.__talvoAt = i; });", section)
+        rows = area_rows(driver, section)
         title = section.find_element(By.TAG_NAME, "h2").text
         state = driver.execute_script(SORT_STATE, section)
         if not rows:
@@ -513,10 +518,7 @@ def check_sorting(driver, shots, header_files):
     # The keyboard: Tab from the last control of the filter box reaches the
     # first area's Name button; Enter and Space use the buttons.
     first = sections[0]
-    rows = driver.execute_script(
-        "return Array.from(arguments[0].querySelectorAll('tr.entry'), r => ({at: r.__talvoAt, "
-        "name: r.cells[0].textContent, size: r.getAttribute('data-size'), date: r.getAttribute('data-date'), "
-        "missing: r.classList.contains('missing')}));", first)
+    rows = area_rows(driver, first)
     title = first.find_element(By.TAG_NAME, "h2").text
     controls = driver.find_elements(By.CSS_SELECTOR, ".filter input")
     driver.execute_script("arguments[0].focus();", controls[-1])
@@ -538,35 +540,47 @@ def check_sorting(driver, shots, header_files):
         driver.save_screenshot(str(shots / "sorted.png"))
         driver.switch_to.active_element.send_keys(Keys.ENTER)
         check_sorted(driver, first, title, rows, None, False, driver.execute_script(SORT_STATE, first))
-    # Sorted while filtered: the same rows in view, in the sorted order, and
-    # the same count; the filter cleared, every row shows, still sorted.
+    # Sorted while filtered: in the first area, a few rows of a common name
+    # ending; in an area of several tables, the first row, which the sort
+    # takes into a table that the filter had hidden.
+    ending = collections.Counter(r["name"][-4:].lower() for r in rows).most_common(1)[0][0]
+    check_filtered_sort(driver, first, rows, ending, "date", header_files)
+    for section in sections:
+        if driver.execute_script("return arguments[0].querySelectorAll('.rows').length;", section) > 1:
+            rows = area_rows(driver, section)
+            check_filtered_sort(driver, section, rows, rows[0]["name"].lower(), "name", header_files)
+            break
+
+
+def check_filtered_sort(driver, section, rows, query, column, header_files):
+    """With the filter on, sorting down by column keeps the same rows in
+    view, in the sorted order, the count and the sort buttons; the filter
+    cleared, every row shows, still sorted; then the list's order again."""
+    from selenium.webdriver.common.by import By
+    title = section.find_element(By.TAG_NAME, "h2").text
     box = driver.find_element(By.CSS_SELECTOR, ".filter input[type=search]")
-    # The commonest ending of the area's names, such as ".zip": a few rows.
-    query = collections.Counter(r["name"][-4:].lower() for r in rows).most_common(1)[0][0]
     type_filter(driver, box, query)
     settled_rows(driver, query)
-    before = driver.execute_script(SORT_STATE, first)
+    before = driver.execute_script(SORT_STATE, section)
     filtered = {at for at, shown in zip(before["order"], before["visible"]) if shown}
     status = status_text(driver)
-    sort_button(driver, first, "date").click()
-    sort_button(driver, first, "date").click()
-    state = driver.execute_script(SORT_STATE, first)
-    want = [at for at in expected_order(rows, "date", True) if at in filtered]
+    sort_button(driver, section, column).click()
+    sort_button(driver, section, column).click()
+    state = driver.execute_script(SORT_STATE, section)
+    want = [at for at in expected_order(rows, column, True) if at in filtered]
     got = [at for at, shown in zip(state["order"], state["visible"]) if shown]
-    if got != want:
-        fail(f"filter {query!r} and date down: rows in view {got}, expected {want}")
+    if not filtered or got != want:
+        fail(f"area {title!r}, filter {query!r} and {column} down: rows in view {got}, expected {want}")
     if status_text(driver) != status:
         fail(f"sorting changed the count: {status_text(driver)!r}, was {status!r}")
     check_status(driver, header_files, f"filter {query!r}, sorted")
-    if not driver.execute_script("return arguments[0].querySelector('.rows thead button').checkVisibility();", first):
-        fail("the sort buttons are hidden while filtering")
+    if not driver.execute_script("return arguments[0].querySelector('.rows thead button').checkVisibility();", section):
+        fail(f"area {title!r}: the sort buttons are hidden while filtering")
     type_filter(driver, box, "")
     settled_rows(driver, "")
-    state = driver.execute_script(SORT_STATE, first)
-    check_sorted(driver, first, title, rows, "date", True, state)
-    sort_button(driver, first, "date").click()
-    check_sorted(driver, first, title, rows, None, False, driver.execute_script(SORT_STATE, first))
-
+    check_sorted(driver, section, title, rows, column, True, driver.execute_script(SORT_STATE, section))
+    sort_button(driver, section, column).click()
+    check_sorted(driver, section, title, rows, None, False, driver.execute_script(SORT_STATE, section))
 
 def check_art(driver, art):
     """At the width in force: each art description in a monospace font with
