@@ -235,21 +235,28 @@ constexpr std::string_view kScript = R"JS(
     area.orders[column] = {up: up, down: down};
     return area.orders[column];
   }
-  // Moves the rows in one go per table, through a fragment, with no layout
-  // read in between.
+  // The rows leave the rendering while they move: the browser drops their
+  // boxes at once, and builds again only those in view, instead of following
+  // each move. The page keeps its place, which the shorter page had lost.
+  function offstage(area, move) {
+    var x = window.scrollX;
+    var y = window.scrollY;
+    area.bodies.forEach(function (body) { body.hidden = true; });
+    void area.section.offsetHeight;
+    move();
+    area.bodies.forEach(function (body) { body.hidden = false; });
+    if (window.scrollY !== y) window.scrollTo(x, y);
+  }
+  // Moves each row once, straight to its place.
   function place(area, order) {
     var at = 0;
     area.bodies.forEach(function (body, t) {
-      var part = document.createDocumentFragment();
-      for (var end = at + area.counts[t]; at < end; at++) part.appendChild(area.rows[order[at]]);
-      body.appendChild(part);
+      for (var end = at + area.counts[t]; at < end; at++) body.appendChild(area.rows[order[at]]);
     });
   }
   function restore(area) {
     area.bodies.forEach(function (body, t) {
-      var part = document.createDocumentFragment();
-      area.original[t].forEach(function (child) { part.appendChild(child); });
-      body.appendChild(part);
+      area.original[t].forEach(function (child) { body.appendChild(child); });
     });
   }
   // Each use of a column's button: up, down, then the list's order again.
@@ -263,8 +270,11 @@ constexpr std::string_view kScript = R"JS(
     } else {
       area.column = null;
     }
-    if (area.column === null) restore(area);
-    else place(area, area.down ? orders(area, column).down : orders(area, column).up);
+    var order = area.column === null ? null : area.down ? orders(area, column).down : orders(area, column).up;
+    offstage(area, function () {
+      if (order === null) restore(area);
+      else place(area, order);
+    });
     area.section.classList.toggle("sorted", area.column !== null);
     area.heads.forEach(function (head) {
       if (head.getAttribute("data-sort") === area.column) {
