@@ -35,6 +35,13 @@ td.date{white-space:nowrap}
 td.desc{font:.9em/1.35 var(--mono);white-space:pre-wrap;overflow-wrap:anywhere}
 span.new{display:inline-block;margin-left:.4rem;padding:0 .35rem;border-radius:.25rem;background:var(--newbg);color:var(--new);font-size:.75em;font-weight:700;letter-spacing:.05em;text-transform:uppercase}
 tr.entry:hover td{background:var(--head)}
+th button{display:inline-flex;align-items:center;gap:.3em;margin:-.2rem -.3rem;padding:.2rem .3rem;font:inherit;letter-spacing:inherit;text-transform:inherit;color:inherit;background:none;border:0;border-radius:.2rem;cursor:pointer}
+th button::after{content:"\2195";opacity:.45}
+th[aria-sort=ascending] button::after{content:"\25B2";opacity:1}
+th[aria-sort=descending] button::after{content:"\25BC";opacity:1}
+th button:hover,th[aria-sort] button{color:var(--fg)}
+th button:focus-visible{outline:2px solid var(--accent);outline-offset:1px}
+section.sorted tr.note{display:none}
 tr.missing td{background:var(--missbg)}
 td.offline{color:var(--miss);font-weight:600;text-align:center;white-space:nowrap}
 pre{font:13px/1.35 var(--mono);white-space:pre-wrap;overflow-wrap:anywhere;margin:.8rem 0;padding:.5rem .8rem;background:var(--head);border-radius:.3rem;max-width:100%}
@@ -61,10 +68,15 @@ tr.missing{background:var(--missbg)}
 td.name{font-weight:600}
 td.offline{grid-column:span 2}
 td.desc{grid-column:1/-1;width:auto;margin-top:.15rem}
+thead.sorter{position:static;width:auto;height:auto;overflow:visible;clip:auto;display:block}
+thead.sorter tr{display:flex;flex-wrap:wrap;gap:.2rem 1.2rem;padding:.3rem .2rem;border-bottom:1px solid var(--line);background:var(--head)}
+thead.sorter th{padding:.2rem 0;border:0;background:none}
+thead.sorter th:not([data-sort]){display:none}
 .area-total,.grand-total{margin-left:0}
 }
 @media print{
 .filter{display:none}
+th button::after{content:none!important}
 .rows{content-visibility:visible}
 body{max-width:none;padding:0;font-size:9.5pt;color:#000;background:#fff}
 a{color:inherit;text-decoration:none}
@@ -141,14 +153,157 @@ constexpr std::string_view kScript = R"JS(
       else if (hit) shown += 1;
     });
     Array.prototype.forEach.call(notes, function (note) { note.hidden = narrowed; });
-    Array.prototype.forEach.call(tables, function (table) {
-      table.hidden = narrowed && table.querySelector("tr.entry:not([hidden])") === null;
-    });
-    Array.prototype.forEach.call(sections, function (section) {
-      section.hidden = narrowed && section.querySelector("tr.entry:not([hidden])") === null;
-    });
+    isNarrowed = narrowed;
+    showParts();
     showStatus(shown, offline);
   }
+  var isNarrowed = false;
+  // Hides the tables and areas left without a row in view. The first table
+  // of an area in view stays: its header holds the sorting buttons.
+  function showParts() {
+    Array.prototype.forEach.call(tables, function (table) {
+      table.hidden = isNarrowed && table.querySelector("tr.entry:not([hidden])") === null &&
+          !(table.previousElementSibling && table.previousElementSibling.localName === "h2");
+    });
+    Array.prototype.forEach.call(sections, function (section) {
+      section.hidden = isNarrowed && section.querySelector("tr.entry:not([hidden])") === null;
+    });
+  }
+  // Sorting: buttons in the header of each area's first table order the
+  // area's rows by name, size or date, up, down, and back to the list's own
+  // order. An area split into tables sorts as one: the rows are dealt out
+  // again, as many to each table as it had. The copied lines between the
+  // rows belong to the list's order and hide while another order shows.
+  function compare(a, b) { return a < b ? -1 : a > b ? 1 : 0; }
+  function upper(letters) { return letters.toUpperCase(); }
+  // Only ASCII letters fold: the others keep their place as written.
+  function fold(name) { return name.replace(/[a-z]+/g, upper); }
+  // The list's order of an area's rows, and each row's place in it: taken at
+  // the first sort, when nothing has moved yet.
+  function prepare(area) {
+    area.rows = Array.prototype.slice.call(area.section.querySelectorAll("tr.entry"));
+    area.bodies = Array.prototype.map.call(area.parts, function (part) { return part.querySelector("tbody"); });
+    area.original = area.bodies.map(function (body) { return Array.prototype.slice.call(body.children); });
+    area.counts = area.original.map(function (children) {
+      return children.filter(function (child) { return child.classList.contains("entry"); }).length;
+    });
+  }
+  // The comparison of rows i and j by column, offline rows last, and the
+  // ties left to the caller.
+  function comparer(area, column) {
+    var gone = area.rows.map(function (row) { return row.classList.contains("missing") ? 1 : 0; });
+    if (column === "name") {
+      var written = area.rows.map(function (row) { return row.cells[0].textContent; });
+      var folded = written.map(fold);
+      return function (i, j) {
+        return gone[i] - gone[j] || compare(folded[i], folded[j]) || compare(written[i], written[j]);
+      };
+    }
+    var keys = area.rows.map(function (row) { return row.getAttribute("data-" + column) || ""; });
+    if (column === "date") {
+      // YYYY-MM-DD, where the year may have a sign or more digits: a number.
+      keys = keys.map(function (date) {
+        return date === "" ? 0 : parseInt(date, 10) * 10000 + parseInt(date.slice(-5, -3), 10) * 100 +
+            parseInt(date.slice(-2), 10);
+      });
+      return function (i, j) { return gone[i] - gone[j] || compare(keys[i], keys[j]); };
+    }
+    // The digits of a byte count, exact where a number would not be: the
+    // longer is the larger.
+    return function (i, j) {
+      return gone[i] - gone[j] || keys[i].length - keys[j].length || compare(keys[i], keys[j]);
+    };
+  }
+  // Both orders of a column, sorted once and kept: rows of equal keys stay
+  // in the list's order either way, and offline rows stay last.
+  function orders(area, column) {
+    if (area.orders[column]) return area.orders[column];
+    var cmp = comparer(area, column);
+    var up = area.rows.map(function (row, i) { return i; });
+    up.sort(function (i, j) { return cmp(i, j) || i - j; });
+    var down = [];
+    var offline = up.length;
+    while (offline > 0 && area.rows[up[offline - 1]].classList.contains("missing")) offline -= 1;
+    [[0, offline], [offline, up.length]].forEach(function (range) {
+      var end = range[1];
+      while (end > range[0]) {
+        var start = end - 1;
+        while (start > range[0] && cmp(up[start - 1], up[end - 1]) === 0) start -= 1;
+        for (var k = start; k < end; k++) down.push(up[k]);
+        end = start;
+      }
+    });
+    area.orders[column] = {up: up, down: down};
+    return area.orders[column];
+  }
+  // The rows leave the rendering while they move: the browser drops their
+  // boxes at once, and builds again only those in view, instead of following
+  // each move. The page keeps its place, which the shorter page had lost.
+  function offstage(area, move) {
+    var x = window.scrollX;
+    var y = window.scrollY;
+    area.bodies.forEach(function (body) { body.hidden = true; });
+    void area.section.offsetHeight;
+    move();
+    area.bodies.forEach(function (body) { body.hidden = false; });
+    if (window.scrollY !== y) window.scrollTo(x, y);
+  }
+  // Moves each row once, straight to its place.
+  function place(area, order) {
+    var at = 0;
+    area.bodies.forEach(function (body, t) {
+      for (var end = at + area.counts[t]; at < end; at++) body.appendChild(area.rows[order[at]]);
+    });
+  }
+  function restore(area) {
+    area.bodies.forEach(function (body, t) {
+      area.original[t].forEach(function (child) { body.appendChild(child); });
+    });
+  }
+  // Each use of a column's button: up, down, then the list's order again.
+  function sortBy(area, column) {
+    if (area.rows === null) prepare(area);
+    if (area.column !== column) {
+      area.column = column;
+      area.down = false;
+    } else if (!area.down) {
+      area.down = true;
+    } else {
+      area.column = null;
+    }
+    var order = area.column === null ? null : area.down ? orders(area, column).down : orders(area, column).up;
+    offstage(area, function () {
+      if (order === null) restore(area);
+      else place(area, order);
+    });
+    area.section.classList.toggle("sorted", area.column !== null);
+    area.heads.forEach(function (head) {
+      if (head.getAttribute("data-sort") === area.column) {
+        head.setAttribute("aria-sort", area.down ? "descending" : "ascending");
+      } else {
+        head.removeAttribute("aria-sort");
+      }
+    });
+    // The filter's tables in view follow the rows that moved.
+    if (isNarrowed) showParts();
+  }
+  Array.prototype.forEach.call(sections, function (section) {
+    var parts = section.querySelectorAll(".rows");
+    if (parts.length === 0 || section.querySelector("tr.entry") === null) return;
+    var area = {section: section, parts: parts, rows: null, orders: {}, column: null, down: false,
+                heads: Array.prototype.slice.call(section.querySelectorAll("th[data-sort]"))};
+    var first = parts[0].querySelector("thead");
+    first.classList.add("sorter");
+    Array.prototype.forEach.call(first.querySelectorAll("th[data-sort]"), function (head) {
+      var button = document.createElement("button");
+      button.type = "button";
+      button.textContent = head.textContent;
+      head.textContent = "";
+      head.appendChild(button);
+      var column = head.getAttribute("data-sort");
+      button.addEventListener("click", function () { sortBy(area, column); });
+    });
+  });
   showStatus(rows.length - missing.filter(Boolean).length, missing.filter(Boolean).length);
   if (onlyNew !== null) onlyNew.addEventListener("change", apply);
   var timer = 0;

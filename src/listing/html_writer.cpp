@@ -85,9 +85,17 @@ class HtmlWriter final : public CatalogueWriter {
     }
     ++table_rows_;
     bool is_new = entry.found && shown_.is_new(entry.date);
-    piece_.assign(!entry.found ? "<tr class=\"entry missing\"><td class=\"name\">"
-                  : is_new     ? "<tr class=\"entry new\"><td class=\"name\">"
-                               : "<tr class=\"entry\"><td class=\"name\">");
+    piece_.assign(!entry.found ? "<tr class=\"entry missing\"" : is_new ? "<tr class=\"entry new\"" : "<tr class=\"entry\"");
+    // The keys that the page's script sorts by: the exact byte count (the
+    // cell shows it rounded) and the date as written.
+    if (entry.found) {
+      piece_.append(" data-size=\"");
+      text::append_decimal(piece_, entry.size);
+      piece_.append("\" data-date=\"");
+      text::append_date(piece_, entry.date);
+      piece_.push_back('"');
+    }
+    piece_.append("><td class=\"name\">");
     if (entry.url.empty()) {
       append_text(piece_, utf8(entry.name));
     } else {
@@ -239,8 +247,9 @@ class HtmlWriter final : public CatalogueWriter {
     table_rows_ = 0;
     piece_.assign(
         "<div class=\"rows\"><table>\n<colgroup><col class=\"name\"><col class=\"size\"><col class=\"date\"><col>"
-        "</colgroup>\n<thead><tr><th scope=\"col\">Name</th><th scope=\"col\" class=\"size\">Size</th>"
-        "<th scope=\"col\">Date</th><th scope=\"col\">Description</th></tr></thead>\n<tbody>\n");
+        "</colgroup>\n<thead><tr><th scope=\"col\" data-sort=\"name\">Name</th>"
+        "<th scope=\"col\" class=\"size\" data-sort=\"size\">Size</th><th scope=\"col\" data-sort=\"date\">Date</th>"
+        "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n");
     body();
   }
 

@@ -7,7 +7,7 @@ PAGE is the HTML file; the screenshots go into SHOTS_DIR (made if needed):
 phone.png and desktop.png (the first screen at 360 and 1920 px), phone-full.png
 and desktop-full.png (the page from the top, at most 8000 px high) and
 filtered.png (the filter in use, at 1920 px), new-only.png (the "New only"
-switch on, where the page has it).
+switch on, where the page has it), sorted.png (the first area by size, down).
 
 Checks: the page loads nothing from elsewhere; no console error (a Content
 Security Policy violation is one); no dialog, no script but the page's own,
@@ -18,7 +18,11 @@ the typed text (name or description, case-insensitive), hides areas left
 empty, and shows everything again when cleared; the count beside it reads
 "Showing X of Y files", Y being the header's count of files; the "New only"
 switch (a labelled checkbox, reached and set by keyboard) shows just the rows
-with the new mark, and is there only when a row has one; no sideways
+with the new mark, and is there only when a row has one; the buttons in each
+area's header (Name, Size, Date: reached by Tab, used by Enter and Space) sort
+its rows up, then down, then back to the list's order, an area of several
+tables as one, offline rows last, copied lines hidden while sorted, aria-sort
+telling the order, filter and count unchanged by it; no sideways
 scrolling at phone or desktop width, nor through a long line of art in a
 description, which keeps its blanks in a monospace font.
 
@@ -43,6 +47,7 @@ skip), unless the environment has CI=true: then that is a failure too.
 """
 import argparse
 import base64
+import collections
 import json
 import os
 import pathlib
@@ -72,7 +77,7 @@ document.addEventListener('securitypolicyviolation', function (e) {
 ALLOWED_TAGS = {
     "html", "head", "meta", "title", "style", "body", "header", "h1", "h2", "p", "strong", "span", "time",
     "nav", "ol", "li", "a", "main", "section", "table", "thead", "tbody", "tr", "th", "td", "pre", "br",
-    "footer", "script", "div", "label", "input", "colgroup", "col",
+    "footer", "script", "div", "label", "input", "colgroup", "col", "button",
 }
 
 failures = []
@@ -383,6 +388,200 @@ def check_new_only(driver, shots, header_files, expected_new):
         fail("unsetting the new-only switch does not show every row again")
 
 
+def fold(name):
+    """Only ASCII letters fold, to A-Z, as the page folds them."""
+    return "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in name)
+
+
+def sort_key(row, column):
+    if column == "name":
+        # UTF-16 code units, as the page's script compares strings.
+        return (fold(row["name"]).encode("utf-16-be"), row["name"].encode("utf-16-be"))
+    if column == "size":
+        return int(row["size"])
+    year, month, day = row["date"].rsplit("-", 2)
+    return (int(year), int(month), int(day))
+
+
+def expected_order(rows, column, down):
+    """The rows' places in the list after a sort: by the column's key, equal
+    keys in the list's order either way, offline rows last (by name when
+    sorting by name, else in the list's order)."""
+    present = [r for r in rows if not r["missing"]]
+    offline = [r for r in rows if r["missing"]]
+    order = sorted(present, key=lambda r: sort_key(r, column), reverse=down)
+    if column == "name":
+        offline = sorted(offline, key=lambda r: sort_key(r, column), reverse=down)
+    return [r["at"] for r in order + offline]
+
+
+SORT_STATE = """
+  const section = arguments[0];
+  const first = section.querySelector('.rows');
+  return {
+    order: Array.from(section.querySelectorAll('tr.entry'), r => r.__talvoAt),
+    visible: Array.from(section.querySelectorAll('tr.entry'), r => r.checkVisibility()),
+    notes: Array.from(section.querySelectorAll('tr.note'), r => r.checkVisibility()),
+    heads: Array.from(first.querySelectorAll('thead th'), th =>
+        [th.textContent, th.getAttribute('aria-sort'), th.querySelectorAll('button').length]),
+    buttons: section.querySelectorAll('button').length,
+    sorted: Array.from(section.querySelectorAll('th[aria-sort]'), th => th.getAttribute('data-sort') + ' ' + th.getAttribute('aria-sort')),
+    focused: document.activeElement ? document.activeElement.textContent : null,
+  };
+"""
+
+
+def area_rows(driver, section):
+    """An area's rows as they stand, each with its place in the list's order."""
+    return driver.execute_script("""
+      return Array.from(arguments[0].querySelectorAll('tr.entry'), r => ({at: r.__talvoAt,
+          name: r.cells[0].textContent, size: r.getAttribute('data-size'), date: r.getAttribute('data-date'),
+          missing: r.classList.contains('missing')}));
+    """, section)
+
+
+def sort_button(driver, section, column):
+    return driver.execute_script(
+        "return arguments[0].querySelector('.rows thead th[data-sort=\"' + arguments[1] + '\"] button');", section, column)
+
+
+def check_sorted(driver, section, title, rows, column, down, state):
+    """One area after a use of a sort button: its rows in the order expected
+    (the list's order for column None), aria-sort on that header only, the
+    copied lines hidden while another order shows."""
+    what = f"area {title!r}, " + ("the list's order" if column is None else column + (" down" if down else " up"))
+    want = [r["at"] for r in rows] if column is None else expected_order(rows, column, down)
+    if state["order"] != want:
+        names = [rows[i]["name"] for i in state["order"]][:8]
+        fail(f"{what}: rows in order {names}..., expected {[rows[i]['name'] for i in want][:8]}...")
+    if not all(state["visible"]):
+        fail(f"{what}: file rows hidden")
+    # On the sorted column's header, in each of the area's tables; on no other.
+    want_sorted = [] if column is None else [column + (" descending" if down else " ascending")]
+    if sorted(set(state["sorted"])) != want_sorted:
+        fail(f"{what}: aria-sort on {state['sorted']}, expected {want_sorted}")
+    want_heads = [None if column is None or head != column.capitalize() else "descending" if down else "ascending"
+                  for head, _, _ in state["heads"]]
+    if [aria for _, aria, _ in state["heads"]] != want_heads:
+        fail(f"{what}: the header's aria-sort {state['heads']}, expected {want_heads}")
+    if column is None and not all(state["notes"]):
+        fail(f"{what}: copied lines still hidden")
+    if column is not None and any(state["notes"]):
+        fail(f"{what}: copied lines shown while sorted")
+    if column is not None:
+        offline = [rows[i]["missing"] for i in state["order"]]
+        if True in offline and False in offline[offline.index(True):]:
+            fail(f"{what}: offline rows are not last")
+
+
+def check_sorting(driver, shots, header_files):
+    """Every area's sort buttons: Tab reaches the first, Enter and Space use
+    it; each of name, size and date up, down and back to the list's order,
+    in every area, areas split into several tables too; with the filter on,
+    the rows in view and the count stay right."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    sections = driver.find_elements(By.CSS_SELECTOR, "main section")
+    checked = 0
+    for section in sections:
+        driver.execute_script(
+            "arguments[0].querySelectorAll('tr.entry').forEach((r, i) => { r.__talvoAt = i; });", section)
+        rows = area_rows(driver, section)
+        title = section.find_element(By.TAG_NAME, "h2").text
+        state = driver.execute_script(SORT_STATE, section)
+        if not rows:
+            if state["buttons"]:
+                fail(f"area {title!r} without files has sort buttons")
+            continue
+        heads = [(text, buttons) for text, _, buttons in state["heads"]]
+        if heads != [("Name", 1), ("Size", 1), ("Date", 1), ("Description", 0)] or state["buttons"] != 3:
+            fail(f"area {title!r}: header {heads}, {state['buttons']} buttons in the area; "
+                 "expected one button in each of Name, Size and Date, in the first table only")
+            continue
+        check_sorted(driver, section, title, rows, None, False, state)
+        for column in ("name", "size", "date"):
+            button = sort_button(driver, section, column)
+            for down, back in ((False, False), (True, False), (None, True)):
+                button.click()
+                state = driver.execute_script(SORT_STATE, section)
+                check_sorted(driver, section, title, rows, None if back else column, down, state)
+            checked += 1
+        # A column after another starts upward.
+        sort_button(driver, section, "size").click()
+        sort_button(driver, section, "date").click()
+        check_sorted(driver, section, title, rows, "date", False, driver.execute_script(SORT_STATE, section))
+        sort_button(driver, section, "date").click()
+        sort_button(driver, section, "date").click()
+        check_sorted(driver, section, title, rows, None, False, driver.execute_script(SORT_STATE, section))
+    if not checked:
+        return
+    # The keyboard: Tab from the last control of the filter box reaches the
+    # first area's Name button; Enter and Space use the buttons.
+    first = sections[0]
+    rows = area_rows(driver, first)
+    title = first.find_element(By.TAG_NAME, "h2").text
+    controls = driver.find_elements(By.CSS_SELECTOR, ".filter input")
+    driver.execute_script("arguments[0].focus();", controls[-1])
+    driver.switch_to.active_element.send_keys(Keys.TAB)
+    state = driver.execute_script(SORT_STATE, first)
+    if state["focused"] != "Name":
+        fail(f"Tab from the filter box reaches {state['focused']!r}, not the first area's Name button")
+    else:
+        driver.switch_to.active_element.send_keys(Keys.ENTER)
+        check_sorted(driver, first, title, rows, "name", False, driver.execute_script(SORT_STATE, first))
+        driver.switch_to.active_element.send_keys(Keys.TAB)
+        driver.switch_to.active_element.send_keys(Keys.SPACE)
+        state = driver.execute_script(SORT_STATE, first)
+        if state["focused"] != "Size":
+            fail(f"Tab from the Name button reaches {state['focused']!r}")
+        check_sorted(driver, first, title, rows, "size", False, state)
+        driver.switch_to.active_element.send_keys(Keys.SPACE)
+        check_sorted(driver, first, title, rows, "size", True, driver.execute_script(SORT_STATE, first))
+        driver.save_screenshot(str(shots / "sorted.png"))
+        driver.switch_to.active_element.send_keys(Keys.ENTER)
+        check_sorted(driver, first, title, rows, None, False, driver.execute_script(SORT_STATE, first))
+    # Sorted while filtered: in the first area, a few rows of a common name
+    # ending; in an area of several tables, the first row, which the sort
+    # takes into a table that the filter had hidden.
+    ending = collections.Counter(r["name"][-4:].lower() for r in rows).most_common(1)[0][0]
+    check_filtered_sort(driver, first, rows, ending, "date", header_files)
+    for section in sections:
+        if driver.execute_script("return arguments[0].querySelectorAll('.rows').length;", section) > 1:
+            rows = area_rows(driver, section)
+            check_filtered_sort(driver, section, rows, rows[0]["name"].lower(), "name", header_files)
+            break
+
+
+def check_filtered_sort(driver, section, rows, query, column, header_files):
+    """With the filter on, sorting down by column keeps the same rows in
+    view, in the sorted order, the count and the sort buttons; the filter
+    cleared, every row shows, still sorted; then the list's order again."""
+    from selenium.webdriver.common.by import By
+    title = section.find_element(By.TAG_NAME, "h2").text
+    box = driver.find_element(By.CSS_SELECTOR, ".filter input[type=search]")
+    type_filter(driver, box, query)
+    settled_rows(driver, query)
+    before = driver.execute_script(SORT_STATE, section)
+    filtered = {at for at, shown in zip(before["order"], before["visible"]) if shown}
+    status = status_text(driver)
+    sort_button(driver, section, column).click()
+    sort_button(driver, section, column).click()
+    state = driver.execute_script(SORT_STATE, section)
+    want = [at for at in expected_order(rows, column, True) if at in filtered]
+    got = [at for at, shown in zip(state["order"], state["visible"]) if shown]
+    if not filtered or got != want:
+        fail(f"area {title!r}, filter {query!r} and {column} down: rows in view {got}, expected {want}")
+    if status_text(driver) != status:
+        fail(f"sorting changed the count: {status_text(driver)!r}, was {status!r}")
+    check_status(driver, header_files, f"filter {query!r}, sorted")
+    if not driver.execute_script("return arguments[0].querySelector('.rows thead button').checkVisibility();", section):
+        fail(f"area {title!r}: the sort buttons are hidden while filtering")
+    type_filter(driver, box, "")
+    settled_rows(driver, "")
+    check_sorted(driver, section, title, rows, column, True, driver.execute_script(SORT_STATE, section))
+    sort_button(driver, section, column).click()
+    check_sorted(driver, section, title, rows, None, False, driver.execute_script(SORT_STATE, section))
+
 def check_art(driver, art):
     """At the width in force: each art description in a monospace font with
     its blanks kept, wrapped inside its cell (several lines, none past it)."""
@@ -528,6 +727,7 @@ def main():
         check_width(driver, shots, "phone", 360, 740, True, more.art)
         check_filter(driver, shots, header_files)
         check_new_only(driver, shots, header_files, more.new)
+        check_sorting(driver, shots, header_files)
         # Whatever the filter typing may have set off.
         if page_facts(driver)["dialogs"]:
             fail("dialogs were opened while filtering")

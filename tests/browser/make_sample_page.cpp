@@ -170,6 +170,22 @@ int main(int argc, char** argv) {
   s.line(LineKind::other, "--- Historical ---");
   s.file("RFC1149.TXT", "RFC1149.TXT", 7321, 1990, 4, 1, "IP over avian carriers (https://www.rfc-editor.org/rfc/rfc1149).");
   s.area_end();
+
+  // Names whose order tells how letters fold (only ASCII, to A-Z, so that
+  // '_' comes after 'Z'), names equal but for case, equal sizes and dates,
+  // a copied line between entries and offline files out of name order.
+  s.area("Names in any case", "Names in any case");
+  s.file("readme.1st", "readme.1st", 512, 1997, 5, 5, "Read me first");
+  s.file("Zebra.txt", "Zebra.txt", 512, 1996, 1, 1, "Stripes");
+  s.line(LineKind::other, "--- older uploads ---");
+  s.file("_UNDER.ZIP", "_UNDER.ZIP", 2048, 1996, 1, 1, "A name that begins with an underscore");
+  s.file("gone.zip", "gone.zip", -1, 0, 0, 0, "Offline, listed first");
+  s.file("aardvark.zip", "aardvark.zip", 512, 1998, 2, 2, "Early in the alphabet");
+  s.file("file.zip", "file.zip", 100, 1995, 3, 3, "Small letters");
+  s.file("FILE.ZIP", "FILE.ZIP", 100, 1995, 3, 3, "Capitals");
+  s.file("ALSO-GONE.ZIP", "ALSO-GONE.ZIP", -1, 0, 0, 0, "Offline, listed last");
+  s.file("\x90lan.zip", "\xC3\x89lan.zip", 4096, 1999, 9, 9, "A letter past ASCII keeps its place");
+  s.area_end();
   s.grand_total();
 
   s.area("Hostile <script>alert('title')</script> \"><img src=x onerror=alert(0)>",

@@ -54,9 +54,10 @@ RunResult check_schema(const TempDir& dir, const std::string& file) {
 // The names of the page's rows that carry the new mark, in order.
 std::string marked_rows(const std::string& page) {
   std::string names;
-  const std::string row = "<tr class=\"entry new\"><td class=\"name\">";
+  const std::string row = "<tr class=\"entry new\"";
+  const std::string name = "<td class=\"name\">";
   for (std::size_t at = page.find(row); at != std::string::npos; at = page.find(row, at + 1)) {
-    std::size_t start = at + row.size();
+    std::size_t start = page.find(name, at) + name.size();
     if (!names.empty()) names += ' ';
     names += page.substr(start, page.find('<', start) - start);
   }

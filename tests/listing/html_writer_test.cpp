@@ -231,11 +231,11 @@ TEST_F(HtmlWriterTest, AreasEntriesContentsAndTotals) {
   std::string main = main_part();
   EXPECT_LT(main.find("<section id=\"area-1-utilities-tools\">\n<h2>Utilities &amp; Tools</h2>"),
             main.find("<section id=\"area-2\">\n<h2>Area 2</h2>"));
-  EXPECT_NE(main.find("<tr class=\"entry\"><td class=\"name\">PKZ204G.EXE</td>"
+  EXPECT_NE(main.find("<tr class=\"entry\" data-size=\"202574\" data-date=\"1993-02-01\"><td class=\"name\">PKZ204G.EXE</td>"
                       "<td class=\"size\" title=\"202574 bytes\">197.8 KiB</td>"
                       "<td class=\"date\"><time datetime=\"1993-02-01\">1993-02-01</time></td>"
                       "<td class=\"desc\">PKZIP 2.04g: the archiver<br>Self-extracting archives too.<br>And a third line."
-                      "</td></tr>\n<tr class=\"entry\"><td class=\"name\">LHA255.EXE</td>"),
+                      "</td></tr>\n<tr class=\"entry\" data-size=\"64812\" data-date=\"1995-06-22\"><td class=\"name\">LHA255.EXE</td>"),
             std::string::npos)
       << main;
   EXPECT_NE(main.find("<td class=\"size\" title=\"5 bytes\">5 B</td>"), std::string::npos);
@@ -251,7 +251,7 @@ TEST_F(HtmlWriterTest, AreasEntriesContentsAndTotals) {
   EXPECT_NE(page.find("<strong>2</strong> areas · <strong>3</strong> files in <strong>"
                       "<span title=\"267391 bytes\">261.1 KiB</span></strong> · made"),
             std::string::npos);
-  EXPECT_EQ(count(main, "<tr class=\"entry\">"), 3u);
+  EXPECT_EQ(count(main, "<tr class=\"entry\" "), 3u);
   EXPECT_EQ(count(page, "<table>"), 2u);
   EXPECT_EQ(count(page, "</table></div>"), 2u);
 }
@@ -314,7 +314,7 @@ TEST_F(HtmlWriterTest, CopiedLinesArePreformattedWhereTheyStand) {
   EXPECT_EQ(count(main, "not copied"), 0u);
   EXPECT_EQ(count(main, "no entry above"), 0u);
   EXPECT_NE(main.find("<tbody>\n<tr class=\"note\"><td colspan=\"4\"><pre>\n--- Historical ---\n\n</pre></td></tr>\n"
-                      "<tr class=\"entry\"><td class=\"name\">RFC1149.TXT</td>"),
+                      "<tr class=\"entry\" data-size=\"7321\" data-date=\"1994-03-07\"><td class=\"name\">RFC1149.TXT</td>"),
             std::string::npos);
   EXPECT_NE(main.find("IP over avian carriers</td></tr>\n<tr class=\"note\"><td colspan=\"4\"><pre>\n--- end ---\n"
                       "             | after a copied line: a plain line\n</pre></td></tr>\n</tbody>"),
@@ -370,7 +370,7 @@ TEST_F(HtmlWriterTest, HostileTextStaysText) {
       "/footer", "script", "/script"};
   const std::set<std::string> attributes = {"html", "lang", "charset", "name", "content", "http-equiv", "class", "title",
                                             "datetime", "id", "href", "rel", "aria-labelledby", "scope", "colspan",
-                                            "data-files"};
+                                            "data-files", "data-sort", "data-size", "data-date"};
   std::size_t links = 0;
   for (const Tag& tag : tags_of(page)) {
     EXPECT_TRUE(elements.count(tag.name)) << "element " << tag.name;
@@ -413,7 +413,7 @@ TEST_F(HtmlWriterTest, LongAreasAreSplitIntoTablesOf200Rows) {
                       "rows above\n</pre></td></tr>\n</tbody>\n</table></div>\n<div class=\"rows\">"),
             std::string::npos);
   EXPECT_NE(main.find("file 399</td></tr>\n</tbody>\n</table></div>\n<div class=\"rows\">"), std::string::npos);
-  EXPECT_EQ(count(main, "<tr class=\"entry\">"), 450u);
+  EXPECT_EQ(count(main, "<tr class=\"entry\" "), 450u);
 }
 
 TEST_F(HtmlWriterTest, DatesOutsideTheUsualYears) {
@@ -428,6 +428,47 @@ TEST_F(HtmlWriterTest, DatesOutsideTheUsualYears) {
   // year as ISO 8601 writes it.
   EXPECT_NE(page.find("<td class=\"date\">0000-12-31</td>"), std::string::npos);
   EXPECT_NE(page.find("<td class=\"date\">-0005-10-17</td>"), std::string::npos);
+  // The script's sort key is the date as written, whatever its year.
+  EXPECT_NE(page.find("data-date=\"12345-01-02\"><td class=\"name\">FAR.ZIP"), std::string::npos);
+  EXPECT_NE(page.find("data-date=\"0000-12-31\"><td class=\"name\">ZERO.ZIP"), std::string::npos);
+  EXPECT_NE(page.find("data-date=\"-0005-10-17\"><td class=\"name\">BC.ZIP"), std::string::npos);
+}
+
+// The page carries what its script sorts by, and no control of its own: the
+// script adds the buttons, so that a page without script shows none.
+TEST_F(HtmlWriterTest, SortKeysAndSortableHeaders) {
+  struct Row {
+    std::int64_t size;
+    std::string_view attributes;
+  };
+  const Row rows[] = {
+      {0, " data-size=\"0\" data-date=\"1994-03-07\""},
+      {1887436, " data-size=\"1887436\" data-date=\"1994-03-07\""},  // shown as 1.8 MiB
+      {9007199254740993, " data-size=\"9007199254740993\" data-date=\"1994-03-07\""},  // past a double's exact range
+  };
+  state.offline = true;
+  area("Keys");
+  for (const Row& row : rows) found(std::string("F").append(std::to_string(row.size)), row.size, "f");
+  missing("GONE.ZIP", "no size, no date");
+  area_end(3, 0);
+  finish();
+  std::string main = main_part();
+  for (const Row& row : rows) {
+    std::string tag = std::string("<tr class=\"entry\"")
+                          .append(row.attributes)
+                          .append("><td class=\"name\">F")
+                          .append(std::to_string(row.size))
+                          .append("<");
+    EXPECT_NE(main.find(tag), std::string::npos) << tag;
+  }
+  EXPECT_NE(main.find("<tr class=\"entry missing\"><td class=\"name\">GONE.ZIP<"), std::string::npos);
+  EXPECT_NE(main.find("<thead><tr><th scope=\"col\" data-sort=\"name\">Name</th><th scope=\"col\" class=\"size\" "
+                      "data-sort=\"size\">Size</th><th scope=\"col\" data-sort=\"date\">Date</th>"
+                      "<th scope=\"col\">Description</th></tr></thead>"),
+            std::string::npos)
+      << main;
+  EXPECT_EQ(count(page, "<button"), 0u);
+  EXPECT_EQ(count(page, "aria-sort=\""), 0u);
 }
 
 TEST_F(HtmlWriterTest, AnAreaLeftOpenIsClosedAtTheEnd) {
@@ -498,15 +539,15 @@ TEST_F(HtmlWriterTest, NewFilesAreMarked) {
   area_end(3, 6);
   finish();
   std::string main = main_part();
-  EXPECT_NE(main.find("<tr class=\"entry\"><td class=\"name\">OLD.ZIP</td><td class=\"size\" title=\"1 bytes\">1 B</td>"
+  EXPECT_NE(main.find("<tr class=\"entry\" data-size=\"1\" data-date=\"2026-12-09\"><td class=\"name\">OLD.ZIP</td><td class=\"size\" title=\"1 bytes\">1 B</td>"
                       "<td class=\"date\"><time datetime=\"2026-12-09\">2026-12-09</time></td>"),
             std::string::npos)
       << main;
-  EXPECT_NE(main.find("<tr class=\"entry new\"><td class=\"name\">FIRST.ZIP</td><td class=\"size\" title=\"2 bytes\">2 B</td>"
+  EXPECT_NE(main.find("<tr class=\"entry new\" data-size=\"2\" data-date=\"2026-12-10\"><td class=\"name\">FIRST.ZIP</td><td class=\"size\" title=\"2 bytes\">2 B</td>"
                       "<td class=\"date\"><time datetime=\"2026-12-10\">2026-12-10</time> <span class=\"new\">new</span></td>"),
             std::string::npos)
       << main;
-  EXPECT_NE(main.find("<tr class=\"entry new\"><td class=\"name\">LATER.ZIP</td>"), std::string::npos);
+  EXPECT_NE(main.find("<tr class=\"entry new\" data-size=\"3\" data-date=\"2027-01-01\"><td class=\"name\">LATER.ZIP</td>"), std::string::npos);
   EXPECT_NE(main.find("<tr class=\"entry missing\"><td class=\"name\">GONE.ZIP</td>"), std::string::npos);
   EXPECT_EQ(count(main, ">new</span>"), 2u);
   EXPECT_NE(page.find("<strong>3</strong> files in"), std::string::npos);
