@@ -155,13 +155,13 @@ TEST_F(SiteWriterTest, AnAreaIsSplitAfterEachTwoThousandEntries) {
     std::uint64_t rows = 0;
     for (const auto& [name, page] : pages) {
       EXPECT_EQ(page_closes[name], 1) << name;
-      rows += count(page, "<tr class=\"entry\">");
+      rows += count(page, "<tr class=\"entry\"");
       EXPECT_NE(page.find("<a href=\"index.html\">All areas</a>"), std::string::npos) << name;
       // Every page is complete, with its own count for "Showing X of Y".
       EXPECT_NE(page.find("</html>\n"), std::string::npos) << name;
     }
     EXPECT_EQ(rows, static_cast<std::uint64_t>(c.files));
-    EXPECT_EQ(count(pages["area-1.html"], "<tr class=\"entry\">"), static_cast<std::size_t>(std::min(c.files, 2000)));
+    EXPECT_EQ(count(pages["area-1.html"], "<tr class=\"entry\""), static_cast<std::size_t>(std::min(c.files, 2000)));
     const std::string total = "Total of " + std::to_string(c.files) + (c.files == 1 ? " file" : " files");
     EXPECT_EQ(count(pages[c.pages.size() == 1 ? "area-1.html" : c.pages[c.pages.size() - 2]], total), 1u);
     if (c.files == 2001) {
