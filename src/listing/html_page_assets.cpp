@@ -249,16 +249,18 @@ constexpr std::string_view kScript = R"JS(
     if (window.scrollY !== y) window.scrollTo(x, y);
   }
   // Moves each row once, straight to its place.
+  // A table's rows go in with one call each: far fewer steps into the page
+  // than one per row.
   function place(area, order) {
     var at = 0;
     area.bodies.forEach(function (body, t) {
-      for (var end = at + area.counts[t]; at < end; at++) body.appendChild(area.rows[order[at]]);
+      var rows = new Array(area.counts[t]);
+      for (var i = 0; i < rows.length; i++) rows[i] = area.rows[order[at++]];
+      body.replaceChildren.apply(body, rows);
     });
   }
   function restore(area) {
-    area.bodies.forEach(function (body, t) {
-      area.original[t].forEach(function (child) { body.appendChild(child); });
-    });
+    area.bodies.forEach(function (body, t) { body.replaceChildren.apply(body, area.original[t]); });
   }
   // Each use of a column's button: up, down, then the list's order again.
   function sortBy(area, column) {
