@@ -57,21 +57,9 @@ namespace {
 
 using html::append_text;
 
-std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
-std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
-  return "<strong>" + std::to_string(n) + "</strong> " + std::string(n == 1 ? one : many);
-}
-
-void append_bytes(std::string& out, text::ByteTotal bytes) {
-  out.append("<span title=\"");
-  text::append_total(out, bytes);
-  out.append(" bytes\">");
-  out.append(html::human_bytes(bytes));
-  out.append("</span>");
-}
+using html::append_bytes;
+using html::counted;
+using html::plural;
 
 // One page of an area, kept until the writer goes: its output is put in
 // place only with the run's other outputs.

@@ -188,4 +188,20 @@ std::string human_bytes(text::ByteTotal bytes) {
   return out;
 }
 
+std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  return "<strong>" + std::to_string(n) + "</strong> " + std::string(n == 1 ? one : many);
+}
+
+void append_bytes(std::string& out, text::ByteTotal bytes) {
+  out.append("<span title=\"");
+  text::append_total(out, bytes);
+  out.append(" bytes\">");
+  append_human_bytes(out, bytes);
+  out.append("</span>");
+}
+
 }  // namespace talvo::listing::html

@@ -25,6 +25,13 @@ void append_linked_text(std::string& out, std::string_view utf8);
 // "area-3-games-and-fun". Stable for the same title at the same place.
 std::string area_anchor(std::uint64_t position, std::string_view title_utf8);
 
+// "3 files", "1 file".
+std::string plural(std::uint64_t n, std::string_view one, std::string_view many);
+// "<strong>3</strong> areas".
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many);
+// "1.8 MiB" with the exact count in its title.
+void append_bytes(std::string& out, text::ByteTotal bytes);
+
 // A byte count as people read it: "512 B", "197.8 KiB", "1.8 MiB", "4.0 GiB".
 std::string human_bytes(text::ByteTotal bytes);
 void append_human_bytes(std::string& out, text::ByteTotal bytes);

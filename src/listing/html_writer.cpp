@@ -21,23 +21,9 @@ using html::append_text;
 
 constexpr std::uint64_t kRowsPerTable = 200;
 
-std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
-// "<strong>3</strong> areas"
-std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
-  return "<strong>" + std::to_string(n) + "</strong> " + std::string(n == 1 ? one : many);
-}
-
-// "1.8 MiB" with the exact count in its title.
-void append_bytes(std::string& out, text::ByteTotal bytes) {
-  out.append("<span title=\"");
-  text::append_total(out, bytes);
-  out.append(" bytes\">");
-  out.append(html::human_bytes(bytes));
-  out.append("</span>");
-}
+using html::append_bytes;
+using html::counted;
+using html::plural;
 
 class HtmlWriter final : public CatalogueWriter {
  public:
