@@ -289,13 +289,7 @@ class SiteWriter final : public CatalogueWriter {
     write("<title>" + title + "</title>\n<style>");
     write(style);
     write("</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p class=\"totals\">");
-    std::string totals =
-        counted(totals_.areas, "area", "areas") + " · " + counted(totals_.files, "file", "files") + " in <strong>";
-    append_bytes(totals, totals_.bytes);
-    totals.append("</strong>");
-    if (totals_.offline > 0) totals.append(" · " + plural(totals_.offline, "file", "files") + " offline");
-    totals.append(" · made <time datetime=\"" + made + "\">" + made_shown + "</time></p>\n</header>\n");
-    write(totals);
+    write(html::header_totals(totals_, made));
     write("<main>\n<h2 id=\"contents\">Areas</h2>\n");
     if (totals_.areas == 0 && listed_ == 0) write("<p class=\"empty\">No areas were listed.</p>\n");
     if (spool_ && !spool_->copy_to(*index_)) failed_ = true;

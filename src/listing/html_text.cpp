@@ -204,4 +204,17 @@ void append_bytes(std::string& out, text::ByteTotal bytes) {
   out.append("</span>");
 }
 
+std::string header_totals(const RunTotals& totals, std::string_view made) {
+  const std::string shown = std::string(made.substr(0, 10)) + " " + std::string(made.substr(11, 5)) + " UTC";
+  std::string out = counted(totals.areas, "area", "areas") + " · " + counted(totals.files, "file", "files") +
+                    " in <strong>";
+  append_bytes(out, totals.bytes);
+  out.append("</strong>");
+  if (totals.offline > 0) out.append(" · " + plural(totals.offline, "file", "files") + " offline");
+  out.append(" · made <time datetime=\"");
+  out.append(made);
+  out.append("\">" + shown + "</time></p>\n</header>\n");
+  return out;
+}
+
 }  // namespace talvo::listing::html

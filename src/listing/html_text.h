@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/totals.h"
 #include "text/decimal.h"
 
 // Text that goes into the web page. Everything in it comes from uploaders and
@@ -31,6 +32,11 @@ std::string plural(std::uint64_t n, std::string_view one, std::string_view many)
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many);
 // "1.8 MiB" with the exact count in its title.
 void append_bytes(std::string& out, text::ByteTotal bytes);
+
+// The rest of the header's totals paragraph and the header's end: the
+// run's areas, files, bytes and offline files, and made (an ISO time in UTC,
+// "2026-12-17T20:32:54Z") as a <time>.
+std::string header_totals(const RunTotals& totals, std::string_view made);
 
 // A byte count as people read it: "512 B", "197.8 KiB", "1.8 MiB", "4.0 GiB".
 std::string human_bytes(text::ByteTotal bytes);

@@ -350,13 +350,7 @@ class HtmlWriter final : public CatalogueWriter {
     }
     write(style);
     write("</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p class=\"totals\">");
-    std::string totals =
-        counted(totals_.areas, "area", "areas") + " · " + counted(totals_.files, "file", "files") + " in <strong>";
-    append_bytes(totals, totals_.bytes);
-    totals.append("</strong>");
-    if (totals_.offline > 0) totals.append(" · " + plural(totals_.offline, "file", "files") + " offline");
-    totals.append(" · made <time datetime=\"" + made + "\">" + made_shown + "</time></p>\n</header>\n");
-    write(totals);
+    write(html::header_totals(totals_, made));
 
     if (links_ != nullptr) {
       write(page_links());
