@@ -76,28 +76,27 @@ bool offset_at(std::int64_t seconds, std::int64_t& offset) {
 LocalDates::LocalDates() = default;
 LocalDates::~LocalDates() = default;
 
-const LocalDates::DayOffset& LocalDates::day_offset(std::int64_t day) {
-  if (!days_) {
-    days_ = std::make_unique<DayOffset[]>(kDaysCached);
-    civil_ = std::make_unique<CivilDay[]>(kDaysCached);
+LocalDates::Midnight LocalDates::midnight(std::int64_t utc_day) {
+  Midnight& slot = midnights_[static_cast<std::size_t>(utc_day & (kDaysCached - 1))];
+  if (slot.utc_day != utc_day) {
+    slot.utc_day = utc_day;
+    slot.plain = offset_at(utc_day * 86400, slot.offset);
   }
-  DayOffset& slot = days_[static_cast<std::size_t>(day & (kDaysCached - 1))];
-  if (slot.utc_day == day) return slot;
-  slot.utc_day = day;
-  std::int64_t start = 0, middle = 0, end = 0;
-  const std::int64_t first = day * 86400;
-  slot.uniform = offset_at(first, start) && offset_at(first + 43200, middle) && offset_at(first + 86399, end) &&
-                 start == middle && middle == end;
-  slot.offset = start;
   return slot;
 }
 
 DateTime LocalDates::of(std::int64_t seconds) {
   // Times near the ends of 64-bit arithmetic go the long way.
   if (seconds <= INT64_MIN / 2 || seconds >= INT64_MAX / 2) return local_date(seconds);
-  const DayOffset& day = day_offset(floor_div(seconds, 86400));
-  if (!day.uniform) return local_date(seconds);
-  const std::int64_t local = seconds + day.offset;
+  if (!midnights_) {
+    midnights_ = std::make_unique<Midnight[]>(kDaysCached);
+    civil_ = std::make_unique<CivilDay[]>(kDaysCached);
+  }
+  const std::int64_t utc_day = floor_div(seconds, 86400);
+  const Midnight begins = midnight(utc_day);
+  const Midnight ends = midnight(utc_day + 1);
+  if (!begins.plain || !ends.plain || begins.offset != ends.offset) return local_date(seconds);
+  const std::int64_t local = seconds + begins.offset;
   const std::int64_t local_day = floor_div(local, 86400);
   const std::int64_t rest = local - local_day * 86400;
   // The calendar date of the local day, worked out once per day as well.

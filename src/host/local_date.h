@@ -19,12 +19,13 @@ struct DateTime {
 DateTime local_date(std::int64_t seconds);
 
 // Local dates of many times, as local_date gives them, with the zone's rules
-// asked three times per UTC day (its start, middle and end) instead of once
-// per time: where the offset is the same at all three and local time is UTC
-// plus that offset, every time of the day is so (no zone has two transitions
-// within a day that come back to where they began); a day with a
-// transition, or a zone that counts leap seconds, goes the long way. The
-// zone (TZ) must not change while one is in use: one serves one run.
+// asked once per midnight UTC instead of once per time: where the offset is
+// the same at the midnights that begin and end a UTC day, and local time
+// there is UTC plus that offset, every time of the day is so (no zone has
+// two transitions within a day that come back to where they began); a day
+// with a transition, or a zone that counts leap seconds, goes the long way.
+// Each midnight serves the day before it and the day after it. The zone
+// (TZ) must not change while one is in use: one serves one run.
 class LocalDates {
  public:
   LocalDates();
@@ -34,19 +35,19 @@ class LocalDates {
   DateTime of(std::int64_t seconds);
 
  private:
-  struct DayOffset {
-    std::int64_t utc_day = INT64_MIN;
+  struct Midnight {
+    std::int64_t utc_day = INT64_MIN;  // the midnight that begins this UTC day
     std::int64_t offset = 0;
-    bool uniform = false;
+    bool plain = false;  // local time there is UTC plus offset
   };
   static constexpr std::int64_t kDaysCached = 16384;  // direct-mapped by day: 44 years
   struct CivilDay {
     std::int64_t day = INT64_MIN;  // local days from 1970-01-01
     DateTime date;                 // its Year, Month and Day
   };
-  const DayOffset& day_offset(std::int64_t day);
-  std::unique_ptr<DayOffset[]> days_;  // by UTC day; made at the first date asked for
-  std::unique_ptr<CivilDay[]> civil_;  // by local day; made with days_
+  Midnight midnight(std::int64_t utc_day);
+  std::unique_ptr<Midnight[]> midnights_;  // by UTC day; made at the first date asked for
+  std::unique_ptr<CivilDay[]> civil_;      // by local day; made with midnights_
 };
 
 // The proleptic Gregorian calendar, days counted from 1970-01-01: the count of

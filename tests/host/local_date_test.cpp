@@ -47,11 +47,12 @@ TEST(LocalDate, FollowsTheTimeZone) {
 
 // The cached dates are local_date's, to the second, in zones with and
 // without transitions, with offsets of half and quarter hours, a transition
-// at midnight, a day that a zone skipped, and leap seconds counted.
+// at local midnight and at midnight UTC, a day that a zone skipped, and leap
+// seconds counted.
 TEST(LocalDates, AgreeWithLocalDateToTheSecond) {
   for (const char* zone : {"UTC", "Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kathmandu",
                            "America/Sao_Paulo", "Pacific/Apia", "right/Europe/London",
-                           "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+                           "CET-1CEST,M3.5.0,M10.5.0/3", "GMT0BST,M3.5.0/0,M10.5.0/1"}) {
     setenv("TZ", zone, 1);
     tzset();
     LocalDates dates;
