@@ -10,7 +10,7 @@ namespace talvo::bench {
 // An output that keeps nothing and counts what it was given.
 class NullOutput : public host::Output {
  public:
-  void write(std::string_view bytes) override { bytes_ += bytes.size(); }
+  void write_out(std::string_view bytes) override { bytes_ += bytes.size(); }
   bool close() override { return true; }
   std::uint64_t bytes() const { return bytes_; }
 

@@ -19,7 +19,7 @@ namespace {
 
 class NullOutput : public host::Output {
  public:
-  void write(std::string_view) override {}
+  void write_out(std::string_view) override {}
   bool close() override { return true; }
 };
 

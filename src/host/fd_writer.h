@@ -24,6 +24,12 @@ class FdWriter {
     }
     write_through(bytes);
   }
+  // The buffer's free part, for an owner that copies into it directly: it
+  // fills [free_begin(), free_end()) and tells how far with took() before
+  // any other call. Empty once failed.
+  char* free_begin() { return buffer_.get() + used_; }
+  char* free_end() { return buffer_.get() + room_; }
+  void took(const char* next) { used_ = static_cast<std::size_t>(next - buffer_.get()); }
   // Writes out the buffer; false when any write so far failed.
   bool flush();
   bool failed() const { return failed_; }

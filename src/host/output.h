@@ -1,13 +1,29 @@
 #pragma once
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace talvo::host {
 
 // A text file being written: the listing or the exception report.
+//
+// The listing is written in many small pieces, several for every entry, so
+// the common case is inline: an output that keeps a buffer opens a window
+// on its free part, and a piece that fits there is copied and nothing more.
+// Everything else, and every piece for an output without a window, goes to
+// write_out.
 class Output {
  public:
   virtual ~Output() = default;
-  virtual void write(std::string_view bytes) = 0;
+  void write(std::string_view bytes) {
+    if (bytes.size() <= static_cast<std::size_t>(window_end_ - window_next_)) {
+      // An empty piece may carry no data pointer, which memcpy must not get.
+      if (!bytes.empty()) std::memcpy(window_next_, bytes.data(), bytes.size());
+      window_next_ += bytes.size();
+      return;
+    }
+    write_out(bytes);
+  }
   // One line: the text and CR LF.
   void line(std::string_view text) {
     write(text);
@@ -16,6 +32,21 @@ class Output {
   // Writes out what is buffered and ends the file. False when any write into
   // it failed (the failure has been told on the console already).
   virtual bool close() = 0;
+
+ protected:
+  // A piece that the window cannot take (all of them while there is none).
+  virtual void write_out(std::string_view bytes) = 0;
+  // The free part of the output's buffer: [next, end). Writes fill it from
+  // next on; window_next() tells how far they got.
+  void set_window(char* next, char* end) {
+    window_next_ = next;
+    window_end_ = end;
+  }
+  char* window_next() const { return window_next_; }
+
+ private:
+  char* window_next_ = nullptr;
+  char* window_end_ = nullptr;
 };
 
 }  // namespace talvo::host

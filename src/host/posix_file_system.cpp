@@ -121,7 +121,7 @@ class FdOutput : public Output {
  public:
   FdOutput(std::shared_ptr<FdWriter> writer, bool owned) : writer_(std::move(writer)), owned_(owned) {}
   ~FdOutput() override { close(); }
-  void write(std::string_view bytes) override { writer_->write(bytes); }
+  void write_out(std::string_view bytes) override { writer_->write(bytes); }
   bool close() override {
     if (closed_) return !writer_->failed();
     closed_ = true;

@@ -80,6 +80,7 @@ class ReplacingOutput : public Output {
         inputs_(inputs),
         writer_(data_fd, name, notices) {
     started_->started.push_back(this);
+    open_window();
   }
   ~ReplacingOutput() override {
     ::close(data_fd_);
@@ -96,13 +97,18 @@ class ReplacingOutput : public Output {
   ReplacingOutput(const ReplacingOutput&) = delete;
   ReplacingOutput& operator=(const ReplacingOutput&) = delete;
 
-  void write(std::string_view bytes) override {
-    if (!closed_) writer_.write(bytes);
+  void write_out(std::string_view bytes) override {
+    if (closed_) return;
+    writer_.took(window_next());
+    writer_.write(bytes);
+    open_window();
   }
 
   bool close() override {
     if (closed_) return !writer_.failed();
     closed_ = true;
+    writer_.took(window_next());
+    set_window(nullptr, nullptr);  // nothing more is written
     // The data must be on the disk before a rename makes it the listing.
     if (writer_.flush() && slot_ != kNoSlot && fsync(data_fd_) != 0 && errno != EINVAL) writer_.fail();
     return !writer_.failed();
@@ -200,6 +206,9 @@ class ReplacingOutput : public Output {
   }
 
   void tell(OutputNotice::Kind kind, std::string_view reason = {}) { notices_.notice({kind, name_, reason}); }
+
+  // Small writes go straight into the writer's buffer.
+  void open_window() { set_window(writer_.free_begin(), writer_.free_end()); }
 
   Replacements* started_;  // the list it is kept in; null once that is gone
   int data_fd_;            // the new contents: a file beside the target, or one without a name

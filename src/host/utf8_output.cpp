@@ -20,7 +20,7 @@ Utf8Output::Utf8Output(std::unique_ptr<Output> target) : Utf8Output(std::move(ta
 Utf8Output::Utf8Output(std::unique_ptr<Output> target, CodePage from)
     : target_(std::move(target)), from_(std::move(from)) {}
 
-void Utf8Output::write(std::string_view bytes) {
+void Utf8Output::write_out(std::string_view bytes) {
   if (from_.is_utf8()) return write_utf8(bytes);
   // Most of a listing is plain ASCII: pass such pieces through untouched
   // where the code page keeps ASCII.

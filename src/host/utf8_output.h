@@ -26,7 +26,7 @@ class Utf8Output : public Output {
   // From code page 437.
   explicit Utf8Output(std::unique_ptr<Output> target);
   Utf8Output(std::unique_ptr<Output> target, CodePage from);
-  void write(std::string_view bytes) override;
+  void write_out(std::string_view bytes) override;
   bool close() override;
 
  private:

@@ -27,7 +27,7 @@ using talvo::listing::LineKind;
 class FileOutput : public talvo::host::Output {
  public:
   explicit FileOutput(const std::string& path) : file_(path, std::ios::binary) {}
-  void write(std::string_view bytes) override { file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+  void write_out(std::string_view bytes) override { file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
   bool close() override {
     file_.close();
     return !file_.fail();

@@ -102,7 +102,7 @@ struct Received {
 class RecordingOutput : public Output {
  public:
   RecordingOutput(Received& received, bool close_result) : received_(received), close_result_(close_result) {}
-  void write(std::string_view bytes) override { received_.bytes.append(bytes); }
+  void write_out(std::string_view bytes) override { received_.bytes.append(bytes); }
   bool close() override {
     ++received_.closes;
     return close_result_;

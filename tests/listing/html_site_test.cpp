@@ -42,7 +42,7 @@ TEST(SitePageName, OnlyItsOwnNamesAreTakenForPages) {
 class KeptOutput : public host::Output {
  public:
   KeptOutput(std::string& text, int& closes) : text_(text), closes_(closes) {}
-  void write(std::string_view bytes) override { text_.append(bytes); }
+  void write_out(std::string_view bytes) override { text_.append(bytes); }
   bool close() override {
     ++closes_;
     return true;

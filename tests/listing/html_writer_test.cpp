@@ -25,7 +25,7 @@ constexpr std::int64_t kMadeAt = 1797275118;  // 2026-12-14 19:05:18 UTC
 class PageOutput : public host::Output {
  public:
   PageOutput(std::string& page, int& closes) : page_(page), closes_(closes) {}
-  void write(std::string_view bytes) override { page_.append(bytes); }
+  void write_out(std::string_view bytes) override { page_.append(bytes); }
   bool close() override {
     ++closes_;
     return true;

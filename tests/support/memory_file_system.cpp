@@ -40,7 +40,7 @@ class StringOutput : public host::Output {
   StringOutput(const StringOutput&) = delete;
   StringOutput& operator=(const StringOutput&) = delete;
 
-  void write(std::string_view bytes) override {
+  void write_out(std::string_view bytes) override {
     if (fails_ && !told_ && !bytes.empty()) {
       told_ = true;
       notices_.notice({host::OutputNotice::Kind::write_failed, name_, {}});

@@ -8,7 +8,7 @@ namespace talvo::testing {
 // An output that keeps what is written to it.
 class StringOutput : public host::Output {
  public:
-  void write(std::string_view bytes) override { text.append(bytes); }
+  void write_out(std::string_view bytes) override { text.append(bytes); }
   bool close() override { return true; }
   std::string text;
 };
