@@ -19,48 +19,78 @@ constexpr std::size_t kChunksPerThread = 2;
 
 enum class LineKind { other, entry, quoted_entry, unclosed_quote };
 
+// A FILES.BBS line, split once: what it is and, for an entry, the name it
+// writes (the first '.' in it at dot) and where its description begins
+// (line.size() when it has none).
+struct SplitLine {
+  LineKind kind = LineKind::other;
+  std::string_view word;
+  std::size_t dot = std::string_view::npos;
+  std::size_t description_at = 0;
+};
+
+bool is_entry(LineKind kind) { return kind == LineKind::entry || kind == LineKind::quoted_entry; }
+
 // A line that begins with '"' names the file up to the next '"': a long name
 // that may hold blanks, with no dot needed. A name that could leave the
-// area's directory, or names none, makes no entry.
-LineKind classify_quoted(std::string_view line, std::string_view& word) {
+// area's directory, or names none, makes no entry. Its description follows
+// the closing quote and the blanks after it, none when a ';' comes first.
+SplitLine split_quoted(std::string_view line) {
+  SplitLine split;
   const std::size_t close = line.find('"', 1);
-  if (close == std::string_view::npos) return LineKind::unclosed_quote;
-  word = line.substr(1, close - 1);
-  if (word.empty() || word == "." || word == ".." || word.find_first_of("/\\") != std::string_view::npos) {
-    return LineKind::other;
+  if (close == std::string_view::npos) {
+    split.kind = LineKind::unclosed_quote;
+    return split;
   }
-  return LineKind::quoted_entry;
+  split.word = line.substr(1, close - 1);
+  if (split.word.empty() || split.word == "." || split.word == ".." ||
+      split.word.find_first_of("/\\") != std::string_view::npos) {
+    return split;
+  }
+  split.kind = LineKind::quoted_entry;
+  std::size_t at = close + 1;
+  while (at < line.size() && line[at] == ' ') ++at;
+  split.description_at = at < line.size() && line[at] == ';' ? line.size() : at;
+  return split;
 }
 
-// What a FILES.BBS line is; word is set to the name an entry writes. The
-// quoted form is looked at only for a line that begins with '"', so that the
-// ordinary lines of a large list take no step more.
-LineKind classify(std::string_view line, bool utf8, std::string_view& word) {
-  if (line.empty()) return LineKind::other;
-  if (line.front() == '"') return classify_quoted(line, word);
-  if (!text::may_begin_name(line, utf8)) return LineKind::other;
-  word = text::strip(line);
-  return word.find('.') != std::string_view::npos ? LineKind::entry : LineKind::other;
-}
-
-// The description of an entry's line: what follows the name and the blanks
-// after it, nothing when a ';' comes first.
-std::string_view description_of(std::string_view line) {
-  if (line.front() != '"') return text::secondparam(line);
-  std::string_view rest = text::delspace(line.substr(line.find('"', 1) + 1));
-  if (!rest.empty() && rest.front() == ';') return {};
-  return rest;
+// What a FILES.BBS line is. The quoted form is looked at only for a line that
+// begins with '"', and an ordinary line is walked once: its first word (up to
+// a blank or ';') is the name, an entry when it holds a dot; the description
+// is what follows the blanks after it, nothing when a ';' comes first.
+SplitLine split(std::string_view line, bool utf8) {
+  if (line.empty()) return {};
+  if (line.front() == '"') return split_quoted(line);
+  if (!text::may_begin_name(line, utf8)) return {};
+  SplitLine split;
+  std::size_t end = 0;
+  for (; end < line.size(); ++end) {
+    const char c = line[end];
+    if (c == ' ' || c == ';') break;
+    if (c == '.' && split.dot == std::string_view::npos) split.dot = end;
+  }
+  if (split.dot == std::string_view::npos) return split;
+  split.kind = LineKind::entry;
+  split.word = line.substr(0, end);
+  std::size_t at = end;
+  if (at < line.size() && line[at] != ';') {
+    while (at < line.size() && line[at] == ' ') ++at;
+  }
+  split.description_at = at < line.size() && line[at] != ';' ? at : line.size();
+  return split;
 }
 
 // The name a FILES.BBS wrote, in the form it is shown and looked up in: a
 // quoted name always in full, as a long name. The 8 and 3 of a DOS name are
 // characters, so that a UTF-8 name is never cut inside one.
-void format_name(std::int16_t filestyle, bool utf8, LineKind kind, std::string_view word, std::string& shown) {
-  if (filestyle != 0 || kind == LineKind::quoted_entry) {
+void format_name(std::int16_t filestyle, bool utf8, const SplitLine& line, std::string& shown) {
+  const std::string_view word = line.word;
+  const std::size_t dot = line.dot;
+  // Long names, and the DOS names that already fit 8.3, as written.
+  if (filestyle != 0 || line.kind == LineKind::quoted_entry || (!utf8 && dot <= 8 && word.size() - dot <= 4)) {
     shown.assign(word);
     return;
   }
-  std::size_t dot = word.find('.');
   std::string_view name = word.substr(0, std::min<std::size_t>(dot, 8));
   std::string_view ext = word.substr(dot, 4);
   if (utf8) {
@@ -123,16 +153,15 @@ bool AreaSource::fill(Chunk& chunk) {
       more = false;
       break;
     }
-    std::string_view word;
-    const LineKind kind = classify(line, utf8_, word);
-    const bool entry = kind == LineKind::entry || kind == LineKind::quoted_entry;
-    chunk.entries[chunk.count++] = entry;
+    const SplitLine split_line = split(line, utf8_);
+    const bool entry = is_entry(split_line.kind);
+    chunk.entries[chunk.count++] = entry ? static_cast<std::uint16_t>(1 + split_line.description_at) : 0;
     if (!entry) {
-      if (kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_ + chunk.count);
+      if (split_line.kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_ + chunk.count);
       continue;
     }
     if (names == chunk.lookups.names.size()) chunk.lookups.names.emplace_back();
-    format_name(filestyle_, utf8_, kind, word, chunk.lookups.names[names++]);
+    format_name(filestyle_, utf8_, split_line, chunk.lookups.names[names++]);
   }
   chunk.lookups.names.resize(names);
   lines_read_ += chunk.count;
@@ -172,12 +201,13 @@ bool AreaSource::next(AreaLine& line) {
   }
   const Chunk& chunk = *current_;
   line.text = chunk.lines[next_line_];
-  line.entry = chunk.entries[next_line_] != 0;
+  const std::uint16_t entry = chunk.entries[next_line_];
+  line.entry = entry != 0;
   ++next_line_;
   if (line.entry) {
     const std::string& name = chunk.lookups.names[next_name_];
     line.name = name;
-    line.description = description_of(line.text);
+    line.description = line.text.substr(entry - 1u);
     if (current_looked_up_) {
       line.found = chunk.lookups.results[next_name_].found;
       line.facts = chunk.lookups.results[next_name_].facts;
@@ -193,14 +223,13 @@ bool AreaSource::next_line_by_line(AreaLine& line) {
   if (!reader_.next(line_)) return false;
   ++lines_read_;
   line.text = line_;
-  std::string_view word;
-  const LineKind kind = classify(line_, utf8_, word);
-  line.entry = kind == LineKind::entry || kind == LineKind::quoted_entry;
-  if (kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_);
+  const SplitLine split_line = split(line_, utf8_);
+  line.entry = is_entry(split_line.kind);
+  if (split_line.kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_);
   if (line.entry) {
-    format_name(filestyle_, utf8_, kind, word, name_);
+    format_name(filestyle_, utf8_, split_line, name_);
     line.name = name_;
-    line.description = description_of(line_);
+    line.description = line.text.substr(split_line.description_at);
     line.found = look_up_listed(*directory_, name_, line.facts);
   }
   return true;

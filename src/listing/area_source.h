@@ -70,7 +70,9 @@ class AreaSource {
   // lookup threads look up while earlier lines are written.
   struct Chunk {
     std::vector<std::string> lines;
-    std::vector<unsigned char> entries;  // per line: 1 for a file entry
+    // Per line: 0, or for a file entry 1 + where its description begins
+    // (lines are at most 1,020 bytes).
+    std::vector<std::uint16_t> entries;
     std::size_t count = 0;  // lines in use; the rest keep their buffers for the next use
     LookupChunk lookups;    // the entries' names, in order
   };

@@ -41,10 +41,21 @@ namespace talvo::text {
 // file entry of a FILES.BBS, tested after a to z are upper-cased.
 inline constexpr std::string_view legalfilechars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_^$~!#%&-()@`{}'";
 
-inline bool is_legalfilechar(char c) {
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return c != '\0' && legalfilechars.find(c) != std::string_view::npos;
-}
+namespace detail {
+// legalfilechars by byte, either letter case: every line of a list is tested.
+constexpr auto kLegalFileChar = [] {
+  struct Table {
+    bool legal[256] = {};
+  } table;
+  for (char c : legalfilechars) {
+    table.legal[static_cast<unsigned char>(c)] = true;
+    if (c >= 'A' && c <= 'Z') table.legal[static_cast<unsigned char>(c + 0x20)] = true;
+  }
+  return table;
+}();
+}  // namespace detail
+
+inline bool is_legalfilechar(char c) { return detail::kLegalFileChar.legal[static_cast<unsigned char>(c)]; }
 
 // True when line (not empty) may be a file entry or an area line by its
 // start: a legal file character, or, in UTF-8 text, any character of two
