@@ -14,8 +14,14 @@
 //
 // Everything follows from a fixed seed, so that the same sizes give the same
 // tree, listing and report on every run.
+//
+// Before it writes anything it checks that ROOT's file system has the inodes
+// and the space the tree needs, and stops with exit code 1 if not. The lists
+// go out through small buffers as they are made, so that ten million entries
+// need no more memory than a hundred.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +31,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -151,7 +156,7 @@ void die(const std::string& what) {
   std::exit(1);
 }
 
-void write_all(int fd, const std::string& data, const std::string& what) {
+void write_all(int fd, std::string_view data, const std::string& what) {
   std::size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -160,11 +165,105 @@ void write_all(int fd, const std::string& data, const std::string& what) {
   }
 }
 
-void write_file(int dirfd, const char* name, const std::string& data) {
-  int fd = openat(dirfd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) die(name);
-  write_all(fd, data, name);
-  close(fd);
+// A file written as it is made, through a buffer of its own.
+struct Sink {
+  int fd = -1;
+  std::string name;
+  std::string buffer;
+};
+
+constexpr std::size_t kSinkBuffer = 64 * 1024;
+
+Sink open_sink(int dirfd, const std::string& name, const std::string& shown) {
+  Sink sink{openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), shown, {}};
+  if (sink.fd < 0) die(shown);
+  sink.buffer.reserve(kSinkBuffer);
+  return sink;
+}
+
+void put(Sink& sink, std::string_view text) {
+  if (sink.buffer.size() + text.size() > kSinkBuffer) {
+    write_all(sink.fd, sink.buffer, sink.name);
+    sink.buffer.clear();
+  }
+  if (text.size() > kSinkBuffer) write_all(sink.fd, text, sink.name);
+  else sink.buffer.append(text);
+}
+
+void close_sink(Sink& sink) {
+  write_all(sink.fd, sink.buffer, sink.name);
+  if (close(sink.fd) != 0) die(sink.name);
+  sink.fd = -1;
+}
+
+// What a tree takes, measured on ext4 (4 KiB blocks) from trees of
+// 1000 x 1000 and 100 x 10,000 made by this program, whose sparse files hold
+// no data blocks: per listed name, 36 bytes of directory (the larger of the
+// two, the directories' first blocks included) and 158 in the two lists; per
+// area, the directory's first block, the two lists' last blocks and its lines
+// in the configurations. The estimate adds a quarter and 16 MiB to these.
+constexpr std::uint64_t kBytesPerName = 36 + 158;
+constexpr std::uint64_t kBytesPerArea = 3 * 4096 + 200;
+
+struct Needs {
+  std::uint64_t inodes;
+  std::uint64_t bytes;
+};
+
+// One inode per listed name (the absent ones too, to be safe), three per area
+// (its directory and two lists), and a margin for ROOT, AREAS, OUT, the
+// configurations and what the run writes to OUT.
+Needs needs_for(std::uint64_t areas, std::uint64_t files) {
+  const std::uint64_t names = areas * files;
+  const std::uint64_t inodes = names + areas * 3 + names / 100 + 64;
+  const std::uint64_t measured = names * kBytesPerName + areas * kBytesPerArea;
+  return {inodes, measured + measured / 4 + (16u << 20)};
+}
+
+std::string grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / 1048576.0);
+  return text;
+}
+
+// The file system that ROOT is, or will be, made on: ROOT itself or the
+// nearest of its parents that exists.
+bool file_system_of(std::string path, struct statvfs& fs) {
+  for (;;) {
+    if (statvfs(path.c_str(), &fs) == 0) return true;
+    if (errno != ENOENT || path == "." || path == "/") return false;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) path.assign(1, '.');
+    else path.erase(slash == 0 ? 1 : slash);
+  }
+}
+
+// Stops before anything is written when the tree would not fit. A file
+// system that reports no inode count makes inodes as it needs them.
+void check_room(const std::string& root, long areas, long files) {
+  struct statvfs fs{};
+  if (!file_system_of(root, fs)) die("statvfs " + root);
+  const Needs needs = needs_for(static_cast<std::uint64_t>(areas), static_cast<std::uint64_t>(files));
+  const std::uint64_t free_inodes = fs.f_favail;
+  const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+  const bool inodes_short = fs.f_files != 0 && free_inodes < needs.inodes;
+  if (!inodes_short && free_bytes >= needs.bytes) return;
+  std::fprintf(stderr,
+               "gen_bbs: %ld x %ld needs %s free inodes and %s on the file system of %s;"
+               " it has %s inodes and %s free\n",
+               areas, files, grouped(needs.inodes).c_str(), mebibytes(needs.bytes).c_str(), root.c_str(),
+               fs.f_files == 0 ? "unlimited" : grouped(free_inodes).c_str(), mebibytes(free_bytes).c_str());
+  std::exit(1);
 }
 
 }  // namespace
@@ -181,17 +280,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gen_bbs: AREAS must be 1..9999 and FILES 1..%zu\n", kMaxFiles);
     return 2;
   }
+  check_room(root, areas, files);
   Random rnd{0x7A1F0BB5ull};
   mkdir(root.c_str(), 0755);
   if (mkdir((root + "/AREAS").c_str(), 0755) != 0 && errno != EEXIST) die(root + "/AREAS");
   if (mkdir((root + "/OUT").c_str(), 0755) != 0 && errno != EEXIST) die(root + "/OUT");
+  int rootfd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (rootfd < 0) die(root);
 
-  std::string exact_cfg = "; TALVO benchmark\r\n/D Wrapped\r\nC:\\OUT\\EXACT.TXT\r\n/T\r\n/O\r\n/E C:\\OUT\\EXACT.REP\r\n";
-  std::string mixed_cfg = "; TALVO benchmark, names in the other case\r\n/D Wrapped\r\nC:\\OUT\\MIXED.TXT\r\n/T\r\n/O\r\n/E C:\\OUT\\MIXED.REP\r\n";
-  std::string areadirs;
+  Sink exact_cfg = open_sink(rootfd, "exact.cfg", root + "/exact.cfg");
+  Sink mixed_cfg = open_sink(rootfd, "mixed.cfg", root + "/mixed.cfg");
+  Sink areadirs = open_sink(rootfd, "areadirs.txt", root + "/areadirs.txt");
+  put(exact_cfg, "; TALVO benchmark\r\n/D Wrapped\r\nC:\\OUT\\EXACT.TXT\r\n/T\r\n/O\r\n/E C:\\OUT\\EXACT.REP\r\n");
+  put(mixed_cfg, "; TALVO benchmark, names in the other case\r\n/D Wrapped\r\nC:\\OUT\\MIXED.TXT\r\n/T\r\n/O\r\n/E C:\\OUT\\MIXED.REP\r\n");
   const std::int64_t first_date = 567993600;  // 1 January 1988
   const std::int64_t last_date = 1735603200;  // 31 December 2024
 
+  std::string line;
   for (long a = 0; a < areas; ++a) {
     char dirname[16];
     std::snprintf(dirname, sizeof dirname, "A%04ld", a);
@@ -199,15 +304,18 @@ int main(int argc, char** argv) {
     if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) die(dir);
     int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) die(dir);
-    areadirs += dir + "\n";
+    put(areadirs, dir + "\n");
 
     std::string title = "Area " + std::to_string(a) + ": " + kWords[rnd.below(kWordCount)] + " " +
                         kWords[rnd.below(kWordCount)];
-    exact_cfg += std::string("C:\\AREAS\\") + dirname + "\\FILES.BBS \"" + title + "\"\r\n";
-    mixed_cfg += std::string("C:\\AREAS\\") + dirname + "\\FILESMIX.BBS \"" + title + "\"\r\n";
+    put(exact_cfg, std::string("C:\\AREAS\\") + dirname + "\\FILES.BBS \"" + title + "\"\r\n");
+    put(mixed_cfg, std::string("C:\\AREAS\\") + dirname + "\\FILESMIX.BBS \"" + title + "\"\r\n");
 
-    std::string exact = "------------------------------------------\r\n " + title + "\r\n\r\n";
-    std::string mixed = exact;
+    Sink exact = open_sink(dirfd, "FILES.BBS", dir + "/FILES.BBS");
+    Sink mixed = open_sink(dirfd, "FILESMIX.BBS", dir + "/FILESMIX.BBS");
+    const std::string head = "------------------------------------------\r\n " + title + "\r\n\r\n";
+    put(exact, head);
+    put(mixed, head);
     for (long f = 0; f < files; ++f) {
       std::string name = file_name(rnd, static_cast<std::size_t>(f));
       std::string desc = description(rnd);
@@ -222,26 +330,24 @@ int main(int argc, char** argv) {
         if (futimens(fd, times) != 0) die(dir + "/" + name);
         close(fd);
       }
-      std::string mixed_name = name;
-      for (char& c : mixed_name) c = other_case(c);
-      std::string pad(name.size() < 13 ? 13 - name.size() : 1, ' ');
-      exact += name + pad + desc + "\r\n";
-      mixed += mixed_name + pad + desc + "\r\n";
+      const std::size_t pad = name.size() < 13 ? 13 - name.size() : 1;
+      line.assign(name).append(pad, ' ').append(desc).append("\r\n");
+      put(exact, line);
+      for (std::size_t i = 0; i < name.size(); ++i) line[i] = other_case(line[i]);
+      put(mixed, line);
       // Now and then a line that names no file, as lists have between groups.
       if (rnd.below(200) == 0) {
-        exact += "\r\n";
-        mixed += "\r\n";
+        put(exact, "\r\n");
+        put(mixed, "\r\n");
       }
     }
-    write_file(dirfd, "FILES.BBS", exact);
-    write_file(dirfd, "FILESMIX.BBS", mixed);
+    close_sink(exact);
+    close_sink(mixed);
     close(dirfd);
   }
-  int rootfd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (rootfd < 0) die(root);
-  write_file(rootfd, "exact.cfg", exact_cfg);
-  write_file(rootfd, "mixed.cfg", mixed_cfg);
-  write_file(rootfd, "areadirs.txt", areadirs);
+  close_sink(exact_cfg);
+  close_sink(mixed_cfg);
+  close_sink(areadirs);
   close(rootfd);
   return 0;
 }
