@@ -92,6 +92,55 @@ TEST(AreaSource, NamesFollowTheNameStyle) {
                                       "ARCHIVE.TAR.GZ  two dots | ARCHIVE.TAR.GZ 2 0", "NOEXT no entry"}));
 }
 
+// Where an entry's name and description begin and end, read alone and
+// through the lookup threads alike.
+TEST(AreaSource, LinesSplitIntoNameAndDescription) {
+  const struct {
+    const char* line;
+    const char* yielded;  // [name] [description], or the line when it is no entry
+  } cases[] = {
+      {"A.ZIP desc", "[A.ZIP] [desc]"},
+      {"A.ZIP  two  blanks ", "[A.ZIP] [two  blanks ]"},
+      {"A.ZIP;note", "[A.ZIP] []"},
+      {"A.ZIP   ;note", "[A.ZIP] []"},
+      {"A.ZIP desc ; not a note", "[A.ZIP] [desc ; not a note]"},
+      {"A.ZIP    ", "[A.ZIP] []"},
+      {"A.ZIP", "[A.ZIP] []"},
+      {"a.zip lower", "[a.zip] [lower]"},
+      {"LONGNAME1.TEXT cut", "[LONGNAME.TEX] [cut]"},
+      {"NAME.X.Y two dots", "[NAME.X.Y] [two dots]"},
+      {"NAME;X.Y no dot before the ';'", "NAME;X.Y no dot before the ';'"},
+      {"noext desc", "noext desc"},
+      {";A.ZIP comment", ";A.ZIP comment"},
+      {" A.ZIP indented", " A.ZIP indented"},
+      {"\"Q N\";x", "[Q N] []"},
+      {"\"Q N\"   d e", "[Q N] [d e]"},
+      {"\"Q N\"", "[Q N] []"},
+  };
+  std::string list;
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    list += std::string(c.line) + "\n";
+    expected.push_back(c.yielded);
+  }
+  MemoryFileSystem fs;
+  fs.add("/A/FILES.BBS", crlf(list));
+  auto drain_split = [](AreaSource& source) {
+    std::vector<std::string> yielded;
+    AreaLine line;
+    while (source.next(line)) {
+      yielded.push_back(line.entry ? text::join({"[", line.name, "] [", line.description, "]"}) : std::string(line.text));
+    }
+    return yielded;
+  };
+  std::unique_ptr<AreaSource> alone = AreaSource::open(fs, nullptr, "/A/FILES.BBS", "/A/", 0);
+  EXPECT_EQ(drain_split(*alone), expected);
+  LookupPool pool(2);
+  std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_EQ(drain_split(*ahead), expected);
+}
+
 // Quoted names, and lines that open a quote and never close it, across
 // many chunks: every way of looking up yields the same names and
 // descriptions and finds the same unclosed lines.
