@@ -54,6 +54,19 @@ SplitLine split_quoted(std::string_view line) {
   return split;
 }
 
+// The bytes of a name that matter while walking it, by table: a name is
+// walked on every line.
+constexpr unsigned char kPlain = 0, kEndsName = 1, kDot = 2;
+constexpr auto kNameByte = [] {
+  struct Table {
+    unsigned char kind[256] = {};
+  } table;
+  table.kind[static_cast<unsigned char>(' ')] = kEndsName;
+  table.kind[static_cast<unsigned char>(';')] = kEndsName;
+  table.kind[static_cast<unsigned char>('.')] = kDot;
+  return table;
+}();
+
 // What a FILES.BBS line is. The quoted form is looked at only for a line that
 // begins with '"', and an ordinary line is walked once: its first word (up to
 // a blank or ';') is the name, an entry when it holds a dot; the description
@@ -65,9 +78,10 @@ SplitLine split(std::string_view line, bool utf8) {
   SplitLine split;
   std::size_t end = 0;
   for (; end < line.size(); ++end) {
-    const char c = line[end];
-    if (c == ' ' || c == ';') break;
-    if (c == '.' && split.dot == std::string_view::npos) split.dot = end;
+    const unsigned char kind = kNameByte.kind[static_cast<unsigned char>(line[end])];
+    if (kind == kPlain) continue;
+    if (kind == kEndsName) break;
+    if (split.dot == std::string_view::npos) split.dot = end;
   }
   if (split.dot == std::string_view::npos) return split;
   split.kind = LineKind::entry;

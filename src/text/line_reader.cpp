@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/utf8.h"
 #include "text/columns.h"
 #include "text/helpers.h"
@@ -13,7 +17,6 @@ namespace talvo::text {
 
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 constexpr char kCtrlZ = 0x1A;
@@ -79,19 +82,26 @@ bool LineReader::fill() {
       len_ = run_page_->from_utf8(text, buffer_.get());
     }
   } while (pos_ >= len_ && !eof_);
-  next_cr_ = kUnknown;
-  next_lf_ = kUnknown;
   return pos_ < len_;
 }
 
 bool LineReader::at_end() { return pos_ >= len_ && !fill(); }
 
-std::size_t LineReader::next_of(char c, std::size_t& cached) {
-  if (cached == kUnknown || cached < pos_) {
-    const void* hit = std::memchr(buffer_.get() + pos_, c, len_ - pos_);
-    cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.get()) : len_;
+std::size_t LineReader::line_end() const {
+  const char* p = buffer_.get() + pos_;
+  const char* const end = buffer_.get() + len_;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: every line of every list is looked through.
+  const __m128i cr = _mm_set1_epi8(kCR);
+  const __m128i lf = _mm_set1_epi8(kLF);
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (hits != 0) return static_cast<std::size_t>(p - buffer_.get()) + static_cast<std::size_t>(__builtin_ctz(hits));
   }
-  return cached;
+#endif
+  while (p != end && *p != kCR && *p != kLF) ++p;
+  return static_cast<std::size_t>(p - buffer_.get());
 }
 
 bool LineReader::next(std::string& line) {
@@ -102,7 +112,7 @@ bool LineReader::next(std::string& line) {
   const std::size_t limit = utf8_text_ ? 4 * kMaxText : kMaxText;
   for (;;) {
     if (at_end()) break;  // the last line, without a line end
-    const std::size_t end = std::min(next_of(kCR, next_cr_), next_of(kLF, next_lf_));
+    const std::size_t end = line_end();
     const std::size_t room = limit - line.size();
     line.append(buffer_.get() + pos_, std::min(end - pos_, room));
     pos_ = end;

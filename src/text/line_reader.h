@@ -34,9 +34,8 @@ class LineReader {
   bool at_end();
   // Reads into the buffer after its first len_ bytes; false at the end.
   bool read_more();
-  // The offset of the next c at or after pos_ (len_ when there is none),
-  // found once per buffer stretch and kept in cached.
-  std::size_t next_of(char c, std::size_t& cached);
+  // The offset of the first CR or LF at or after pos_; len_ when there is none.
+  std::size_t line_end() const;
 
   host::ByteSource& source_;
   const host::CodePage* run_page_;
@@ -44,8 +43,6 @@ class LineReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  std::size_t next_cr_ = 0;
-  std::size_t next_lf_ = 0;
   bool eof_ = false;
   bool started_ = false;  // the start of the file has been looked at for the mark
   bool utf8_ = false;     // the file is UTF-8, turned into run_page_

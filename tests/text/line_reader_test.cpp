@@ -59,6 +59,25 @@ TEST(LineReader, EndsLinesAtCrLfLoneCrAndLoneLfInAnyMix) {
   }
 }
 
+// Line ends are looked for many bytes at a time: each kind of line end is
+// found at every position within such a block and at the end of a read.
+TEST(LineReader, FindsLineEndsAtEveryPosition) {
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  std::string data;
+  Lines expected;
+  for (std::size_t length = 0; length < 48; ++length) {
+    for (const char* end : ends) {
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) line.push_back(static_cast<char>('a' + (i + length) % 26));
+      data += line + end;
+      expected.push_back(line);
+    }
+  }
+  for (std::size_t chunk : {std::size_t(1) << 20, std::size_t(7), std::size_t(16), std::size_t(33)}) {
+    EXPECT_EQ(lines_of(data, chunk), expected) << chunk << " bytes a read";
+  }
+}
+
 TEST(LineReader, CutsLongLinesAt255AndSkipsTheRest) {
   std::string long_line(300, 'x');
   for (const std::string& end : {std::string("\r\n"), std::string("\n"), std::string("\r")}) {
