@@ -76,9 +76,10 @@ bool offset_at(std::int64_t seconds, std::int64_t& offset) {
 LocalDates::LocalDates() = default;
 LocalDates::~LocalDates() = default;
 
-LocalDates::Midnight LocalDates::midnight(std::int64_t utc_day) {
+LocalDates::Midnight& LocalDates::midnight(std::int64_t utc_day) {
   Midnight& slot = midnights_[static_cast<std::size_t>(utc_day & (kDaysCached - 1))];
   if (slot.utc_day != utc_day) {
+    slot = Midnight{};
     slot.utc_day = utc_day;
     slot.plain = offset_at(utc_day * 86400, slot.offset);
   }
@@ -93,9 +94,14 @@ DateTime LocalDates::of(std::int64_t seconds) {
     civil_ = std::make_unique<CivilDay[]>(kDaysCached);
   }
   const std::int64_t utc_day = floor_div(seconds, 86400);
-  const Midnight begins = midnight(utc_day);
-  const Midnight ends = midnight(utc_day + 1);
-  if (!begins.plain || !ends.plain || begins.offset != ends.offset) return local_date(seconds);
+  Midnight& begins = midnight(utc_day);
+  if (!begins.day_known) {
+    // The next midnight has a slot of its own: this one stays.
+    const Midnight& ends = midnight(utc_day + 1);
+    begins.day_uniform = begins.plain && ends.plain && begins.offset == ends.offset;
+    begins.day_known = true;
+  }
+  if (!begins.day_uniform) return local_date(seconds);
   const std::int64_t local = seconds + begins.offset;
   const std::int64_t local_day = floor_div(local, 86400);
   const std::int64_t rest = local - local_day * 86400;

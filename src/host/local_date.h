@@ -38,14 +38,16 @@ class LocalDates {
   struct Midnight {
     std::int64_t utc_day = INT64_MIN;  // the midnight that begins this UTC day
     std::int64_t offset = 0;
-    bool plain = false;  // local time there is UTC plus offset
+    bool plain = false;      // local time there is UTC plus offset
+    bool day_known = false;  // day_uniform has been worked out
+    bool day_uniform = false;  // the whole day up to the next midnight is UTC plus offset
   };
   static constexpr std::int64_t kDaysCached = 16384;  // direct-mapped by day: 44 years
   struct CivilDay {
     std::int64_t day = INT64_MIN;  // local days from 1970-01-01
     DateTime date;                 // its Year, Month and Day
   };
-  Midnight midnight(std::int64_t utc_day);
+  Midnight& midnight(std::int64_t utc_day);
   std::unique_ptr<Midnight[]> midnights_;  // by UTC day; made at the first date asked for
   std::unique_ptr<CivilDay[]> civil_;      // by local day; made with midnights_
 };

@@ -10,6 +10,17 @@ namespace {
 
 constexpr std::size_t kWrapFloor = 10;
 
+// separators by byte: the wrapped style looks at each byte it backs over.
+constexpr auto kSeparator = [] {
+  struct Table {
+    bool is[256] = {};
+  } table;
+  for (char c : separators) table.is[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool is_separator(char c) { return kSeparator.is[static_cast<unsigned char>(c)]; }
+
 void write_long(host::Output& target, std::string_view d) { target.line(d); }
 
 void write_truncated(host::Output& target, std::string_view d, int room) {
@@ -37,7 +48,7 @@ void write_hyphenated(host::Output& target, std::string_view d, int room, std::s
 std::size_t wrapped_cut_bytes(std::string_view d, std::size_t r) {
   if (d.size() <= r) return d.size();
   std::size_t p = r;
-  while (p > kWrapFloor && separators.find(d[p - 1]) == std::string_view::npos) --p;
+  while (p > kWrapFloor && !is_separator(d[p - 1])) --p;
   return p;
 }
 
@@ -80,7 +91,7 @@ std::size_t wrapped_cut_utf8(std::string_view d, std::size_t room) {
   std::size_t after_separator = 0;
   while (at < fit) {
     const text::Cluster cluster = text::first_cluster(d.substr(at));
-    const bool separator = separators.find(d[at]) != std::string_view::npos;
+    const bool separator = is_separator(d[at]);
     at += cluster.bytes;
     columns += static_cast<std::size_t>(cluster.columns);
     if (columns <= kWrapFloor) at_floor = at;

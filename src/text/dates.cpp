@@ -6,13 +6,25 @@ namespace talvo::text {
 
 namespace {
 
+// "00" to "99": a date is written for every file.
+constexpr auto kTwoDigits = [] {
+  struct Table {
+    char pairs[200] = {};
+  } table;
+  for (int i = 0; i < 100; ++i) {
+    table.pairs[2 * i] = static_cast<char>('0' + i / 10);
+    table.pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return table;
+}();
+
 // The last two decimal digits of value, a leading zero and no sign.
 char* write_last_two_digits(char* out, std::int64_t value) {
   std::int64_t v = value % 100;
   if (v < 0) v = -v;
-  *out++ = static_cast<char>('0' + v / 10);
-  *out++ = static_cast<char>('0' + v % 10);
-  return out;
+  out[0] = kTwoDigits.pairs[2 * v];
+  out[1] = kTwoDigits.pairs[2 * v + 1];
+  return out + 2;
 }
 
 // The full year, at least four digits, after a '-' below year 0.
