@@ -106,8 +106,6 @@ void DirIndex::add(std::string_view name) {
 }
 
 void DirIndex::build_table() {
-  text_.shrink_to_fit();
-  slots_.shrink_to_fit();
   // At most half full, so that probe runs stay short.
   std::size_t size = 8;
   while (size < slots_.size() * 2) size *= 2;

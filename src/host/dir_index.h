@@ -34,7 +34,10 @@ class DirIndex {
   // then the slot its table entry names at 2, then that slot's text at 1.
   // Each step reads only what the one before brought in.
   void prefetch(std::string_view name, unsigned distance) const;
-  std::size_t bytes() const { return text_.size() + slots_.size() * sizeof(Slot) + table_.size() * sizeof(std::uint32_t); }
+  // The memory it holds, spare room included: the cache is bounded by it.
+  std::size_t bytes() const {
+    return text_.capacity() + slots_.capacity() * sizeof(Slot) + table_.capacity() * sizeof(std::uint32_t);
+  }
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/columns.h"
 #include "text/helpers.h"
 
@@ -67,6 +71,34 @@ constexpr auto kNameByte = [] {
   return table;
 }();
 
+// Where the first word of line ends (at a blank, a ';' or the end), with the
+// first '.' in it at dot (npos when none).
+std::size_t first_word_end(std::string_view line, std::size_t& dot) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while they are there: most names end in the first.
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const __m128i semicolons = _mm_set1_epi8(';');
+  const __m128i dots = _mm_set1_epi8('.');
+  for (; line.size() - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    const auto stops = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, blanks), _mm_cmpeq_epi8(bytes, semicolons))));
+    auto dots_here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, dots)));
+    if (stops != 0) dots_here &= (1u << __builtin_ctz(stops)) - 1;
+    if (dots_here != 0 && dot == std::string_view::npos) dot = at + static_cast<std::size_t>(__builtin_ctz(dots_here));
+    if (stops != 0) return at + static_cast<std::size_t>(__builtin_ctz(stops));
+  }
+#endif
+  for (; at < line.size(); ++at) {
+    const unsigned char kind = kNameByte.kind[static_cast<unsigned char>(line[at])];
+    if (kind == kPlain) continue;
+    if (kind == kEndsName) break;
+    if (dot == std::string_view::npos) dot = at;
+  }
+  return at;
+}
+
 // What a FILES.BBS line is. The quoted form is looked at only for a line that
 // begins with '"', and an ordinary line is walked once: its first word (up to
 // a blank or ';') is the name, an entry when it holds a dot; the description
@@ -76,13 +108,7 @@ SplitLine split(std::string_view line, bool utf8) {
   if (line.front() == '"') return split_quoted(line);
   if (!text::may_begin_name(line, utf8)) return {};
   SplitLine split;
-  std::size_t end = 0;
-  for (; end < line.size(); ++end) {
-    const unsigned char kind = kNameByte.kind[static_cast<unsigned char>(line[end])];
-    if (kind == kPlain) continue;
-    if (kind == kEndsName) break;
-    if (split.dot == std::string_view::npos) split.dot = end;
-  }
+  const std::size_t end = first_word_end(line, split.dot);
   if (split.dot == std::string_view::npos) return split;
   split.kind = LineKind::entry;
   split.word = line.substr(0, end);

@@ -111,6 +111,13 @@ TEST(AreaSource, LinesSplitIntoNameAndDescription) {
       {"NAME.X.Y two dots", "[NAME.X.Y] [two dots]"},
       {"NAME;X.Y no dot before the ';'", "NAME;X.Y no dot before the ';'"},
       {"noext desc", "noext desc"},
+      // Names walked sixteen bytes at a time: ends and dots in either block.
+      {"NOEXTENSIONHERE b.c in the words", "NOEXTENSIONHERE b.c in the words"},
+      {"ABCDEFGHIJKLMNOPQ.Z past sixteen", "[ABCDEFGH.Z] [past sixteen]"},
+      {"ABCDEFGHIJK.ZIP;no words", "[ABCDEFGH.ZIP] []"},
+      {"ABCDEFGHIJKLMNOPQRS;X.Y after the ';'", "ABCDEFGHIJKLMNOPQRS;X.Y after the ';'"},
+      {"AB.CDEFGHIJKLMNOPQRSTU.V two blocks", "[AB.CDE] [two blocks]"},
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
       {";A.ZIP comment", ";A.ZIP comment"},
       {" A.ZIP indented", " A.ZIP indented"},
       {"\"Q N\";x", "[Q N] []"},
