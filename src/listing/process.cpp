@@ -99,7 +99,8 @@ class AreaListing {
     progress_.entry_shown = !settings_.selectnew || is_new(settings_, entry.date);
     if (!progress_.entry_shown) return;
     url_.clear();
-    if (append_download_url(url_, settings_.download_links, directory_,
+    if (!settings_.download_links.empty() &&
+        append_download_url(url_, settings_.download_links, directory_,
                             line.facts.disk_name.empty() ? line.name : std::string_view(line.facts.disk_name))) {
       entry.url = url_;
     }

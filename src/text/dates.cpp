@@ -18,13 +18,19 @@ constexpr auto kTwoDigits = [] {
   return table;
 }();
 
+// A day or month: two digits, a leading zero.
+char* write_two_digits(char* out, int value) {
+  const auto v = static_cast<unsigned>(value) % 100;
+  out[0] = kTwoDigits.pairs[2 * v];
+  out[1] = kTwoDigits.pairs[2 * v + 1];
+  return out + 2;
+}
+
 // The last two decimal digits of value, a leading zero and no sign.
 char* write_last_two_digits(char* out, std::int64_t value) {
   std::int64_t v = value % 100;
   if (v < 0) v = -v;
-  out[0] = kTwoDigits.pairs[2 * v];
-  out[1] = kTwoDigits.pairs[2 * v + 1];
-  return out + 2;
+  return write_two_digits(out, static_cast<int>(v));
 }
 
 // The full year, at least four digits, after a '-' below year 0.
@@ -48,9 +54,9 @@ std::string nicedate(std::int64_t value) {
 
 // Written for every file of the listing: in place, nothing on the heap.
 char* write_dd_mm_yy(char* out, const host::DateTime& date) {
-  out = write_last_two_digits(out, date.Day);
+  out = write_two_digits(out, date.Day);
   *out++ = '-';
-  out = write_last_two_digits(out, date.Month);
+  out = write_two_digits(out, date.Month);
   *out++ = '-';
   return write_last_two_digits(out, date.Year);
 }
@@ -63,18 +69,18 @@ char* write_listing_date(char* out, const host::DateTime& date, DateFormat forma
     case DateFormat::dd_mm_yy:
       return write_dd_mm_yy(out, date);
     case DateFormat::mm_dd_yy:
-      out = write_last_two_digits(out, date.Month);
+      out = write_two_digits(out, date.Month);
       *out++ = '-';
-      out = write_last_two_digits(out, date.Day);
+      out = write_two_digits(out, date.Day);
       *out++ = '-';
       return write_last_two_digits(out, date.Year);
     case DateFormat::yy_mm_dd:
     case DateFormat::yyyy_mm_dd:
       out = format == DateFormat::yy_mm_dd ? write_last_two_digits(out, date.Year) : write_full_year(out, date.Year);
       *out++ = '-';
-      out = write_last_two_digits(out, date.Month);
+      out = write_two_digits(out, date.Month);
       *out++ = '-';
-      return write_last_two_digits(out, date.Day);
+      return write_two_digits(out, date.Day);
   }
   return out;
 }

@@ -85,7 +85,6 @@ bool LineReader::fill() {
   return pos_ < len_;
 }
 
-bool LineReader::at_end() { return pos_ >= len_ && !fill(); }
 
 std::size_t LineReader::line_end() const {
   const char* p = buffer_.get() + pos_;

@@ -31,7 +31,7 @@ class LineReader {
 
  private:
   bool fill();
-  bool at_end();
+  bool at_end() { return pos_ >= len_ && !fill(); }
   // Reads into the buffer after its first len_ bytes; false at the end.
   bool read_more();
   // The offset of the first CR or LF at or after pos_; len_ when there is none.
