@@ -64,10 +64,12 @@ class DirIndex {
 // least recently used first, and read again only if it is needed again.
 // Lookup threads share it: a directory is read outside the lock, by one
 // thread, while the others that want the same directory wait for that read;
-// an index handed out stays valid for its holder after it is dropped.
+// an index handed out stays valid for its holder after it is dropped. The
+// budget holds the indexes of the area being listed and of those opened
+// ahead of it, for areas of ten thousand files, so none is read twice.
 class DirIndexCache {
  public:
-  explicit DirIndexCache(std::size_t budget_bytes = 2u << 20) : budget_(budget_bytes) {}
+  explicit DirIndexCache(std::size_t budget_bytes = 4u << 20) : budget_(budget_bytes) {}
   // The index of the directory at path, if it is cached.
   std::shared_ptr<const DirIndex> find(const std::string& path);
   // Caches the index of path, read from dirfd, and returns it. Null when the
