@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "host/utf8.h"
 #include "text/byte_blocks.h"
@@ -69,8 +70,8 @@ std::size_t url_length(std::string_view s) {
 
 // What each byte asks of the escaper. Runs of bytes that go out as they are
 // (printable ASCII, the tab, well-formed characters above ASCII) are found a
-// block at a time (text/byte_blocks.h), then a look-up a byte, and appended
-// whole: most of any text is such a run.
+// block at a time (text/byte_blocks.h) and appended whole: most of any text
+// is such a run.
 enum ByteClass : unsigned char {
   kPlain,    // goes out as it is
   kMarkup,   // < > & " ': a reference
@@ -110,29 +111,22 @@ std::string_view reference(char c) {
 }
 
 // The first byte from at on that is not plain (with kLinks, a ':' counts as
-// not plain), or end. The blocks flag a few plain bytes too (the tab); the
-// caller passes them over.
+// not plain), or end; begin is where the text starts. Looked for a block at
+// a time, which flags a few plain bytes too (the tab): the caller passes
+// them over.
 template <bool kLinks>
-const char* skip_plain(const char* at, const char* end) {
+const char* skip_plain(const char* begin, const char* at, const char* end) {
   using text::block_of;
-  while (static_cast<std::size_t>(end - at) >= text::kBlockSize) {
-    text::ByteBlock b = text::load_block(at);
+  auto flags = [](text::ByteBlock b) {
     // Below 0x20 or from 0x7F; '<' or '>' (0x3C, 0x3E); '&' or '\'' (0x26,
     // 0x27); '"'.
     text::BlockMask flagged = (b < block_of(0x20)) | (b >= block_of(0x7F)) |
                               ((b | block_of(0x02)) == block_of(0x3E)) |
                               ((b | block_of(0x01)) == block_of(0x27)) | (b == block_of('"'));
     if constexpr (kLinks) flagged |= b == block_of(':');
-    std::size_t first = text::first_flagged(flagged);
-    if (first < text::kBlockSize) return at + first;
-    at += text::kBlockSize;
-  }
-  while (at != end) {
-    ByteClass k = kClasses[static_cast<unsigned char>(*at)];
-    if (k != kPlain && (kLinks || k != kColon)) break;
-    ++at;
-  }
-  return at;
+    return flagged;
+  };
+  return text::find_flagged(begin, at, end, flags, 'a');
 }
 
 // Where the http(s) URL whose ':' is at colon begins, or null: at "http" or
@@ -163,7 +157,7 @@ bool append_escaped(std::string& out, std::string_view utf8) {
   const char* run = begin;  // the first byte not yet written
   const char* at = begin;
   for (;;) {
-    at = skip_plain<kLinks>(at, end);
+    at = skip_plain<kLinks>(begin, at, end);
     if (at == end) break;
     ByteClass k = kClasses[static_cast<unsigned char>(*at)];
     if (k == kPlain) {
@@ -242,15 +236,19 @@ std::string area_anchor(std::uint64_t position, std::string_view title_utf8) {
   return anchor;
 }
 
-void append_human_bytes(std::string& out, text::ByteTotal bytes) {
+char* write_human_bytes(char* out, text::ByteTotal bytes) {
   // Up to the unit that keeps the largest total a run can reach, 2^127
   // bytes, within a few digits.
   static constexpr std::array<std::string_view, 9> kUnits = {" B",   " KiB", " MiB", " GiB", " TiB",
                                                              " PiB", " EiB", " ZiB", " YiB"};
+  auto unit_at = [](char* at, std::string_view unit) {
+    std::memcpy(at, unit.data(), unit.size());
+    return at + unit.size();
+  };
   if (bytes < 1024) {
-    text::append_total(out, bytes);
-    out.append(kUnits[0]);
-    return;
+    if (bytes >= 0) return unit_at(text::write_decimal(out, static_cast<std::int64_t>(bytes)), kUnits[0]);
+    const std::string digits = text::total_text(bytes);
+    return unit_at(unit_at(out, digits), kUnits[0]);
   }
   // The same double either way; from 64 bits it takes no call into the
   // compiler's runtime.
@@ -262,10 +260,15 @@ void append_human_bytes(std::string& out, text::ByteTotal bytes) {
     ++unit;
   }
   auto tenths = static_cast<std::int64_t>(value * 10 + 0.5);
-  text::append_decimal(out, tenths / 10);
-  out.push_back('.');
-  out.push_back(static_cast<char>('0' + tenths % 10));
-  out.append(kUnits[unit]);
+  out = text::write_decimal(out, tenths / 10);
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + tenths % 10);
+  return unit_at(out, kUnits[unit]);
+}
+
+void append_human_bytes(std::string& out, text::ByteTotal bytes) {
+  char shown[kMaxHumanBytes];
+  out.append(shown, write_human_bytes(shown, bytes));
 }
 
 std::string human_bytes(text::ByteTotal bytes) {

@@ -47,5 +47,10 @@ std::string header_totals(const RunTotals& totals, std::string_view made);
 // A byte count as people read it: "512 B", "197.8 KiB", "1.8 MiB", "4.0 GiB".
 std::string human_bytes(text::ByteTotal bytes);
 void append_human_bytes(std::string& out, text::ByteTotal bytes);
+// Room for any byte count as people read it: the digits of a total of 128
+// bits with its sign, or a value's digits, its tenth and a unit.
+inline constexpr std::size_t kMaxHumanBytes = 48;
+// The same written at out (room for kMaxHumanBytes characters); returns the end.
+char* write_human_bytes(char* out, text::ByteTotal bytes);
 
 }  // namespace talvo::listing::html

@@ -7,6 +7,7 @@
 #include "listing/html_text.h"
 #include "text/dates.h"
 #include "text/decimal.h"
+#include "text/stack_text.h"
 
 #ifndef TALVO_VERSION
 #define TALVO_VERSION ""
@@ -25,6 +26,10 @@ constexpr std::uint64_t kRowsPerTable = 200;
 // As large as the spool's own buffer, so that a piece goes to the file
 // without another copy.
 constexpr std::size_t kSpoolPiece = 256 * 1024;
+// Room for a row's markup before its name and between its name and its
+// description: the markup itself, a size, a shown size and three dates.
+constexpr std::size_t kRowHeadRoom = 128 + text::kMaxDecimalLength + text::kMaxDateLength;
+constexpr std::size_t kRowMiddleRoom = 256 + text::kMaxDecimalLength + html::kMaxHumanBytes + 3 * text::kMaxDateLength;
 
 using html::append_bytes;
 using html::counted;
@@ -77,57 +82,64 @@ class HtmlWriter final : public CatalogueWriter {
     ++table_rows_;
     bool is_new = entry.found && shown_.is_new(entry.date);
     std::string& row = pending_;
-    row.append(!entry.found ? "<tr class=\"entry missing\""sv : is_new ? "<tr class=\"entry new\""sv : "<tr class=\"entry\""sv);
-    // The size and the date go into the row more than once: written once each.
+    // The row's markup between its texts is put together on the stack and
+    // appended whole; the size and the date, which go in more than once,
+    // are written once each.
     char size_digits[text::kMaxDecimalLength];
     std::string_view size;
     char date_digits[text::kMaxDateLength];
     std::string_view date;
+    text::StackText<kRowHeadRoom> head;
+    head.add(!entry.found ? "<tr class=\"entry missing\""sv : is_new ? "<tr class=\"entry new\""sv : "<tr class=\"entry\""sv);
     if (entry.found) {
       size = std::string_view(size_digits, text::write_decimal(size_digits, entry.size));
       date = std::string_view(date_digits, text::write_date(date_digits, entry.date));
       // The keys that the page's script sorts by: the exact byte count (the
       // cell shows it rounded) and the date as written.
-      row.append(" data-size=\""sv);
-      row.append(size);
-      row.append("\" data-date=\""sv);
-      row.append(date);
-      row.push_back('"');
+      head.add(" data-size=\""sv);
+      head.add(size);
+      head.add("\" data-date=\""sv);
+      head.add(date);
+      head.add('"');
     }
-    row.append("><td class=\"name\">"sv);
+    head.add("><td class=\"name\">"sv);
     if (entry.url.empty()) {
+      row.append(head.view());
       append_input(row, entry.name, false);
     } else {
       // A download link is navigation, not a fetch: the page's policy stays
       // as strict.
-      row.append("<a href=\""sv);
+      head.add("<a href=\""sv);
+      row.append(head.view());
       append_text(row, entry.url);
       row.append("\">"sv);
       append_input(row, entry.name, false);
       row.append("</a>"sv);
     }
+    text::StackText<kRowMiddleRoom> middle;
     if (entry.found) {
-      row.append("</td><td class=\"size\" title=\""sv);
-      row.append(size);
-      row.append(" bytes\">"sv);
-      html::append_human_bytes(row, entry.size);
-      row.append("</td><td class=\"date\">"sv);
+      middle.add("</td><td class=\"size\" title=\""sv);
+      middle.add(size);
+      middle.add(" bytes\">"sv);
+      middle.took(html::write_human_bytes(middle.end(), entry.size));
+      middle.add("</td><td class=\"date\">"sv);
       // A valid date string has a year of four or more digits above 0.
       if (entry.date.Year > 0) {
-        row.append("<time datetime=\""sv);
-        row.append(date);
-        row.append("\">"sv);
-        row.append(date);
-        row.append("</time>"sv);
+        middle.add("<time datetime=\""sv);
+        middle.add(date);
+        middle.add("\">"sv);
+        middle.add(date);
+        middle.add("</time>"sv);
       } else {
-        row.append(date);
+        middle.add(date);
       }
       // In the date's cell, out of the text that the filter searches.
-      if (is_new) row.append(" <span class=\"new\">new</span>"sv);
-      row.append("</td><td class=\"desc\">"sv);
+      if (is_new) middle.add(" <span class=\"new\">new</span>"sv);
+      middle.add("</td><td class=\"desc\">"sv);
     } else {
-      row.append("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">"sv);
+      middle.add("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">"sv);
     }
+    row.append(middle.view());
     append_input(row, entry.description, true);
     body();
     row_open_ = true;
@@ -291,7 +303,7 @@ class HtmlWriter final : public CatalogueWriter {
   void end_row() {
     if (!row_open_) return;
     row_open_ = false;
-    if (body_) pending_.append("</td></tr>\n");
+    if (body_) pending_.append("</td></tr>\n"sv);
   }
 
   void end_note() {

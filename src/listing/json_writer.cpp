@@ -1,12 +1,12 @@
 #include "listing/json_writer.h"
 
-#include <array>
 
 #include "host/local_date.h"
 #include "host/utf8.h"
 #include "text/byte_blocks.h"
 #include "text/dates.h"
 #include "text/decimal.h"
+#include "text/stack_text.h"
 
 namespace talvo::listing {
 
@@ -14,18 +14,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The bytes that go into a JSON string as they are: printable ASCII but the
-// quote and the backslash. Runs of them, most of any text, are found fast
-// and appended whole.
-constexpr std::array<bool, 256> make_verbatim() {
-  std::array<bool, 256> verbatim{};
-  for (int c = 0x20; c < 0x7F; ++c) verbatim[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-  return verbatim;
-}
-
-constexpr std::array<bool, 256> kVerbatim = make_verbatim();
-
-// A byte below 0x80 that is not verbatim, or a byte that begins no
+// A byte below 0x80 that does not go in as it is, or a byte that begins no
 // well-formed UTF-8 character (U+FFFD).
 void append_escape(std::string& json, unsigned char c) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -46,20 +35,17 @@ void append_escape(std::string& json, unsigned char c) {
   }
 }
 
-// The first byte from at on that is not verbatim, or end: a block at a
-// time (text/byte_blocks.h), then a look-up a byte.
-const char* skip_verbatim(const char* at, const char* end) {
+// The first byte from at on that does not go into a JSON string as it is
+// (printable ASCII but the quote and the backslash), or end; begin is where
+// the text starts. Looked for a block at a time (text/byte_blocks.h), so
+// that runs of bytes that go in as they are, most of any text, are found fast and appended
+// whole.
+const char* skip_verbatim(const char* begin, const char* at, const char* end) {
   using text::block_of;
-  while (static_cast<std::size_t>(end - at) >= text::kBlockSize) {
-    text::ByteBlock b = text::load_block(at);
-    text::BlockMask flagged =
-        (b < block_of(0x20)) | (b >= block_of(0x7F)) | (b == block_of('"')) | (b == block_of('\\'));
-    std::size_t first = text::first_flagged(flagged);
-    if (first < text::kBlockSize) return at + first;
-    at += text::kBlockSize;
-  }
-  while (at != end && kVerbatim[static_cast<unsigned char>(*at)]) ++at;
-  return at;
+  auto flags = [](text::ByteBlock b) {
+    return (b < block_of(0x20)) | (b >= block_of(0x7F)) | (b == block_of('"')) | (b == block_of('\\'));
+  };
+  return text::find_flagged(begin, at, end, flags, 'a');
 }
 
 // append_json_string's escaper. With kPrintableOnly, text with a byte that
@@ -73,7 +59,7 @@ bool append_json(std::string& json, std::string_view text) {
   const char* run = text.data();  // the first byte not yet written
   const char* at = run;
   for (;;) {
-    at = skip_verbatim(at, end);
+    at = skip_verbatim(text.data(), at, end);
     if (at == end) break;
     auto c = static_cast<unsigned char>(*at);
     if (kPrintableOnly && c != '"' && c != '\\') {
@@ -99,13 +85,7 @@ bool append_json(std::string& json, std::string_view text) {
   return true;
 }
 
-// Dates and times as JSON strings, in the feed's form.
-void append_date(std::string& json, const host::DateTime& date) {
-  json += '"';
-  text::append_date(json, date);
-  json += '"';
-}
-
+// A time as a JSON string, in the feed's form.
 void append_time(std::string& json, std::int64_t seconds) {
   json += '"';
   text::append_utc_time(json, seconds);
@@ -125,6 +105,9 @@ std::string_view kind_name(LineKind kind) {
 // As large as an output's own buffer, so that a piece goes to the file
 // without another copy.
 constexpr std::size_t kPiece = 256 * 1024;
+// Room for a file's members between its name and its description: their
+// names, a size and a date.
+constexpr std::size_t kFactsRoom = 64 + text::kMaxDecimalLength + text::kMaxDateLength;
 
 class JsonWriter final : public CatalogueWriter {
  public:
@@ -167,13 +150,17 @@ class JsonWriter final : public CatalogueWriter {
     buffer_ += "{\"kind\": \"file\", \"name\": "sv;
     append_text(entry.name);
     if (entry.found) {
-      buffer_ += ", \"size\": "sv;
-      text::append_decimal(buffer_, entry.size);
-      buffer_ += ", \"date\": "sv;
-      append_date(buffer_, entry.date);
-      buffer_ += ", \"missing\": false"sv;
+      // The members between the texts are put together on the stack and
+      // appended whole.
+      text::StackText<kFactsRoom> facts;
+      facts.add(", \"size\": "sv);
+      facts.took(text::write_decimal(facts.end(), entry.size));
+      facts.add(", \"date\": \""sv);
+      facts.took(text::write_date(facts.end(), entry.date));
+      facts.add("\", \"missing\": false"sv);
       // Absent for the files that are not new, as in feeds made before the mark.
-      if (shown_.is_new(entry.date)) buffer_ += ", \"new\": true"sv;
+      if (shown_.is_new(entry.date)) facts.add(", \"new\": true"sv);
+      buffer_.append(facts.view());
       if (!entry.url.empty()) {
         buffer_ += ", \"url\": "sv;
         append_json_string(buffer_, entry.url);

@@ -41,4 +41,31 @@ inline std::size_t first_flagged(BlockMask flagged) {
   return kBlockSize;
 }
 
+// The first byte of [at, end) that flags marks, or end. flags takes a
+// ByteBlock and gives the BlockMask of its bytes of interest. Whole blocks
+// are looked at from at on; the bytes after the last of them in the block
+// that ends at end, when the text from begin (at or before at) is a block
+// long, its bytes before at passed over; in shorter text, in a copy filled
+// up with fill, a byte that flags does not mark.
+template <class Flags>
+const char* find_flagged(const char* begin, const char* at, const char* end, Flags flags, unsigned char fill) {
+  while (static_cast<std::size_t>(end - at) >= kBlockSize) {
+    std::size_t first = first_flagged(flags(load_block(at)));
+    if (first < kBlockSize) return at + first;
+    at += kBlockSize;
+  }
+  if (at == end) return end;
+  if (static_cast<std::size_t>(end - begin) >= kBlockSize) {
+    static constexpr ByteBlock kPositions = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const char* last = end - kBlockSize;
+    BlockMask flagged = flags(load_block(last)) & (kPositions >= block_of(static_cast<unsigned char>(at - last)));
+    return last + first_flagged(flagged);
+  }
+  const auto size = static_cast<std::size_t>(end - at);
+  ByteBlock copy = block_of(fill);
+  std::memcpy(&copy, at, size);
+  std::size_t first = first_flagged(flags(copy));
+  return first < size ? at + first : end;
+}
+
 }  // namespace talvo::text

@@ -1,5 +1,7 @@
 #include "text/dates.h"
 
+#include <cstring>
+
 #include "text/decimal.h"
 
 namespace talvo::text {
@@ -82,12 +84,26 @@ char* write_two_digits(char* out, std::int64_t value) {
 
 // Written for every file of the page and the feed: in place, then one append.
 char* write_date(char* out, const host::DateTime& date) {
-  if (date.Year >= 0 && date.Year <= 9999) {
-    out = write_two_digits(out, date.Year / 100);
-    out = write_two_digits(out, date.Year % 100);
-  } else {
-    out = write_decimal(out, date.Year, 4);
+  if (date.Year >= 0 && date.Year <= 9999 && date.Month >= 0 && date.Month <= 99 && date.Day >= 0 &&
+      date.Day <= 99) {
+    // Any date of a file: ten characters, two digits at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto pair = [&out](std::int64_t value) {
+      std::memcpy(out, kPairs + 2 * value, 2);
+      out += 2;
+    };
+    pair(date.Year / 100);
+    pair(date.Year % 100);
+    *out++ = '-';
+    pair(date.Month);
+    *out++ = '-';
+    pair(date.Day);
+    return out;
   }
+  out = write_decimal(out, date.Year, 4);
   *out++ = '-';
   out = write_two_digits(out, date.Month);
   *out++ = '-';
