@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Looking at text sixteen bytes at a time, for the escapers of the page and
 // the feed: most of any text needs no escape, and a block that holds no byte
 // of interest is passed over in a few instructions instead of sixteen
@@ -30,6 +34,13 @@ inline ByteBlock block_of(unsigned char c) { return ByteBlock{} + c; }
 // The position of the first byte of interest that flagged marks (as the
 // comparisons of ByteBlocks mark them), kBlockSize for none.
 inline std::size_t first_flagged(BlockMask flagged) {
+#if defined(__SSE2__)
+  // One bit a byte in one instruction where the target has it.
+  __m128i bytes;
+  std::memcpy(&bytes, &flagged, sizeof bytes);
+  auto bits = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+  return bits == 0 ? kBlockSize : static_cast<std::size_t>(std::countr_zero(bits));
+#else
   std::uint64_t halves[2];
   std::memcpy(halves, &flagged, sizeof halves);
   for (std::size_t half = 0; half < 2; ++half) {
@@ -39,6 +50,7 @@ inline std::size_t first_flagged(BlockMask flagged) {
     return half * 8 + static_cast<std::size_t>(bits) / 8;
   }
   return kBlockSize;
+#endif
 }
 
 // The first byte of [at, end) that flags marks, or end. flags takes a
