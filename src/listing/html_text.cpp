@@ -130,14 +130,14 @@ const char* skip_plain(const char* begin, const char* at, const char* end) {
 }
 
 // Where the http(s) URL whose ':' is at colon begins, or null: at "http" or
-// "https" right before it, in any letter case, not inside a word, and from
-// first on.
-const char* url_start(const char* first, const char* colon) {
+// "https" right before it, in any letter case, not inside a word of the text
+// from begin on, and from first on.
+const char* url_start(const char* begin, const char* first, const char* colon) {
   for (std::size_t scheme : {std::size_t{4}, std::size_t{5}}) {
     if (static_cast<std::size_t>(colon - first) < scheme) break;
     const char* start = colon - scheme;
     if (lower(*start) != 'h') continue;
-    if (start != first && is_ascii_alnum(start[-1])) continue;
+    if (start != begin && is_ascii_alnum(start[-1])) continue;
     return start;
   }
   return nullptr;
@@ -166,7 +166,7 @@ bool append_escaped(std::string& out, std::string_view utf8) {
     }
     if (k == kColon) {
       // Bytes before run are written already: a URL in them was found.
-      const char* start = kLinks ? url_start(run, at) : nullptr;
+      const char* start = kLinks ? url_start(begin, run, at) : nullptr;
       std::size_t n = start ? url_length(std::string_view(start, static_cast<std::size_t>(end - start))) : 0;
       if (n == 0) {
         ++at;
