@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/descriptor_sink.h"
 #include "host/output_notice.h"
 #include "host/fd_writer.h"
 #include "host/in_place_copy.h"
@@ -64,7 +65,7 @@ bool rename_keeps_file(int dirfd, const struct stat& st, int fd) {
 
 }  // namespace
 
-class ReplacingOutput : public Output {
+class ReplacingOutput : public Output, public DescriptorSink {
  public:
   ReplacingOutput(Replacements& started, int data_fd, std::size_t slot, int target_fd, int dir_fd, std::string leaf,
                   const std::string& name, OutputNotices& notices, const InputFiles* inputs)
@@ -103,6 +104,8 @@ class ReplacingOutput : public Output {
     writer_.write(bytes);
     open_window();
   }
+
+  int sink_descriptor() override { return !closed_ && writer_.flush() ? data_fd_ : -1; }
 
   bool close() override {
     if (closed_) return !writer_.failed();

@@ -21,6 +21,12 @@ void append_text(std::string& out, std::string_view utf8);
 // link (rel="nofollow noopener"). No other scheme is ever linked.
 void append_linked_text(std::string& out, std::string_view utf8);
 
+// For text in a code page that keeps ASCII: when text is all ASCII, appends
+// it as append_text (linked: append_linked_text) would and returns true, in
+// one pass over it; else appends nothing and returns false, and the text
+// needs its conversion to UTF-8 first.
+bool append_ascii_text(std::string& out, std::string_view text, bool linked);
+
 // The anchor of an area: its position (from 1) and the letters and digits of
 // its title in lower case, runs of anything else as one '-':
 // "area-3-games-and-fun". Stable for the same title at the same place.
@@ -41,5 +47,10 @@ std::string header_totals(const RunTotals& totals, std::string_view made);
 // A byte count as people read it: "512 B", "197.8 KiB", "1.8 MiB", "4.0 GiB".
 std::string human_bytes(text::ByteTotal bytes);
 void append_human_bytes(std::string& out, text::ByteTotal bytes);
+// Room for any byte count as people read it: the digits of a total of 128
+// bits with its sign, or a value's digits, its tenth and a unit.
+inline constexpr std::size_t kMaxHumanBytes = 48;
+// The same written at out (room for kMaxHumanBytes characters); returns the end.
+char* write_human_bytes(char* out, text::ByteTotal bytes);
 
 }  // namespace talvo::listing::html

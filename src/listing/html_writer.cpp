@@ -7,6 +7,7 @@
 #include "listing/html_text.h"
 #include "text/dates.h"
 #include "text/decimal.h"
+#include "text/stack_text.h"
 
 #ifndef TALVO_VERSION
 #define TALVO_VERSION ""
@@ -16,10 +17,19 @@ namespace talvo::listing {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 using html::append_linked_text;
 using html::append_text;
 
 constexpr std::uint64_t kRowsPerTable = 200;
+// As large as the spool's own buffer, so that a piece goes to the file
+// without another copy.
+constexpr std::size_t kSpoolPiece = 256 * 1024;
+// Room for a row's markup before its name and between its name and its
+// description: the markup itself, a size, a shown size and three dates.
+constexpr std::size_t kRowHeadRoom = 128 + text::kMaxDecimalLength + text::kMaxDateLength;
+constexpr std::size_t kRowMiddleRoom = 256 + text::kMaxDecimalLength + html::kMaxHumanBytes + 3 * text::kMaxDateLength;
 
 using html::append_bytes;
 using html::counted;
@@ -50,11 +60,11 @@ class HtmlWriter final : public CatalogueWriter {
     } else {
       append_text(heading_, utf8_title);
     }
-    piece_.assign("<section id=\"");
-    piece_.append(anchor_);
-    piece_.append("\">\n<h2>");
-    piece_.append(heading_);
-    piece_.append("</h2>\n");
+    pending_.append("<section id=\"");
+    pending_.append(anchor_);
+    pending_.append("\">\n<h2>");
+    pending_.append(heading_);
+    pending_.append("</h2>\n");
     body();
   }
 
@@ -71,51 +81,66 @@ class HtmlWriter final : public CatalogueWriter {
     }
     ++table_rows_;
     bool is_new = entry.found && shown_.is_new(entry.date);
-    piece_.assign(!entry.found ? "<tr class=\"entry missing\"" : is_new ? "<tr class=\"entry new\"" : "<tr class=\"entry\"");
-    // The keys that the page's script sorts by: the exact byte count (the
-    // cell shows it rounded) and the date as written.
+    std::string& row = pending_;
+    // The row's markup between its texts is put together on the stack and
+    // appended whole; the size and the date, which go in more than once,
+    // are written once each.
+    char size_digits[text::kMaxDecimalLength];
+    std::string_view size;
+    char date_digits[text::kMaxDateLength];
+    std::string_view date;
+    text::StackText<kRowHeadRoom> head;
+    head.add(!entry.found ? "<tr class=\"entry missing\""sv : is_new ? "<tr class=\"entry new\""sv : "<tr class=\"entry\""sv);
     if (entry.found) {
-      piece_.append(" data-size=\"");
-      text::append_decimal(piece_, entry.size);
-      piece_.append("\" data-date=\"");
-      text::append_date(piece_, entry.date);
-      piece_.push_back('"');
+      size = std::string_view(size_digits, text::write_decimal(size_digits, entry.size));
+      date = std::string_view(date_digits, text::write_date(date_digits, entry.date));
+      // The keys that the page's script sorts by: the exact byte count (the
+      // cell shows it rounded) and the date as written.
+      head.add(" data-size=\""sv);
+      head.add(size);
+      head.add("\" data-date=\""sv);
+      head.add(date);
+      head.add('"');
     }
-    piece_.append("><td class=\"name\">");
+    head.add("><td class=\"name\">"sv);
     if (entry.url.empty()) {
-      append_text(piece_, utf8(entry.name));
+      row.append(head.view());
+      append_input(row, entry.name, false);
     } else {
       // A download link is navigation, not a fetch: the page's policy stays
       // as strict.
-      piece_.append("<a href=\"");
-      append_text(piece_, entry.url);
-      piece_.append("\">");
-      append_text(piece_, utf8(entry.name));
-      piece_.append("</a>");
+      head.add("<a href=\""sv);
+      row.append(head.view());
+      append_text(row, entry.url);
+      row.append("\">"sv);
+      append_input(row, entry.name, false);
+      row.append("</a>"sv);
     }
+    text::StackText<kRowMiddleRoom> middle;
     if (entry.found) {
-      piece_.append("</td><td class=\"size\" title=\"");
-      text::append_decimal(piece_, entry.size);
-      piece_.append(" bytes\">");
-      html::append_human_bytes(piece_, entry.size);
-      piece_.append("</td><td class=\"date\">");
+      middle.add("</td><td class=\"size\" title=\""sv);
+      middle.add(size);
+      middle.add(" bytes\">"sv);
+      middle.took(html::write_human_bytes(middle.end(), entry.size));
+      middle.add("</td><td class=\"date\">"sv);
       // A valid date string has a year of four or more digits above 0.
       if (entry.date.Year > 0) {
-        piece_.append("<time datetime=\"");
-        text::append_date(piece_, entry.date);
-        piece_.append("\">");
-        text::append_date(piece_, entry.date);
-        piece_.append("</time>");
+        middle.add("<time datetime=\""sv);
+        middle.add(date);
+        middle.add("\">"sv);
+        middle.add(date);
+        middle.add("</time>"sv);
       } else {
-        text::append_date(piece_, entry.date);
+        middle.add(date);
       }
       // In the date's cell, out of the text that the filter searches.
-      if (is_new) piece_.append(" <span class=\"new\">new</span>");
-      piece_.append("</td><td class=\"desc\">");
+      if (is_new) middle.add(" <span class=\"new\">new</span>"sv);
+      middle.add("</td><td class=\"desc\">"sv);
     } else {
-      piece_.append("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">");
+      middle.add("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">"sv);
     }
-    append_linked_text(piece_, utf8(entry.description));
+    row.append(middle.view());
+    append_input(row, entry.description, true);
     body();
     row_open_ = true;
   }
@@ -124,8 +149,8 @@ class HtmlWriter final : public CatalogueWriter {
     LineKind kind = line.kind;
     if (kind == LineKind::continuation) {
       if (row_open_) {
-        piece_.assign("<br>");
-        append_linked_text(piece_, utf8(line.description));
+        pending_.append("<br>");
+        append_input(pending_, line.description, true);
         body();
         return;
       }
@@ -140,16 +165,15 @@ class HtmlWriter final : public CatalogueWriter {
     if (!note_open_) {
       if (in_area_) {
         open_table();
-        piece_.assign("<tr class=\"note\"><td colspan=\"4\"><pre>\n");
+        pending_.append("<tr class=\"note\"><td colspan=\"4\"><pre>\n");
       } else {
-        piece_.assign("<pre class=\"note\">\n");
+        pending_.append("<pre class=\"note\">\n");
       }
       body();
       note_open_ = true;
     }
-    piece_.clear();
-    append_text(piece_, utf8(line.text));
-    piece_.push_back('\n');
+    append_input(pending_, line.text, false);
+    pending_.push_back('\n');
     body();
   }
 
@@ -158,14 +182,13 @@ class HtmlWriter final : public CatalogueWriter {
     end_pieces();
     if (table_open_) {
       close_table();
-      piece_.clear();
     } else {
-      piece_.assign("<p class=\"empty\">No files listed.</p>\n");
+      pending_.append("<p class=\"empty\">No files listed.</p>\n");
     }
     if (settings.totals) {
-      piece_.append("<p class=\"area-total\">Total of " + plural(files, "file", "files") + " in ");
-      append_bytes(piece_, bytes);
-      piece_.append("</p>\n");
+      pending_.append("<p class=\"area-total\">Total of " + plural(files, "file", "files") + " in ");
+      append_bytes(pending_, bytes);
+      pending_.append("</p>\n");
     }
     body();
     end_area(&files);
@@ -173,9 +196,9 @@ class HtmlWriter final : public CatalogueWriter {
 
   void grand_total(const Settings&, std::uint64_t files, text::ByteTotal bytes) override {
     end_pieces();
-    piece_.assign("<p class=\"grand-total\">Grand total of " + plural(files, "file", "files") + " in ");
-    append_bytes(piece_, bytes);
-    piece_.append("</p>\n");
+    pending_.append("<p class=\"grand-total\">Grand total of " + plural(files, "file", "files") + " in ");
+    append_bytes(pending_, bytes);
+    pending_.append("</p>\n");
     body();
   }
 
@@ -188,6 +211,7 @@ class HtmlWriter final : public CatalogueWriter {
     if (closed_) return !failed_;
     closed_ = true;
     finish();
+    spool_pending();
     if (failed_) {
       out_->close();
       return false;
@@ -209,10 +233,34 @@ class HtmlWriter final : public CatalogueWriter {
     return converted_;
   }
 
-  // Writes piece_ into the body, making the spools at the first write.
+  // Text of the input code page, escaped (linked: with its URLs as links).
+  // ASCII text, most of any list, is escaped as it is where the code page
+  // keeps ASCII, in one pass over it.
+  void append_input(std::string& out, std::string_view text, bool linked) {
+    if (text_.ascii_kept && html::append_ascii_text(out, text, linked)) return;
+    converted_ = text_.to_utf8(text);
+    if (linked) {
+      append_linked_text(out, converted_);
+    } else {
+      append_text(out, converted_);
+    }
+  }
+
+  // Takes what pending_ holds for the body, making the spools at the first
+  // call; it goes into the spool in pieces of kSpoolPiece bytes or more, not
+  // one a row.
   void body() {
     if (!body_ && !failed_) open_spools();
-    if (body_) body_->write(piece_);
+    if (!body_) {
+      pending_.clear();
+    } else if (pending_.size() >= kSpoolPiece) {
+      spool_pending();
+    }
+  }
+
+  void spool_pending() {
+    if (body_) body_->write(pending_);
+    pending_.clear();
   }
 
   void open_spools() {
@@ -231,7 +279,7 @@ class HtmlWriter final : public CatalogueWriter {
     if (table_open_) return;
     table_open_ = true;
     table_rows_ = 0;
-    piece_.assign(
+    pending_.append(
         "<div class=\"rows\"><table>\n<colgroup><col class=\"name\"><col class=\"size\"><col class=\"date\"><col>"
         "</colgroup>\n<thead><tr><th scope=\"col\" data-sort=\"name\">Name</th>"
         "<th scope=\"col\" class=\"size\" data-sort=\"size\">Size</th><th scope=\"col\" data-sort=\"date\">Date</th>"
@@ -242,7 +290,7 @@ class HtmlWriter final : public CatalogueWriter {
   void close_table() {
     if (!table_open_) return;
     table_open_ = false;
-    if (body_) body_->write("</tbody>\n</table></div>\n");
+    if (body_) pending_.append("</tbody>\n</table></div>\n");
   }
 
   // Ends what is open: nothing more comes.
@@ -255,13 +303,13 @@ class HtmlWriter final : public CatalogueWriter {
   void end_row() {
     if (!row_open_) return;
     row_open_ = false;
-    if (body_) body_->write("</td></tr>\n");
+    if (body_) pending_.append("</td></tr>\n"sv);
   }
 
   void end_note() {
     if (!note_open_) return;
     note_open_ = false;
-    if (body_) body_->write(in_area_ ? "</pre></td></tr>\n" : "</pre>\n");
+    if (body_) pending_.append(in_area_ ? "</pre></td></tr>\n" : "</pre>\n");
   }
 
   // Ends whatever a new event does not continue.
@@ -276,14 +324,14 @@ class HtmlWriter final : public CatalogueWriter {
   void end_area(const std::uint64_t* files) {
     end_pieces();
     close_table();
-    if (body_) body_->write("</section>\n");
+    if (body_) pending_.append("</section>\n");
     in_area_ = false;
     table_open_ = false;
     if (!contents_) return;
-    piece_.assign("<li><a href=\"#" + anchor_ + "\">" + heading_ + "</a>");
-    if (files != nullptr) piece_.append(" <span class=\"count\">" + plural(*files, "file", "files") + "</span>");
-    piece_.append("</li>\n");
-    contents_->write(piece_);
+    std::string item = "<li><a href=\"#" + anchor_ + "\">" + heading_ + "</a>";
+    if (files != nullptr) item.append(" <span class=\"count\">" + plural(*files, "file", "files") + "</span>");
+    item.append("</li>\n");
+    contents_->write(item);
   }
 
   void write(std::string_view bytes) { out_->write(bytes); }
@@ -378,7 +426,7 @@ class HtmlWriter final : public CatalogueWriter {
 
   std::unique_ptr<host::SpoolFile> body_;      // the areas, in order
   std::unique_ptr<host::SpoolFile> contents_;  // the table of contents' items
-  std::string piece_;                          // the markup being made, reused
+  std::string pending_;                        // the body's markup not yet in its spool
   std::string converted_;                      // the last text converted to UTF-8
 
   host::OutputNotices& notices_;  // where a spool that cannot be made is told

@@ -1,25 +1,91 @@
 #include "listing/json_writer.h"
 
-#include "host/ascii.h"
+
 #include "host/local_date.h"
 #include "host/utf8.h"
+#include "text/byte_blocks.h"
 #include "text/dates.h"
 #include "text/decimal.h"
+#include "text/stack_text.h"
 
 namespace talvo::listing {
 
 namespace {
 
-// A byte that goes into a JSON string as it is.
-bool verbatim(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+using namespace std::string_view_literals;
 
-// Dates and times as JSON strings, in the feed's form.
-void append_date(std::string& json, const host::DateTime& date) {
-  json += '"';
-  text::append_date(json, date);
-  json += '"';
+// A byte below 0x80 that does not go in as it is, or a byte that begins no
+// well-formed UTF-8 character (U+FFFD).
+void append_escape(std::string& json, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  if (c >= 0x80) {
+    json += host::kReplacementCharacter;
+  } else if (c == '"' || c == '\\') {
+    const char escaped[] = {'\\', static_cast<char>(c)};
+    json.append(escaped, sizeof escaped);
+  } else if (c == '\n') {
+    json += "\\n";
+  } else if (c == '\r') {
+    json += "\\r";
+  } else if (c == '\t') {
+    json += "\\t";
+  } else {
+    const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+    json.append(escaped, sizeof escaped);
+  }
 }
 
+// The first byte from at on that does not go into a JSON string as it is
+// (printable ASCII but the quote and the backslash), or end; begin is where
+// the text starts. Looked for a block at a time (text/byte_blocks.h), so
+// that runs of bytes that go in as they are, most of any text, are found fast and appended
+// whole.
+const char* skip_verbatim(const char* begin, const char* at, const char* end) {
+  using text::block_of;
+  auto flags = [](text::ByteBlock b) {
+    return (b < block_of(0x20)) | (b >= block_of(0x7F)) | (b == block_of('"')) | (b == block_of('\\'));
+  };
+  return text::find_flagged(begin, at, end, flags, 'a');
+}
+
+// append_json_string's escaper. With kPrintableOnly, text with a byte that
+// is not printable ASCII is left alone: json is as it was and the result
+// false.
+template <bool kPrintableOnly>
+bool append_json(std::string& json, std::string_view text) {
+  const std::size_t json_size = json.size();
+  json += '"';
+  const char* const end = text.data() + text.size();
+  const char* run = text.data();  // the first byte not yet written
+  const char* at = run;
+  for (;;) {
+    at = skip_verbatim(text.data(), at, end);
+    if (at == end) break;
+    auto c = static_cast<unsigned char>(*at);
+    if (kPrintableOnly && c != '"' && c != '\\') {
+      json.resize(json_size);
+      return false;
+    }
+    std::size_t length = 1;
+    if (c >= 0x80) {
+      length = host::utf8_sequence(std::string_view(at, static_cast<std::size_t>(end - at))).length;
+      if (length > 0) {
+        at += length;
+        continue;
+      }
+      length = 1;
+    }
+    json.append(run, static_cast<std::size_t>(at - run));
+    append_escape(json, c);
+    at += length;
+    run = at;
+  }
+  json.append(run, static_cast<std::size_t>(end - run));
+  json += '"';
+  return true;
+}
+
+// A time as a JSON string, in the feed's form.
 void append_time(std::string& json, std::int64_t seconds) {
   json += '"';
   text::append_utc_time(json, seconds);
@@ -35,6 +101,13 @@ std::string_view kind_name(LineKind kind) {
   }
   return "other";
 }
+
+// As large as an output's own buffer, so that a piece goes to the file
+// without another copy.
+constexpr std::size_t kPiece = 256 * 1024;
+// Room for a file's members between its name and its description: their
+// names, a size and a date.
+constexpr std::size_t kFactsRoom = 64 + text::kMaxDecimalLength + text::kMaxDateLength;
 
 class JsonWriter final : public CatalogueWriter {
  public:
@@ -74,24 +147,28 @@ class JsonWriter final : public CatalogueWriter {
       return;
     }
     next_item();
-    buffer_ += "{\"kind\": \"file\", \"name\": ";
+    buffer_ += "{\"kind\": \"file\", \"name\": "sv;
     append_text(entry.name);
     if (entry.found) {
-      buffer_ += ", \"size\": ";
-      text::append_decimal(buffer_, entry.size);
-      buffer_ += ", \"date\": ";
-      append_date(buffer_, entry.date);
-      buffer_ += ", \"missing\": false";
+      // The members between the texts are put together on the stack and
+      // appended whole.
+      text::StackText<kFactsRoom> facts;
+      facts.add(", \"size\": "sv);
+      facts.took(text::write_decimal(facts.end(), entry.size));
+      facts.add(", \"date\": \""sv);
+      facts.took(text::write_date(facts.end(), entry.date));
+      facts.add("\", \"missing\": false"sv);
       // Absent for the files that are not new, as in feeds made before the mark.
-      if (shown_.is_new(entry.date)) buffer_ += ", \"new\": true";
+      if (shown_.is_new(entry.date)) facts.add(", \"new\": true"sv);
+      buffer_.append(facts.view());
       if (!entry.url.empty()) {
-        buffer_ += ", \"url\": ";
+        buffer_ += ", \"url\": "sv;
         append_json_string(buffer_, entry.url);
       }
     } else {
-      buffer_ += ", \"missing\": true";
+      buffer_ += ", \"missing\": true"sv;
     }
-    buffer_ += ", \"description\": [";
+    buffer_ += ", \"description\": ["sv;
     append_text(entry.description);
     entry_ = Entry::open;
     flush();
@@ -139,23 +216,23 @@ class JsonWriter final : public CatalogueWriter {
     buffer_ += "\n], \"totals\": {\"areas\": " + std::to_string(totals.areas) +
                ", \"files\": " + std::to_string(totals.files) + ", \"bytes\": " + text::total_text(totals.bytes) +
                ", \"missing\": " + std::to_string(totals.missing) + "}}\n";
-    flush();
+    write_out();
   }
 
-  bool close() override { return out_->close(); }
+  bool close() override {
+    write_out();
+    return out_->close();
+  }
 
  private:
   enum class Entry { none, open, left_out };
 
   // Printable ASCII reads the same in UTF-8 as in a code page that keeps
   // ASCII: it needs no conversion, which would cost a string for every name
-  // and description.
+  // and description. It is escaped in the same pass that finds it.
   void append_text(std::string_view text) {
-    if (text_.ascii_kept && host::is_printable_ascii(text)) {
-      append_json_string(buffer_, text);
-    } else {
-      append_json_string(buffer_, text_.to_utf8(text));
-    }
+    if (text_.ascii_kept && append_json<true>(buffer_, text)) return;
+    append_json_string(buffer_, text_.to_utf8(text));
   }
 
   // A new item of the open array: the catalogue's, or the area's entries.
@@ -169,7 +246,13 @@ class JsonWriter final : public CatalogueWriter {
     entry_ = Entry::none;
   }
 
+  // The document goes out in pieces of kPiece bytes or more, not one an
+  // event.
   void flush() {
+    if (buffer_.size() >= kPiece) write_out();
+  }
+
+  void write_out() {
     out_->write(buffer_);
     buffer_.clear();
   }
@@ -184,44 +267,7 @@ class JsonWriter final : public CatalogueWriter {
 
 }  // namespace
 
-void append_json_string(std::string& json, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  json += '"';
-  while (!text.empty()) {
-    std::size_t run = 0;
-    while (run < text.size() && verbatim(static_cast<unsigned char>(text[run]))) ++run;
-    json.append(text.substr(0, run));
-    text.remove_prefix(run);
-    if (text.empty()) break;
-    unsigned char c = static_cast<unsigned char>(text.front());
-    std::size_t n = host::utf8_sequence(text).length;
-    if (n == 0) {
-      json += host::kReplacementCharacter;
-      text.remove_prefix(1);
-      continue;
-    }
-    if (n > 1) {
-      json.append(text.substr(0, n));
-    } else if (c == '"' || c == '\\') {
-      json += '\\';
-      json += static_cast<char>(c);
-    } else if (c == '\n') {
-      json += "\\n";
-    } else if (c == '\r') {
-      json += "\\r";
-    } else if (c == '\t') {
-      json += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      json += "\\u00";
-      json += kHex[c >> 4];
-      json += kHex[c & 0xF];
-    } else {
-      json += static_cast<char>(c);
-    }
-    text.remove_prefix(n);
-  }
-  json += '"';
-}
+void append_json_string(std::string& json, std::string_view text) { append_json<false>(json, text); }
 
 std::unique_ptr<CatalogueWriter> make_json_writer(std::unique_ptr<host::Output> out,
                                                   TextConversion text, Presentation shown,

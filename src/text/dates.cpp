@@ -1,5 +1,7 @@
 #include "text/dates.h"
 
+#include <cstring>
+
 #include "text/decimal.h"
 
 namespace talvo::text {
@@ -85,24 +87,65 @@ char* write_listing_date(char* out, const host::DateTime& date, DateFormat forma
   return out;
 }
 
+namespace {
+
+// A field of at least two digits; month, day and time of day are nearly
+// always 0 to 99.
+char* write_two_digits(char* out, std::int64_t value) {
+  if (value < 0 || value > 99) return write_decimal(out, value, 2);
+  *out++ = static_cast<char>('0' + value / 10);
+  *out++ = static_cast<char>('0' + value % 10);
+  return out;
+}
+
+}  // namespace
+
+// Written for every file of the page and the feed: in place, then one append.
+char* write_date(char* out, const host::DateTime& date) {
+  if (date.Year >= 0 && date.Year <= 9999 && date.Month >= 0 && date.Month <= 99 && date.Day >= 0 &&
+      date.Day <= 99) {
+    // Any date of a file: ten characters, two digits at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto pair = [&out](std::int64_t value) {
+      std::memcpy(out, kPairs + 2 * value, 2);
+      out += 2;
+    };
+    pair(date.Year / 100);
+    pair(date.Year % 100);
+    *out++ = '-';
+    pair(date.Month);
+    *out++ = '-';
+    pair(date.Day);
+    return out;
+  }
+  out = write_decimal(out, date.Year, 4);
+  *out++ = '-';
+  out = write_two_digits(out, date.Month);
+  *out++ = '-';
+  return write_two_digits(out, date.Day);
+}
+
 void append_date(std::string& out, const host::DateTime& date) {
-  append_decimal(out, date.Year, 4);
-  out.push_back('-');
-  append_decimal(out, date.Month, 2);
-  out.push_back('-');
-  append_decimal(out, date.Day, 2);
+  char buffer[kMaxDateLength];
+  out.append(buffer, write_date(buffer, date));
 }
 
 void append_utc_time(std::string& out, std::int64_t seconds) {
   host::DateTime time = host::utc_date(seconds);
-  append_date(out, time);
-  out.push_back('T');
-  append_decimal(out, time.Hour, 2);
-  out.push_back(':');
-  append_decimal(out, time.Min, 2);
-  out.push_back(':');
-  append_decimal(out, time.Sec, 2);
-  out.push_back('Z');
+  // The date, 'T', three fields of the time with two ':', and 'Z'.
+  char buffer[kMaxDateLength + 1 + 3 * kMaxDecimalLength + 2 + 1];
+  char* at = write_date(buffer, time);
+  *at++ = 'T';
+  at = write_two_digits(at, time.Hour);
+  *at++ = ':';
+  at = write_two_digits(at, time.Min);
+  *at++ = ':';
+  at = write_two_digits(at, time.Sec);
+  *at++ = 'Z';
+  out.append(buffer, at);
 }
 
 }  // namespace talvo::text

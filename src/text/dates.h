@@ -32,10 +32,16 @@ inline constexpr std::size_t kMaxListingDateLength = kMaxDecimalLength + 6;
 // least four digits, after a '-' below year 0, so such a date is wider.
 char* write_listing_date(char* out, const host::DateTime& date, DateFormat format);
 
+// Room for any date as write_date writes it: three fields of a 64-bit
+// integer at most and two '-'.
+inline constexpr std::size_t kMaxDateLength = 3 * kMaxDecimalLength + 2;
+
 // YYYY-MM-DD, the year in ISO 8601's expanded form: at least four digits,
 // after a '-' below year 0 ("-0005", "0000", "12345"), so that every reader
 // of the page and the feed can take it.
 void append_date(std::string& out, const host::DateTime& date);
+// The same written at out (room for kMaxDateLength characters); returns the end.
+char* write_date(char* out, const host::DateTime& date);
 
 // A time in seconds since the epoch as UTC, YYYY-MM-DDTHH:MM:SSZ.
 void append_utc_time(std::string& out, std::int64_t seconds);

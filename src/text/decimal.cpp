@@ -1,18 +1,33 @@
 #include "text/decimal.h"
 
+#include <cstring>
+
 namespace talvo::text {
 
-void append_decimal(std::string& out, std::int64_t value, std::size_t min_digits) {
+char* write_decimal(char* out, std::int64_t value, std::size_t min_digits) {
   // The magnitude in unsigned arithmetic: the lowest value has no positive twin.
   std::uint64_t magnitude = static_cast<std::uint64_t>(value);
   if (value < 0) {
-    out.push_back('-');
+    *out++ = '-';
     magnitude = 0 - magnitude;
   }
   char digits[kMaxDecimalLength];
   auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-  if (length < min_digits) out.append(min_digits - length, '0');
-  out.append(digits, length);
+  for (std::size_t zeros = length; zeros < min_digits; ++zeros) *out++ = '0';
+  std::memcpy(out, digits, length);
+  return out + length;
+}
+
+// Sizes and dates go out for every file: one append each, not one a part.
+void append_decimal(std::string& out, std::int64_t value, std::size_t min_digits) {
+  if (min_digits < kMaxDecimalLength) {
+    char digits[kMaxDecimalLength];
+    out.append(digits, write_decimal(digits, value, min_digits));
+    return;
+  }
+  std::string wide(min_digits + 1, '\0');
+  wide.resize(static_cast<std::size_t>(write_decimal(wide.data(), value, min_digits) - wide.data()));
+  out.append(wide);
 }
 
 void append_total(std::string& out, ByteTotal value) {

@@ -17,6 +17,11 @@ inline char* write_decimal(char* out, std::int64_t value) {
   return std::to_chars(out, out + kMaxDecimalLength, value).ptr;
 }
 
+// Writes value in decimal with at least min_digits digits (zeros in front,
+// after the '-' of a negative value) at out, which has room for
+// kMaxDecimalLength characters and for min_digits + 1; returns the end.
+char* write_decimal(char* out, std::int64_t value, std::size_t min_digits);
+
 // Appends value in decimal with at least min_digits digits: zeros in front,
 // after the '-' of a negative value.
 void append_decimal(std::string& out, std::int64_t value, std::size_t min_digits = 1);

@@ -21,6 +21,12 @@ std::string linked(std::string_view utf8) {
 
 constexpr std::string_view kBad = "\xEF\xBF\xBD";  // U+FFFD
 
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out.append(piece);
+  return out;
+}
+
 TEST(HtmlTextTest, EscapesMarkupAndReplacesWhatMustNotGoRaw) {
   struct Case {
     std::string input;
@@ -47,6 +53,18 @@ TEST(HtmlTextTest, EscapesMarkupAndReplacesWhatMustNotGoRaw) {
       // Valid, but no character for a page: C1 controls and noncharacters.
       {"\xC2\x85\xC2\x9B", bad + bad},
       {"\xEF\xBF\xBE\xEF\xB7\x90", bad + bad},
+      {"", ""},
+      // Text is looked at sixteen bytes at a time: what needs a reference or
+      // a replacement is found on either side of a block's edge, and a
+      // character that spans the edge stays whole.
+      {std::string(15, 'a') + "<" + std::string(16, 'b') + "&" + std::string(40, 'c'),
+       std::string(15, 'a') + "&lt;" + std::string(16, 'b') + "&amp;" + std::string(40, 'c')},
+      {std::string(16, 'a') + "'" + std::string(14, 'b') + "\x7f\"" + std::string(20, 'c'),
+       std::string(16, 'a') + "&#39;" + std::string(14, 'b') + bad + "&quot;" + std::string(20, 'c')},
+      {std::string(15, 'a') + "\xC3\xA9" + std::string(15, 'b') + "\xC2\x85" + std::string(17, '\t'),
+       std::string(15, 'a') + "\xC3\xA9" + std::string(15, 'b') + bad + std::string(17, '\t')},
+      {std::string(33, 'a') + "\xE2\x95", std::string(33, 'a') + bad + bad},
+      {std::string(17, '>') + "\x01" + std::string(20, 'c'), repeat("&gt;", 17) + bad + std::string(20, 'c')},
   };
   for (const Case& c : cases) EXPECT_EQ(text(c.input), c.output) << c.input;
 }
@@ -78,8 +96,46 @@ TEST(HtmlTextTest, OnlyHttpAndHttpsUrlsBecomeLinks) {
       {"xhttp://example.com", "xhttp://example.com"},
       {"http:// and https://. and http://-x", "http:// and https://. and http://-x"},
       {"http://caf\xC3\xA9.example", "<a href=\"http://caf\" rel=\"nofollow noopener\">http://caf</a>\xC3\xA9.example"},
+      // A URL is found from its ':', wherever that falls in the blocks the
+      // text is looked at in; a word before its scheme still keeps it text.
+      {std::string(12, 'a') + " http://x.example/ " + std::string(20, 'b'),
+       std::string(12, 'a') + " <a href=\"http://x.example/\" rel=\"nofollow noopener\">http://x.example/</a> " +
+           std::string(20, 'b')},
+      {std::string(10, 'a') + " https://y.example", std::string(10, 'a') +
+           " <a href=\"https://y.example\" rel=\"nofollow noopener\">https://y.example</a>"},
+      {std::string(12, 'a') + "http://b.example", std::string(12, 'a') + "http://b.example"},
+      {"hhttp://a.example xhttps://b.example", "hhttp://a.example xhttps://b.example"},
+      {":https://a.example:80/x", ":<a href=\"https://a.example:80/x\" rel=\"nofollow noopener\">https://a.example:80/x</a>"},
+      {"note: http: https:// ttp://a", "note: http: https:// ttp://a"},
+      {"<http://a.example/&>", "&lt;<a href=\"http://a.example/&amp;\" rel=\"nofollow noopener\">http://a.example/&amp;</a>&gt;"},
   };
   for (const Case& c : cases) EXPECT_EQ(linked(c.input), c.output) << c.input;
+}
+
+// ASCII text is escaped in one pass where the code page keeps ASCII; text
+// with a byte above ASCII is left for its conversion, and nothing of it
+// gets out.
+TEST(HtmlTextTest, AsciiTextInOnePassOtherTextLeftAlone) {
+  struct Case {
+    std::string input;
+    bool linked;
+    bool taken;
+    std::string output;  // after "x"
+  };
+  const std::string bad(kBad);
+  const Case cases[] = {
+      {"", false, true, ""},
+      {"R&D <b>\x01", false, true, "R&amp;D &lt;b&gt;" + bad},
+      {"see http://a.example", false, true, "see http://a.example"},
+      {"see http://a.example", true, true, "see <a href=\"http://a.example\" rel=\"nofollow noopener\">http://a.example</a>"},
+      {"http://a.example \x82", true, false, ""},
+      {std::string(40, '<') + "\xC3\xA9", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    EXPECT_EQ(append_ascii_text(out, c.input, c.linked), c.taken) << c.input;
+    EXPECT_EQ(out, "x" + c.output) << c.input;
+  }
 }
 
 TEST(HtmlTextTest, AreaAnchorsFromPositionAndTitle) {

@@ -416,6 +416,34 @@ TEST_F(HtmlWriterTest, LongAreasAreSplitIntoTablesOf200Rows) {
   EXPECT_EQ(count(main, "<tr class=\"entry\" "), 450u);
 }
 
+// The body goes into its spool in large pieces: a page of many of them
+// keeps every row, in order, between the contents and the page's end.
+TEST_F(HtmlWriterTest, ALargeBodyKeepsEveryRowInOrder) {
+  const std::string words(300, 'w');
+  for (int a = 0; a < 3; ++a) {
+    area(std::string("Area ").append(std::to_string(a)));
+    for (int i = 0; i < 1000; ++i) found(std::string("F").append(std::to_string(a * 1000 + i)).append(".ZIP"), i, words);
+    area_end(1000, 0);
+  }
+  finish();
+  std::string main = main_part();
+  std::size_t at = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::size_t row = main.find(std::string("<td class=\"name\">F").append(std::to_string(i)).append(".ZIP</td>"), at);
+    ASSERT_NE(row, std::string::npos) << i;
+    at = row;
+  }
+  EXPECT_EQ(count(main, "<section id="), 3u);
+  EXPECT_EQ(count(main, words), 3000u);
+  EXPECT_EQ(between(page, "<ol>\n", "</ol>"),
+            "<li><a href=\"#area-1-area-0\">Area 0</a> <span class=\"count\">1000 files</span></li>\n"
+            "<li><a href=\"#area-2-area-1\">Area 1</a> <span class=\"count\">1000 files</span></li>\n"
+            "<li><a href=\"#area-3-area-2\">Area 2</a> <span class=\"count\">1000 files</span></li>\n");
+  // Nothing but the last area's end after its last row.
+  const std::string_view section_end = "</section>\n";
+  EXPECT_EQ(main.find(section_end, at), main.size() - section_end.size()) << main.substr(at);
+}
+
 TEST_F(HtmlWriterTest, DatesOutsideTheUsualYears) {
   area("Old and new");
   found("FAR.ZIP", 1, "", 12345, 1, 2);

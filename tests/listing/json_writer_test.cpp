@@ -39,6 +39,16 @@ TEST(JsonString, EscapesWhatJsonMustAndKeepsUtf8Whole) {
            {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
            {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
            {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+           {"", "\"\""},
+           // Text is looked at sixteen bytes at a time: escapes on either
+           // side of a block's edge, a character across it kept whole, a
+           // sequence cut short at the end of a long run.
+           {std::string(15, 'a') + "\"" + std::string(16, 'b') + "\\" + std::string(40, 'c'),
+            "\"" + std::string(15, 'a') + "\\\"" + std::string(16, 'b') + "\\\\" + std::string(40, 'c') + "\""},
+           {std::string(16, 'a') + "\x7f" + std::string(15, 'b') + "\n",
+            "\"" + std::string(16, 'a') + "\\u007f" + std::string(15, 'b') + "\\n\""},
+           {std::string(15, 'a') + "\xC3\xA9" + std::string(33, 'b') + "\xE2\x96",
+            "\"" + std::string(15, 'a') + "\xC3\xA9" + std::string(33, 'b') + "\xEF\xBF\xBD\xEF\xBF\xBD\""},
        }) {
     std::string json;
     append_json_string(json, c.text);
