@@ -105,7 +105,13 @@ class ReplacingOutput : public Output, public DescriptorSink {
     open_window();
   }
 
-  int sink_descriptor() override { return !closed_ && writer_.flush() ? data_fd_ : -1; }
+  int sink_descriptor() override {
+    if (closed_) return -1;
+    writer_.took(window_next());
+    const bool written = writer_.flush();
+    open_window();
+    return written ? data_fd_ : -1;
+  }
 
   bool close() override {
     if (closed_) return !writer_.failed();

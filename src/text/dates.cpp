@@ -1,7 +1,5 @@
 #include "text/dates.h"
 
-#include <cstring>
-
 #include "text/decimal.h"
 
 namespace talvo::text {
@@ -91,11 +89,9 @@ namespace {
 
 // A field of at least two digits; month, day and time of day are nearly
 // always 0 to 99.
-char* write_two_digits(char* out, std::int64_t value) {
+char* write_at_least_two_digits(char* out, std::int64_t value) {
   if (value < 0 || value > 99) return write_decimal(out, value, 2);
-  *out++ = static_cast<char>('0' + value / 10);
-  *out++ = static_cast<char>('0' + value % 10);
-  return out;
+  return write_two_digits(out, static_cast<int>(value));
 }
 
 }  // namespace
@@ -105,27 +101,18 @@ char* write_date(char* out, const host::DateTime& date) {
   if (date.Year >= 0 && date.Year <= 9999 && date.Month >= 0 && date.Month <= 99 && date.Day >= 0 &&
       date.Day <= 99) {
     // Any date of a file: ten characters, two digits at a time.
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    auto pair = [&out](std::int64_t value) {
-      std::memcpy(out, kPairs + 2 * value, 2);
-      out += 2;
-    };
-    pair(date.Year / 100);
-    pair(date.Year % 100);
+    out = write_two_digits(out, static_cast<int>(date.Year / 100));
+    out = write_two_digits(out, static_cast<int>(date.Year % 100));
     *out++ = '-';
-    pair(date.Month);
+    out = write_two_digits(out, date.Month);
     *out++ = '-';
-    pair(date.Day);
-    return out;
+    return write_two_digits(out, date.Day);
   }
   out = write_decimal(out, date.Year, 4);
   *out++ = '-';
-  out = write_two_digits(out, date.Month);
+  out = write_at_least_two_digits(out, date.Month);
   *out++ = '-';
-  return write_two_digits(out, date.Day);
+  return write_at_least_two_digits(out, date.Day);
 }
 
 void append_date(std::string& out, const host::DateTime& date) {
@@ -139,11 +126,11 @@ void append_utc_time(std::string& out, std::int64_t seconds) {
   char buffer[kMaxDateLength + 1 + 3 * kMaxDecimalLength + 2 + 1];
   char* at = write_date(buffer, time);
   *at++ = 'T';
-  at = write_two_digits(at, time.Hour);
+  at = write_at_least_two_digits(at, time.Hour);
   *at++ = ':';
-  at = write_two_digits(at, time.Min);
+  at = write_at_least_two_digits(at, time.Min);
   *at++ = ':';
-  at = write_two_digits(at, time.Sec);
+  at = write_at_least_two_digits(at, time.Sec);
   *at++ = 'Z';
   out.append(buffer, at);
 }

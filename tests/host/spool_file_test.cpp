@@ -21,7 +21,7 @@ namespace {
 class FileSink : public Output, public DescriptorSink {
  public:
   explicit FileSink(int fd) : fd_(fd) {}
-  void write(std::string_view bytes) override {
+  void write_out(std::string_view bytes) override {
     written += bytes.size();
     ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
