@@ -3,23 +3,20 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "host/output.h"
 #include "host/output_notice.h"
 
 namespace talvo::host {
 
-namespace {
-constexpr std::size_t kBufferSize = 256 * 1024;
-}
-
 FdWriter::FdWriter(int fd, std::string name, OutputNotices& notices)
-    : fd_(fd), name_(std::move(name)), notices_(notices), buffer_(new char[kBufferSize]), room_(kBufferSize) {}
+    : fd_(fd), name_(std::move(name)), notices_(notices), buffer_(new char[kOutputBuffer]), room_(kOutputBuffer) {}
 
 // A piece that does not fit: the buffer goes out first, and a piece as large
 // as the buffer goes straight after it.
 void FdWriter::write_through(std::string_view bytes) {
   if (failed_) return;
   if (!flush()) return;
-  if (bytes.size() >= kBufferSize) {
+  if (bytes.size() >= kOutputBuffer) {
     if (!emit(bytes.data(), bytes.size())) fail();
     return;
   }

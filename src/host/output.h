@@ -5,6 +5,11 @@
 
 namespace talvo::host {
 
+// The buffer that a file being written keeps: a piece at least this large
+// goes to the file without another copy, so writers that gather their text
+// hand it over in pieces of this size.
+inline constexpr std::size_t kOutputBuffer = 256 * 1024;
+
 // A text file being written: the listing or the exception report.
 //
 // The listing is written in many small pieces, several for every entry, so

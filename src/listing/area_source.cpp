@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "text/byte_blocks.h"
 #include "text/columns.h"
 #include "text/helpers.h"
 
@@ -58,45 +55,17 @@ SplitLine split_quoted(std::string_view line) {
   return split;
 }
 
-// The bytes of a name that matter while walking it, by table: a name is
-// walked on every line.
-constexpr unsigned char kPlain = 0, kEndsName = 1, kDot = 2;
-constexpr auto kNameByte = [] {
-  struct Table {
-    unsigned char kind[256] = {};
-  } table;
-  table.kind[static_cast<unsigned char>(' ')] = kEndsName;
-  table.kind[static_cast<unsigned char>(';')] = kEndsName;
-  table.kind[static_cast<unsigned char>('.')] = kDot;
-  return table;
-}();
-
 // Where the first word of line ends (at a blank, a ';' or the end), with the
-// first '.' in it at dot (npos when none).
+// first '.' in it at dot (npos when none). The end is looked for a block at a
+// time: most names end in the first.
 std::size_t first_word_end(std::string_view line, std::size_t& dot) {
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time while they are there: most names end in the first.
-  const __m128i blanks = _mm_set1_epi8(' ');
-  const __m128i semicolons = _mm_set1_epi8(';');
-  const __m128i dots = _mm_set1_epi8('.');
-  for (; line.size() - at >= 16; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
-    const auto stops = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, blanks), _mm_cmpeq_epi8(bytes, semicolons))));
-    auto dots_here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, dots)));
-    if (stops != 0) dots_here &= (1u << __builtin_ctz(stops)) - 1;
-    if (dots_here != 0 && dot == std::string_view::npos) dot = at + static_cast<std::size_t>(__builtin_ctz(dots_here));
-    if (stops != 0) return at + static_cast<std::size_t>(__builtin_ctz(stops));
-  }
-#endif
-  for (; at < line.size(); ++at) {
-    const unsigned char kind = kNameByte.kind[static_cast<unsigned char>(line[at])];
-    if (kind == kPlain) continue;
-    if (kind == kEndsName) break;
-    if (dot == std::string_view::npos) dot = at;
-  }
-  return at;
+  using text::block_of;
+  auto word_ends = [](text::ByteBlock b) { return (b == block_of(' ')) | (b == block_of(';')); };
+  const char* const begin = line.data();
+  const std::size_t end =
+      static_cast<std::size_t>(text::find_flagged(begin, begin, begin + line.size(), word_ends, 'a') - begin);
+  dot = line.substr(0, end).find('.');
+  return end;
 }
 
 // What a FILES.BBS line is. The quoted form is looked at only for a line that

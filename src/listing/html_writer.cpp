@@ -23,9 +23,6 @@ using html::append_linked_text;
 using html::append_text;
 
 constexpr std::uint64_t kRowsPerTable = 200;
-// As large as the spool's own buffer, so that a piece goes to the file
-// without another copy.
-constexpr std::size_t kSpoolPiece = 256 * 1024;
 // Room for a row's markup before its name and between its name and its
 // description: the markup itself, a size, a shown size and three dates.
 constexpr std::size_t kRowHeadRoom = 128 + text::kMaxDecimalLength + text::kMaxDateLength;
@@ -247,13 +244,13 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
   // Takes what pending_ holds for the body, making the spools at the first
-  // call; it goes into the spool in pieces of kSpoolPiece bytes or more, not
-  // one a row.
+  // call; it goes into the spool in pieces of an output's buffer or more,
+  // not one a row.
   void body() {
     if (!body_ && !failed_) open_spools();
     if (!body_) {
       pending_.clear();
-    } else if (pending_.size() >= kSpoolPiece) {
+    } else if (pending_.size() >= host::kOutputBuffer) {
       spool_pending();
     }
   }

@@ -1,6 +1,5 @@
 #include "listing/json_writer.h"
 
-
 #include "host/local_date.h"
 #include "host/utf8.h"
 #include "text/byte_blocks.h"
@@ -38,8 +37,8 @@ void append_escape(std::string& json, unsigned char c) {
 // The first byte from at on that does not go into a JSON string as it is
 // (printable ASCII but the quote and the backslash), or end; begin is where
 // the text starts. Looked for a block at a time (text/byte_blocks.h), so
-// that runs of bytes that go in as they are, most of any text, are found fast and appended
-// whole.
+// that runs of bytes that go in as they are, most of any text, are found
+// fast and appended whole.
 const char* skip_verbatim(const char* begin, const char* at, const char* end) {
   using text::block_of;
   auto flags = [](text::ByteBlock b) {
@@ -102,9 +101,6 @@ std::string_view kind_name(LineKind kind) {
   return "other";
 }
 
-// As large as an output's own buffer, so that a piece goes to the file
-// without another copy.
-constexpr std::size_t kPiece = 256 * 1024;
 // Room for a file's members between its name and its description: their
 // names, a size and a date.
 constexpr std::size_t kFactsRoom = 64 + text::kMaxDecimalLength + text::kMaxDateLength;
@@ -246,10 +242,10 @@ class JsonWriter final : public CatalogueWriter {
     entry_ = Entry::none;
   }
 
-  // The document goes out in pieces of kPiece bytes or more, not one an
-  // event.
+  // The document goes out in pieces of an output's buffer or more, not one
+  // an event.
   void flush() {
-    if (buffer_.size() >= kPiece) write_out();
+    if (buffer_.size() >= host::kOutputBuffer) write_out();
   }
 
   void write_out() {

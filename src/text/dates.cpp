@@ -33,17 +33,6 @@ char* write_last_two_digits(char* out, std::int64_t value) {
   return write_two_digits(out, static_cast<int>(v));
 }
 
-// The full year, at least four digits, after a '-' below year 0.
-char* write_full_year(char* out, std::int64_t year) {
-  if (year < 0) *out++ = '-';
-  char digits[kMaxDecimalLength];
-  char* end = write_decimal(digits, year);
-  const char* first = digits + (year < 0 ? 1 : 0);
-  for (auto n = end - first; n < 4; ++n) *out++ = '0';
-  while (first != end) *out++ = *first++;
-  return out;
-}
-
 }  // namespace
 
 std::string nicedate(std::int64_t value) {
@@ -76,7 +65,7 @@ char* write_listing_date(char* out, const host::DateTime& date, DateFormat forma
       return write_last_two_digits(out, date.Year);
     case DateFormat::yy_mm_dd:
     case DateFormat::yyyy_mm_dd:
-      out = format == DateFormat::yy_mm_dd ? write_last_two_digits(out, date.Year) : write_full_year(out, date.Year);
+      out = format == DateFormat::yy_mm_dd ? write_last_two_digits(out, date.Year) : write_decimal(out, date.Year, 4);
       *out++ = '-';
       out = write_two_digits(out, date.Month);
       *out++ = '-';

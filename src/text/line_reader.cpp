@@ -5,11 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "host/utf8.h"
+#include "text/byte_blocks.h"
 #include "text/columns.h"
 #include "text/helpers.h"
 
@@ -87,20 +84,10 @@ bool LineReader::fill() {
 
 
 std::size_t LineReader::line_end() const {
-  const char* p = buffer_.get() + pos_;
-  const char* const end = buffer_.get() + len_;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: every line of every list is looked through.
-  const __m128i cr = _mm_set1_epi8(kCR);
-  const __m128i lf = _mm_set1_epi8(kLF);
-  for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    if (hits != 0) return static_cast<std::size_t>(p - buffer_.get()) + static_cast<std::size_t>(__builtin_ctz(hits));
-  }
-#endif
-  while (p != end && *p != kCR && *p != kLF) ++p;
-  return static_cast<std::size_t>(p - buffer_.get());
+  // A block at a time: every line of every list is looked through.
+  auto line_ends = [](ByteBlock b) { return (b == block_of(kCR)) | (b == block_of(kLF)); };
+  const char* buffer = buffer_.get();
+  return static_cast<std::size_t>(find_flagged(buffer, buffer + pos_, buffer + len_, line_ends, 'a') - buffer);
 }
 
 bool LineReader::next(std::string& line) {
