@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "host/dos_names.h"
@@ -62,47 +64,106 @@ std::uint32_t folded_hash(std::string_view name) {
 }
 }  // namespace
 
+namespace {
+// The fixed part of a getdents64 record before its name.
+constexpr std::size_t kNameAt = offsetof(struct dirent64, d_name);
+
+// The length of the name of a getdents64 record: the kernel ends it with a
+// NUL and pads the record to eight bytes, so the NUL is within its last
+// eight bytes (the padding after it may hold anything).
+std::size_t record_name_length(const char* record, std::size_t record_length) {
+  const char* name = record + kNameAt;
+  const std::size_t room = record_length - kNameAt;
+  if (room < 8) return std::strlen(name);
+  // The first zero byte of the last eight, all eight looked at at once.
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  std::uint64_t w;
+  std::memcpy(&w, name + room - 8, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  const std::uint64_t zeros = (w - ones) & ~w & (0x80 * ones);
+  return room - 8 + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+}
+}  // namespace
+
 std::unique_ptr<DirIndex> DirIndex::read(int dirfd, int* error) {
   auto failed = [error](int number) {
     if (error != nullptr) *error = number;
     return nullptr;
   };
-  // A second descriptor: closedir() closes the one it reads from.
-  int fd = openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A descriptor of its own that reads: dirfd may be an O_PATH one.
+  const int fd = openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return failed(errno);
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    const int number = errno;
-    close(fd);
-    return failed(number);
-  }
-  auto index = std::make_unique<DirIndex>();
-  // readdir gives null at the end and on a failure; errno tells them apart.
+  // The whole directory is read first, many entries a call, so that the
+  // index is sized once and its names copied straight from the records.
+  // Each call fills a block of its own: no record is ever moved.
+  constexpr std::size_t kBlockSize = 64 * 1024;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t used;
+  };
+  std::vector<Block> blocks;
   for (;;) {
-    errno = 0;
-    dirent* entry = readdir(dir);
-    if (entry == nullptr) break;
-    std::string_view name(entry->d_name);
-    if (name != "." && name != "..") index->add(name);
+    Block block{std::unique_ptr<char[]>(new char[kBlockSize]), 0};
+    const ssize_t got = getdents64(fd, block.bytes.get(), kBlockSize);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int number = errno;
+      close(fd);
+      return failed(number);
+    }
+    if (got == 0) break;
+    block.used = static_cast<std::size_t>(got);
+    blocks.push_back(std::move(block));
   }
-  const int number = errno;
-  closedir(dir);
-  if (number != 0) return failed(number);
+  close(fd);
+
+  // Walks the names of the records, "." and ".." left out.
+  auto each_name = [&blocks](auto&& take) {
+    for (const Block& block : blocks) {
+      for (std::size_t at = 0; at < block.used;) {
+        const char* record = block.bytes.get() + at;
+        const std::size_t length = reinterpret_cast<const struct dirent64*>(record)->d_reclen;
+        at += length;
+        const std::string_view name(record + kNameAt, record_name_length(record, length));
+        if (name != "." && name != "..") take(name);
+      }
+    }
+  };
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  each_name([&](std::string_view name) {
+    ++count;
+    bytes += name.size();
+  });
+  auto index = std::make_unique<DirIndex>();
+  index->reserve(count, bytes);
+  each_name([&index](std::string_view name) { index->add(name); });
   index->build_table();
   return index;
 }
 
 std::unique_ptr<DirIndex> DirIndex::from_names(const std::vector<std::string>& names) {
   auto index = std::make_unique<DirIndex>();
+  std::size_t bytes = 0;
+  for (const std::string& name : names) bytes += name.size();
+  index->reserve(names.size(), bytes);
   for (const std::string& name : names) index->add(name);
   index->build_table();
   return index;
 }
 
+void DirIndex::reserve(std::size_t names, std::size_t bytes) {
+  slots_.reserve(names);
+  text_.reset(new char[bytes]);
+  text_size_ = bytes;
+  text_used_ = 0;
+}
+
 void DirIndex::add(std::string_view name) {
-  slots_.push_back(Slot{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(name.size()),
-                        folded_hash(name), kNone});
-  text_.append(name);
+  const auto offset = static_cast<std::uint32_t>(text_used_);
+  slots_.push_back(Slot{offset, static_cast<std::uint32_t>(name.size()), folded_hash(name), kNone});
+  std::memcpy(text_.get() + offset, name.data(), name.size());
+  text_used_ += name.size();
 }
 
 void DirIndex::build_table() {
@@ -148,7 +209,7 @@ void DirIndex::prefetch(std::string_view name, unsigned distance) const {
   if (distance == 2) {
     __builtin_prefetch(slot);
   } else {
-    __builtin_prefetch(text_.data() + slot->offset);
+    __builtin_prefetch(text_.get() + slot->offset);
   }
 }
 

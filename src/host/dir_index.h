@@ -36,7 +36,7 @@ class DirIndex {
   void prefetch(std::string_view name, unsigned distance) const;
   // The memory it holds, spare room included: the cache is bounded by it.
   std::size_t bytes() const {
-    return text_.capacity() + slots_.capacity() * sizeof(Slot) + table_.capacity() * sizeof(std::uint32_t);
+    return text_size_ + slots_.capacity() * sizeof(Slot) + table_.capacity() * sizeof(std::uint32_t);
   }
 
  private:
@@ -47,14 +47,19 @@ class DirIndex {
     std::uint32_t hash;        // of the folded name
     std::uint32_t next_alike;  // the next entry of the same folded name, or kNone
   };
+  // Makes room for names of bytes bytes in all, then adds them one by one.
+  void reserve(std::size_t names, std::size_t bytes);
   void add(std::string_view name);
   void build_table();
   // The table position that holds the first entry folding like name, or the
   // empty position where such an entry would go.
   std::size_t probe(std::string_view name, std::uint32_t hash) const;
-  std::string_view at(const Slot& s) const { return std::string_view(text_).substr(s.offset, s.length); }
+  std::string_view at(const Slot& s) const { return std::string_view(text_.get() + s.offset, s.length); }
 
-  std::string text_;
+  // The names one after the other, never filled in before they are written.
+  std::unique_ptr<char[]> text_;
+  std::size_t text_size_ = 0;
+  std::size_t text_used_ = 0;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> table_;  // slot numbers, kNone where empty; a power of two long
 };

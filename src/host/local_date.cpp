@@ -65,10 +65,11 @@ bool offset_at(std::int64_t seconds, std::int64_t& offset) {
   std::tm tm{};
   if (localtime_r(&t, &tm) == nullptr) return false;
   offset = tm.tm_gmtoff;
-  const DateTime shifted = utc_date(seconds + offset);
-  return shifted.Year == static_cast<std::int64_t>(tm.tm_year) + 1900 && shifted.Month == tm.tm_mon + 1 &&
-         shifted.Day == tm.tm_mday && shifted.Hour == tm.tm_hour && shifted.Min == tm.tm_min &&
-         shifted.Sec == tm.tm_sec;
+  // Counted back into seconds, the local time must come to UTC plus the
+  // offset; a leap second (second 60) never does.
+  const std::int64_t counted = days_from_civil(static_cast<std::int64_t>(tm.tm_year) + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 +
+                               tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  return tm.tm_sec < 60 && counted == seconds + offset;
 }
 
 }  // namespace
@@ -104,14 +105,16 @@ DateTime LocalDates::of(std::int64_t seconds) {
   if (!begins.day_uniform) return local_date(seconds);
   const std::int64_t local = seconds + begins.offset;
   const std::int64_t local_day = floor_div(local, 86400);
-  const std::int64_t rest = local - local_day * 86400;
+  // Seconds into the day fit 32 unsigned bits, where division is cheap.
+  const auto rest = static_cast<std::uint32_t>(local - local_day * 86400);
   // The calendar date of the local day, worked out once per day as well.
   CivilDay& civil = civil_[static_cast<std::size_t>(local_day & (kDaysCached - 1))];
   if (civil.day != local_day) civil = {local_day, civil_from_days(local_day)};
   DateTime d = civil.date;
-  d.Hour = static_cast<int>(rest / 3600);
-  d.Min = static_cast<int>(rest / 60 % 60);
-  d.Sec = static_cast<int>(rest % 60);
+  const std::uint32_t minutes = rest / 60;
+  d.Hour = static_cast<int>(minutes / 60);
+  d.Min = static_cast<int>(minutes - 60 * (minutes / 60));
+  d.Sec = static_cast<int>(rest - 60 * minutes);
   return d;
 }
 

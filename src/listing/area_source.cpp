@@ -229,10 +229,9 @@ bool AreaSource::next(AreaLine& line) {
 }
 
 bool AreaSource::next_line_by_line(AreaLine& line) {
-  if (!reader_.next(line_)) return false;
+  if (!reader_.next(line.text)) return false;
   ++lines_read_;
-  line.text = line_;
-  const SplitLine split_line = split(line_, utf8_);
+  const SplitLine split_line = split(line.text, utf8_);
   line.entry = is_entry(split_line.kind);
   if (split_line.kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_);
   if (line.entry) {

@@ -118,8 +118,7 @@ class AreaSource {
   std::size_t next_line_ = 0;
   std::size_t next_name_ = 0;
   std::vector<std::unique_ptr<Chunk>> spare_;
-  // Without a pool: the one line and name at hand.
-  std::string line_;
+  // Without a pool: the name at hand (its line stays in the reader).
   std::string name_;
 };
 

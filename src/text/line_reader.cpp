@@ -90,26 +90,54 @@ std::size_t LineReader::line_end() const {
   return static_cast<std::size_t>(find_flagged(buffer, buffer + pos_, buffer + len_, line_ends, 'a') - buffer);
 }
 
-bool LineReader::next(std::string& line) {
-  line.clear();
+void LineReader::pass_line_end(std::size_t end) {
+  after_cr_ = buffer_[end] == kCR;
+  pos_ = end + 1;
+}
+
+bool LineReader::next(std::string_view& line) {
+  if (after_cr_) {
+    after_cr_ = false;
+    if (!at_end() && buffer_[pos_] == kLF) ++pos_;
+  }
   if (at_end()) return false;
   // In UTF-8 a line of 255 characters may take four bytes each; it is cut
   // to 255 characters once it is whole.
   const std::size_t limit = utf8_text_ ? 4 * kMaxText : kMaxText;
-  for (;;) {
-    if (at_end()) break;  // the last line, without a line end
-    const std::size_t end = line_end();
-    const std::size_t room = limit - line.size();
-    line.append(buffer_.get() + pos_, std::min(end - pos_, room));
-    pos_ = end;
-    if (end == len_) continue;  // the line goes on in the next read
-    ++pos_;
-    // An LF right after a CR belongs to its line end, even when the next read
-    // brings it.
-    if (buffer_[end] == kCR && !at_end() && buffer_[pos_] == kLF) ++pos_;
-    break;
+  std::size_t end = line_end();
+  if (end < len_ || eof_) {
+    // Nearly every line is whole in the buffer.
+    line = std::string_view(buffer_.get() + pos_, std::min(end - pos_, limit));
+    if (end < len_) {
+      pass_line_end(end);
+    } else {
+      pos_ = end;
+    }
+  } else {
+    spill_.clear();
+    for (;;) {
+      spill_.append(buffer_.get() + pos_, std::min(end - pos_, limit - spill_.size()));
+      if (end < len_) {
+        pass_line_end(end);
+        break;
+      }
+      pos_ = end;
+      if (at_end()) break;  // the last line, without a line end
+      end = line_end();
+    }
+    line = spill_;
   }
-  if (utf8_text_ && line.size() > kMaxText) line.resize(utf8_characters(line, kMaxText));
+  if (utf8_text_ && line.size() > kMaxText) line = line.substr(0, utf8_characters(line, kMaxText));
+  return true;
+}
+
+bool LineReader::next(std::string& line) {
+  std::string_view view;
+  if (!next(view)) {
+    line.clear();
+    return false;
+  }
+  line.assign(view);
   return true;
 }
 

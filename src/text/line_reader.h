@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/byte_source.h"
 #include "host/code_page.h"
@@ -26,6 +27,8 @@ class LineReader {
   explicit LineReader(host::ByteSource& source, const host::CodePage* run_page = nullptr);
   // Reads the next line into line (without its line end). False at the end.
   bool next(std::string& line);
+  // The same, without a copy: line is valid until the next call.
+  bool next(std::string_view& line);
   // The errno of a read error that ended the file early; 0 while none has.
   int error() const { return error_; }
 
@@ -37,12 +40,20 @@ class LineReader {
   // The offset of the first CR or LF at or after pos_; len_ when there is none.
   std::size_t line_end() const;
 
+  // Ends the line whose end (CR or LF) is at end.
+  void pass_line_end(std::size_t end);
+
   host::ByteSource& source_;
   const host::CodePage* run_page_;
   const bool utf8_text_;  // the run works in UTF-8: lines are cut at 255 characters, not bytes
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  // The line before ended at a CR: an LF that comes next belongs to it. It
+  // is looked for only when the next line is asked for, so that a line
+  // handed out is never overwritten by a read.
+  bool after_cr_ = false;
+  std::string spill_;  // a line that goes on past the end of the buffer
   bool eof_ = false;
   bool started_ = false;  // the start of the file has been looked at for the mark
   bool utf8_ = false;     // the file is UTF-8, turned into run_page_

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvo::text {
@@ -20,6 +21,17 @@ std::vector<std::string> lines_of(const std::string& data, std::size_t chunk = 1
   std::vector<std::string> lines;
   std::string line;
   while (reader.next(line)) lines.push_back(line);
+  return lines;
+}
+
+// The same lines, handed out as views into the reader: each is copied only
+// when the reader is done with it, just before the next line is asked for.
+std::vector<std::string> lines_viewed(const std::string& data, std::size_t chunk = 1 << 20) {
+  testing::StringSource source(data, chunk);
+  LineReader reader(source);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.next(line)) lines.emplace_back(line);
   return lines;
 }
 
@@ -55,6 +67,7 @@ TEST(LineReader, EndsLinesAtCrLfLoneCrAndLoneLfInAnyMix) {
     // One byte a read puts every line end across two reads, a CR LF too.
     for (std::size_t chunk : {std::size_t(1) << 20, std::size_t(1), std::size_t(2), std::size_t(3)}) {
       EXPECT_EQ(lines_of(c.data, chunk), c.lines) << c.name << " (" << chunk << " bytes a read)";
+      EXPECT_EQ(lines_viewed(c.data, chunk), c.lines) << c.name << " (" << chunk << " bytes a read, viewed)";
     }
   }
 }
@@ -75,6 +88,7 @@ TEST(LineReader, FindsLineEndsAtEveryPosition) {
   }
   for (std::size_t chunk : {std::size_t(1) << 20, std::size_t(7), std::size_t(16), std::size_t(33)}) {
     EXPECT_EQ(lines_of(data, chunk), expected) << chunk << " bytes a read";
+    EXPECT_EQ(lines_viewed(data, chunk), expected) << chunk << " bytes a read, viewed";
   }
 }
 
@@ -86,6 +100,8 @@ TEST(LineReader, CutsLongLinesAt255AndSkipsTheRest) {
     EXPECT_EQ(lines[0], std::string(255, 'x'));
     EXPECT_EQ(lines[1], "next");
   }
+  EXPECT_EQ(lines_viewed(long_line + "\r\nnext"), Lines({std::string(255, 'x'), "next"}));
+  EXPECT_EQ(lines_viewed(long_line + "\r\nnext", 7), Lines({std::string(255, 'x'), "next"}));
   Lines huge = lines_of(std::string(3 << 20, 'y') + "\r\nz", 4096);
   ASSERT_EQ(huge.size(), 2u);
   EXPECT_EQ(huge[0].size(), 255u);
@@ -93,17 +109,20 @@ TEST(LineReader, CutsLongLinesAt255AndSkipsTheRest) {
 }
 
 // The reader holds 64 KiB at a time: a CR LF whose LF the next fill brings
-// is still one line end, wherever in the file it stands.
+// is still one line end, wherever in the file it stands; and the line before
+// it is not overwritten by the fill that brings the LF (a whole buffer of
+// other bytes follows it).
 TEST(LineReader, CrLfAcrossTheBufferIsOneLineEnd) {
   for (std::size_t cr_at : {std::size_t(65535), std::size_t(65536), std::size_t(65534)}) {
     std::string data(cr_at, 'a');
     for (std::size_t i = 100; i < cr_at; i += 100) data[i] = '\n';
-    data += "\r\nnext\nlast";
-    Lines lines = lines_of(data);
-    ASSERT_GE(lines.size(), 3u) << cr_at;
-    EXPECT_EQ(lines[lines.size() - 2], "next") << cr_at;
-    EXPECT_EQ(lines.back(), "last") << cr_at;
-    EXPECT_EQ(lines.size(), (cr_at - 1) / 100 + 3) << cr_at << ": no empty line from the CR LF";
+    data += "\r\n" + std::string(70000, 'b') + "\nnext\nlast";
+    const std::size_t last_lf = (cr_at - 1) / 100 * 100;
+    const Lines tail = {std::string(cr_at - last_lf - 1, 'a'), std::string(255, 'b'), "next", "last"};
+    for (const Lines& lines : {lines_of(data), lines_viewed(data)}) {
+      ASSERT_EQ(lines.size(), (cr_at - 1) / 100 + 4) << cr_at << ": no empty line from the CR LF";
+      EXPECT_EQ(Lines(lines.end() - 4, lines.end()), tail) << cr_at;
+    }
   }
 }
 
