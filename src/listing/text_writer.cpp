@@ -58,18 +58,39 @@ void write_name_column(const Settings& state, host::Output& out, std::string_vie
 // right-aligned in 9 columns (wider when it has more digits), a blank, the
 // date in the operator's format and two blanks. Built in place, as it is
 // written for every file: no formatting engine and nothing on the heap.
-void write_size_and_date(host::Output& out, std::int64_t size, const host::DateTime& date, text::DateFormat format) {
+constexpr std::size_t kMaxSizeAndDate = text::kMaxDecimalLength + 1 + text::kMaxListingDateLength + 2;
+
+char* write_size_and_date(char* out, std::int64_t size, const host::DateTime& date, text::DateFormat format) {
   char digits[text::kMaxDecimalLength];
   auto n = static_cast<std::size_t>(text::write_decimal(digits, size) - digits);
   std::size_t pad = n < 9 ? 9 - n : 0;
-  char block[text::kMaxDecimalLength + 1 + text::kMaxListingDateLength + 2];
-  std::memset(block, ' ', pad);
-  std::memcpy(block + pad, digits, n);
-  char* p = block + pad + n;
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, digits, n);
+  char* p = out + pad + n;
   *p++ = ' ';
   p = text::write_listing_date(p, date, format);
   *p++ = ' ';
   *p++ = ' ';
+  return p;
+}
+
+// A found file's name column, size and date, in one write where the name
+// column is bytes (not UTF-8) and of a width the options allow.
+constexpr std::size_t kMaxPlainNameColumn = 80;
+
+void write_found_columns(const Settings& state, host::Output& out, const FileEntry& entry) {
+  const auto columns = static_cast<std::size_t>(state.namesize);
+  char block[kMaxPlainNameColumn + kMaxSizeAndDate];
+  char* p = block;
+  if (state.utf8_text || columns > kMaxPlainNameColumn) {
+    write_name_column(state, out, entry.name);
+  } else {
+    const std::string_view name = entry.name.substr(0, columns);
+    std::memcpy(p, name.data(), name.size());
+    std::memset(p + name.size(), ' ', columns - name.size());
+    p += columns;
+  }
+  p = write_size_and_date(p, entry.size, entry.date, state.date_format);
   out.write(std::string_view(block, static_cast<std::size_t>(p - block)));
 }
 
@@ -104,8 +125,7 @@ void ListingWriter::file_entry(const Settings& settings, const FileEntry& entry)
   host::Output& out = *file_;
   entry_ = Entry::written;
   if (entry.found) {
-    write_name_column(settings, out, entry.name);
-    write_size_and_date(out, entry.size, entry.date, settings.date_format);
+    write_found_columns(settings, out, entry);
     displaydesc(settings, out, entry.description);
   } else if (settings.offline) {
     write_offline_entry(settings, out, entry);
