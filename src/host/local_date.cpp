@@ -77,40 +77,60 @@ bool offset_at(std::int64_t seconds, std::int64_t& offset) {
 LocalDates::LocalDates() = default;
 LocalDates::~LocalDates() = default;
 
-LocalDates::Midnight& LocalDates::midnight(std::int64_t utc_day) {
-  Midnight& slot = midnights_[static_cast<std::size_t>(utc_day & (kDaysCached - 1))];
-  if (slot.utc_day != utc_day) {
-    slot = Midnight{};
-    slot.utc_day = utc_day;
-    slot.plain = offset_at(utc_day * 86400, slot.offset);
+LocalDates::Day& LocalDates::day(std::int64_t number) {
+  Day& slot = days_[static_cast<std::size_t>(number & (kDaysCached - 1))];
+  if (slot.day != number) {
+    slot = Day{};
+    slot.day = static_cast<std::int32_t>(number);
+  }
+  return slot;
+}
+
+LocalDates::Day& LocalDates::midnight(std::int64_t utc_day) {
+  Day& slot = day(utc_day);
+  if ((slot.known & kMidnight) == 0) {
+    std::int64_t offset = 0;
+    // An offset of a day or more is no zone's: such a day goes the long way.
+    const bool plain = offset_at(utc_day * 86400, offset) && offset > -86400 && offset < 86400;
+    slot.offset = plain ? static_cast<std::int32_t>(offset) : 0;
+    slot.known |= kMidnight | (plain ? kPlain : 0);
   }
   return slot;
 }
 
 DateTime LocalDates::of(std::int64_t seconds) {
-  // Times near the ends of 64-bit arithmetic go the long way.
-  if (seconds <= INT64_MIN / 2 || seconds >= INT64_MAX / 2) return local_date(seconds);
-  if (!midnights_) {
-    midnights_ = std::make_unique<Midnight[]>(kDaysCached);
-    civil_ = std::make_unique<CivilDay[]>(kDaysCached);
-  }
+  // Days counted in 32 bits: times of more than two million years from 1970
+  // go the long way.
+  constexpr std::int64_t kFar = std::int64_t(1) << 46;
+  if (seconds <= -kFar || seconds >= kFar) return local_date(seconds);
+  if (!days_) days_ = std::make_unique<Day[]>(kDaysCached);
   const std::int64_t utc_day = floor_div(seconds, 86400);
-  Midnight& begins = midnight(utc_day);
-  if (!begins.day_known) {
+  Day& begins = midnight(utc_day);
+  if ((begins.known & kDayKnown) == 0) {
     // The next midnight has a slot of its own: this one stays.
-    const Midnight& ends = midnight(utc_day + 1);
-    begins.day_uniform = begins.plain && ends.plain && begins.offset == ends.offset;
-    begins.day_known = true;
+    const Day& ends = midnight(utc_day + 1);
+    const bool uniform = (begins.known & kPlain) && (ends.known & kPlain) && begins.offset == ends.offset;
+    begins.known |= kDayKnown | (uniform ? kUniform : 0);
   }
-  if (!begins.day_uniform) return local_date(seconds);
+  if ((begins.known & kUniform) == 0) return local_date(seconds);
   const std::int64_t local = seconds + begins.offset;
   const std::int64_t local_day = floor_div(local, 86400);
   // Seconds into the day fit 32 unsigned bits, where division is cheap.
   const auto rest = static_cast<std::uint32_t>(local - local_day * 86400);
-  // The calendar date of the local day, worked out once per day as well.
-  CivilDay& civil = civil_[static_cast<std::size_t>(local_day & (kDaysCached - 1))];
-  if (civil.day != local_day) civil = {local_day, civil_from_days(local_day)};
-  DateTime d = civil.date;
+  // The calendar date of the local day, worked out once per day as well; the
+  // local day is the UTC day or one beside it, whose slot is another.
+  Day& civil = local_day == utc_day ? begins : day(local_day);
+  if ((civil.known & kCivil) == 0) {
+    const DateTime date = civil_from_days(local_day);
+    civil.year = static_cast<std::int32_t>(date.Year);
+    civil.month = static_cast<std::uint8_t>(date.Month);
+    civil.mday = static_cast<std::uint8_t>(date.Day);
+    civil.known |= kCivil;
+  }
+  DateTime d;
+  d.Year = civil.year;
+  d.Month = civil.month;
+  d.Day = civil.mday;
   const std::uint32_t minutes = rest / 60;
   d.Hour = static_cast<int>(minutes / 60);
   d.Min = static_cast<int>(minutes - 60 * (minutes / 60));

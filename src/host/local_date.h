@@ -35,21 +35,27 @@ class LocalDates {
   DateTime of(std::int64_t seconds);
 
  private:
-  struct Midnight {
-    std::int64_t utc_day = INT64_MIN;  // the midnight that begins this UTC day
-    std::int64_t offset = 0;
-    bool plain = false;      // local time there is UTC plus offset
-    bool day_known = false;  // day_uniform has been worked out
-    bool day_uniform = false;  // the whole day up to the next midnight is UTC plus offset
+  // What is known of one day (days from 1970-01-01), filled in as it is
+  // asked for: of its midnight UTC (the zone's offset there, and whether the
+  // whole UTC day keeps it), and its calendar date as a local day. Sixteen
+  // bytes, so that the days of a run's dates stay in the caches.
+  struct Day {
+    std::int32_t day = INT32_MIN;
+    std::int32_t offset = 0;  // at its midnight UTC
+    std::int32_t year = 0;
+    std::uint8_t month = 0;
+    std::uint8_t mday = 0;
+    std::uint8_t known = 0;  // the k... bits below
   };
+  static constexpr std::uint8_t kMidnight = 1;  // offset and kPlain are known
+  static constexpr std::uint8_t kPlain = 2;     // local time at midnight is UTC plus offset
+  static constexpr std::uint8_t kDayKnown = 4;  // kUniform is known
+  static constexpr std::uint8_t kUniform = 8;   // the whole UTC day up to the next midnight is UTC plus offset
+  static constexpr std::uint8_t kCivil = 16;    // year, month and mday are known
   static constexpr std::int64_t kDaysCached = 16384;  // direct-mapped by day: 44 years
-  struct CivilDay {
-    std::int64_t day = INT64_MIN;  // local days from 1970-01-01
-    DateTime date;                 // its Year, Month and Day
-  };
-  Midnight& midnight(std::int64_t utc_day);
-  std::unique_ptr<Midnight[]> midnights_;  // by UTC day; made at the first date asked for
-  std::unique_ptr<CivilDay[]> civil_;      // by local day; made with midnights_
+  Day& day(std::int64_t number);
+  Day& midnight(std::int64_t utc_day);
+  std::unique_ptr<Day[]> days_;  // made at the first date asked for
 };
 
 // The proleptic Gregorian calendar, days counted from 1970-01-01: the count of
