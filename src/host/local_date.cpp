@@ -77,25 +77,12 @@ bool offset_at(std::int64_t seconds, std::int64_t& offset) {
 LocalDates::LocalDates() = default;
 LocalDates::~LocalDates() = default;
 
-LocalDates::Day& LocalDates::day(std::int64_t number) {
-  Day& slot = days_[static_cast<std::size_t>(number & (kDaysCached - 1))];
-  if (slot.day != number) {
-    slot = Day{};
-    slot.day = static_cast<std::int32_t>(number);
-  }
-  return slot;
-}
-
-LocalDates::Day& LocalDates::midnight(std::int64_t utc_day) {
-  Day& slot = day(utc_day);
-  if ((slot.known & kMidnight) == 0) {
-    std::int64_t offset = 0;
-    // An offset of a day or more is no zone's: such a day goes the long way.
-    const bool plain = offset_at(utc_day * 86400, offset) && offset > -86400 && offset < 86400;
-    slot.offset = plain ? static_cast<std::int32_t>(offset) : 0;
-    slot.known |= kMidnight | (plain ? kPlain : 0);
-  }
-  return slot;
+void LocalDates::learn_midnight(Day& slot, std::int64_t utc_day) {
+  std::int64_t offset = 0;
+  // An offset of a day or more is no zone's: such a day goes the long way.
+  const bool plain = offset_at(utc_day * 86400, offset) && offset > -86400 && offset < 86400;
+  slot.offset = plain ? static_cast<std::int32_t>(offset) : 0;
+  slot.known |= kMidnight | (plain ? kPlain : 0);
 }
 
 DateTime LocalDates::of(std::int64_t seconds) {
@@ -113,10 +100,17 @@ DateTime LocalDates::of(std::int64_t seconds) {
     begins.known |= kDayKnown | (uniform ? kUniform : 0);
   }
   if ((begins.known & kUniform) == 0) return local_date(seconds);
-  const std::int64_t local = seconds + begins.offset;
-  const std::int64_t local_day = floor_div(local, 86400);
-  // Seconds into the day fit 32 unsigned bits, where division is cheap.
-  const auto rest = static_cast<std::uint32_t>(local - local_day * 86400);
+  // The local day is the UTC day or one beside it (the offset is less than
+  // a day): seconds into it in 32 bits, where arithmetic is cheap.
+  std::int32_t rest = static_cast<std::int32_t>(seconds - utc_day * 86400) + begins.offset;
+  std::int64_t local_day = utc_day;
+  if (rest < 0) {
+    rest += 86400;
+    --local_day;
+  } else if (rest >= 86400) {
+    rest -= 86400;
+    ++local_day;
+  }
   // The calendar date of the local day, worked out once per day as well; the
   // local day is the UTC day or one beside it, whose slot is another.
   Day& civil = local_day == utc_day ? begins : day(local_day);
@@ -131,10 +125,11 @@ DateTime LocalDates::of(std::int64_t seconds) {
   d.Year = civil.year;
   d.Month = civil.month;
   d.Day = civil.mday;
-  const std::uint32_t minutes = rest / 60;
+  const auto seconds_in_day = static_cast<std::uint32_t>(rest);
+  const std::uint32_t minutes = seconds_in_day / 60;
   d.Hour = static_cast<int>(minutes / 60);
   d.Min = static_cast<int>(minutes - 60 * (minutes / 60));
-  d.Sec = static_cast<int>(rest - 60 * minutes);
+  d.Sec = static_cast<int>(seconds_in_day - 60 * minutes);
   return d;
 }
 

@@ -53,8 +53,19 @@ class LocalDates {
   static constexpr std::uint8_t kUniform = 8;   // the whole UTC day up to the next midnight is UTC plus offset
   static constexpr std::uint8_t kCivil = 16;    // year, month and mday are known
   static constexpr std::int64_t kDaysCached = 16384;  // direct-mapped by day: 44 years
-  Day& day(std::int64_t number);
-  Day& midnight(std::int64_t utc_day);
+  // The slot of a day, emptied when it held another.
+  Day& day(std::int64_t number) {
+    Day& slot = days_[static_cast<std::size_t>(number & (kDaysCached - 1))];
+    if (slot.day != number) slot = Day{static_cast<std::int32_t>(number)};
+    return slot;
+  }
+  // The slot of a UTC day, with its midnight known.
+  Day& midnight(std::int64_t utc_day) {
+    Day& slot = day(utc_day);
+    if ((slot.known & kMidnight) == 0) learn_midnight(slot, utc_day);
+    return slot;
+  }
+  static void learn_midnight(Day& slot, std::int64_t utc_day);
   std::unique_ptr<Day[]> days_;  // made at the first date asked for
 };
 

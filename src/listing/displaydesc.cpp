@@ -123,11 +123,6 @@ void write_wrapped(host::Output& target, std::string_view d, int room, std::stri
 
 }  // namespace
 
-std::string_view continuation_indent(const Settings& state) {
-  const int indent = std::max(state.namesize + fixed_block_width(state), 0);
-  return spaces.substr(0, std::min<std::size_t>(static_cast<std::size_t>(indent), spaces.size()));
-}
-
 void displaydesc(const Settings& state, host::Output& target, std::string_view description) {
   const int room = state.width - state.namesize - fixed_block_width(state);
   const std::string_view indent = continuation_indent(state);

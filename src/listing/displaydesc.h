@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "listing/settings.h"
@@ -22,6 +24,9 @@ void displaydesc(const Settings& state, host::Output& target, std::string_view d
 
 // The blanks that a continuation line of an entry starts with: as wide as
 // the name column and the size and date block, at most 80.
-std::string_view continuation_indent(const Settings& state);
+inline std::string_view continuation_indent(const Settings& state) {
+  const int indent = std::max(state.namesize + fixed_block_width(state), 0);
+  return spaces.substr(0, std::min<std::size_t>(static_cast<std::size_t>(indent), spaces.size()));
+}
 
 }  // namespace talvo::listing

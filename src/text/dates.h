@@ -20,7 +20,8 @@ char* write_dd_mm_yy(char* out, const host::DateTime& date);
 enum class DateFormat { dd_mm_yy, mm_dd_yy, yy_mm_dd, yyyy_mm_dd };
 
 // The columns a listing date of that format takes for years 0 to 9999.
-int date_width(DateFormat format);
+// Inline: the description's room is worked out from it for every file.
+inline int date_width(DateFormat format) { return format == DateFormat::yyyy_mm_dd ? 10 : 8; }
 
 // Room for any listing date: a 64-bit year in full with its sign, two fields
 // of two digits and two '-'.
