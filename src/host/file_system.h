@@ -35,6 +35,9 @@ class AreaDirectory {
   // that may be opened for reading; facts are filled in then. False with
   // facts.directory_error set when the directory had to be read and could not.
   virtual bool lookup(const std::string& name, FileFacts& facts) = 0;
+  // lookup() of a name that the caller knows to hold no '/' and no NUL: the
+  // same answer, without looking through the name again.
+  virtual bool lookup_plain(const std::string& name, FileFacts& facts) { return lookup(name, facts); }
   // Another handle on the same directory, with a descriptor of its own, for a
   // lookup thread; null where lookups cannot run on several threads.
   virtual std::unique_ptr<AreaDirectory> another() { return nullptr; }

@@ -167,7 +167,14 @@ class PosixAreaDirectory : public AreaDirectory {
   bool lookup(const std::string& name, FileFacts& facts) override {
     facts.directory_error = 0;
     if (name.empty() || has_nul(name)) return false;
-    if (open_error_ != 0 && name.find('/') == std::string::npos) {
+    if (name.find('/') != std::string::npos) return lookup_path(name, facts);
+    return lookup_plain(name, facts);
+  }
+
+  bool lookup_plain(const std::string& name, FileFacts& facts) override {
+    facts.directory_error = 0;
+    if (name.empty()) return false;
+    if (open_error_ != 0) {
       // Only a name written as on disk can be found without the directory.
       const std::string full = path_ + name;
       struct stat st;
@@ -177,14 +184,7 @@ class PosixAreaDirectory : public AreaDirectory {
       if (errno == ENOENT) facts.directory_error = open_error_;
       return false;
     }
-    if (dirfd_ < 0 || name.find('/') != std::string::npos) {
-      // A name with a directory part of its own: resolve it as a whole path.
-      std::string full = path_ + name;
-      const std::string resolved = fs_.resolve(full);
-      if (!facts_of(AT_FDCWD, resolved.c_str(), facts, false)) return false;
-      if (resolved != full && resolved.starts_with(path_)) facts.disk_name = resolved.substr(path_.size());
-      return true;
-    }
+    if (dirfd_ < 0) return lookup_path(name, facts);
     // The name as written comes first, and the directory is read only when
     // that fails. Once names come in another case than on disk, the index
     // answers first, without a failing lookup each, until a run of names
@@ -225,6 +225,16 @@ class PosixAreaDirectory : public AreaDirectory {
   }
 
  private:
+  // A name with a directory part of its own, or any name where the
+  // directory gave no descriptor: resolved as a whole path.
+  bool lookup_path(const std::string& name, FileFacts& facts) {
+    std::string full = path_ + name;
+    const std::string resolved = fs_.resolve(full);
+    if (!facts_of(AT_FDCWD, resolved.c_str(), facts, false)) return false;
+    if (resolved != full && resolved.starts_with(path_)) facts.disk_name = resolved.substr(path_.size());
+    return true;
+  }
+
   // Names as written on disk, this many in a row, send lookups back to the
   // name as written first.
   static constexpr int kAsWrittenRun = 8;

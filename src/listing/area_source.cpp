@@ -28,6 +28,7 @@ struct SplitLine {
   std::string_view word;
   std::size_t dot = std::string_view::npos;
   std::size_t description_at = 0;
+  bool plain = false;  // the word holds no '\\', '/' or NUL: it is looked up as it stands
 };
 
 bool is_entry(LineKind kind) { return kind == LineKind::entry || kind == LineKind::quoted_entry; }
@@ -56,14 +57,23 @@ SplitLine split_quoted(std::string_view line) {
 }
 
 // Where the first word of line ends (at a blank, a ';' or the end), with the
-// first '.' in it at dot (npos when none). The end is looked for a block at a
-// time: most names end in the first.
-std::size_t first_word_end(std::string_view line, std::size_t& dot) {
+// first '.' in it at dot (npos when none), and whether it is plain. The end
+// is looked for a block at a time: most names end in the first. The same
+// walk stops at a '\\', '/' or NUL, which a name seldom holds: the lookup
+// of a name without them need not look for them again.
+std::size_t first_word_end(std::string_view line, std::size_t& dot, bool& plain) {
   using text::block_of;
+  auto stops = [](text::ByteBlock b) {
+    return (b == block_of(' ')) | (b == block_of(';')) | (b == block_of('\\')) | (b == block_of('/')) |
+           (b == block_of(0));
+  };
   auto word_ends = [](text::ByteBlock b) { return (b == block_of(' ')) | (b == block_of(';')); };
   const char* const begin = line.data();
-  const std::size_t end =
-      static_cast<std::size_t>(text::find_flagged(begin, begin, begin + line.size(), word_ends, 'a') - begin);
+  const char* const end_of_line = begin + line.size();
+  const char* at = text::find_flagged(begin, begin, end_of_line, stops, 'a');
+  plain = at == end_of_line || *at == ' ' || *at == ';';
+  if (!plain) at = text::find_flagged(begin, at + 1, end_of_line, word_ends, 'a');
+  const auto end = static_cast<std::size_t>(at - begin);
   dot = line.substr(0, end).find('.');
   return end;
 }
@@ -77,7 +87,7 @@ SplitLine split(std::string_view line, bool utf8) {
   if (line.front() == '"') return split_quoted(line);
   if (!text::may_begin_name(line, utf8)) return {};
   SplitLine split;
-  const std::size_t end = first_word_end(line, split.dot);
+  const std::size_t end = first_word_end(line, split.dot, split.plain);
   if (split.dot == std::string_view::npos) return split;
   split.kind = LineKind::entry;
   split.word = line.substr(0, end);
@@ -169,10 +179,15 @@ bool AreaSource::fill(Chunk& chunk) {
       if (split_line.kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_ + chunk.count);
       continue;
     }
-    if (names == chunk.lookups.names.size()) chunk.lookups.names.emplace_back();
+    if (names == chunk.lookups.names.size()) {
+      chunk.lookups.names.emplace_back();
+      chunk.lookups.plain.push_back(0);
+    }
+    chunk.lookups.plain[names] = split_line.plain ? 1 : 0;
     format_name(filestyle_, utf8_, split_line, chunk.lookups.names[names++]);
   }
   chunk.lookups.names.resize(names);
+  chunk.lookups.plain.resize(names);
   lines_read_ += chunk.count;
   return more;
 }
@@ -221,7 +236,7 @@ bool AreaSource::next(AreaLine& line) {
       line.found = chunk.lookups.results[next_name_].found;
       line.facts = chunk.lookups.results[next_name_].facts;
     } else {
-      line.found = look_up_listed(*directory_, name, line.facts);
+      line.found = look_up_listed(*directory_, name, chunk.lookups.plain[next_name_] != 0, line.facts);
     }
     ++next_name_;
   }
@@ -238,7 +253,7 @@ bool AreaSource::next_line_by_line(AreaLine& line) {
     format_name(filestyle_, utf8_, split_line, name_);
     line.name = name_;
     line.description = line.text.substr(split_line.description_at);
-    line.found = look_up_listed(*directory_, name_, line.facts);
+    line.found = look_up_listed(*directory_, name_, split_line.plain, line.facts);
   }
   return true;
 }

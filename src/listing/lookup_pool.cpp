@@ -9,9 +9,10 @@
 
 namespace talvo::listing {
 
-bool look_up_listed(host::AreaDirectory& dir, const std::string& name, host::FileFacts& facts) {
+bool look_up_listed(host::AreaDirectory& dir, const std::string& name, bool plain, host::FileFacts& facts) {
   facts.directory_error = 0;
   facts.disk_name.clear();
+  if (plain) return dir.lookup_plain(name, facts);
   if (name.find('\\') == std::string::npos) return dir.lookup(name, facts);
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -45,7 +46,7 @@ void LookupPool::submit(LookupChunk& chunk) {
   if (threads_.empty()) {
     // No thread could be started (a process limit): the writer looks up.
     for (std::size_t i = 0; i < chunk.names.size(); ++i) {
-      chunk.results[i].found = look_up_listed(chunk.area->dir, chunk.names[i], chunk.results[i].facts);
+      chunk.results[i].found = look_up_listed(chunk.area->dir, chunk.names[i], chunk.plain[i], chunk.results[i].facts);
     }
     chunk.done = true;
     return;
@@ -100,7 +101,7 @@ void LookupPool::work(unsigned id) {
         handle->will_look_up(chunk->names[i + distance], distance);
       }
       LookupChunk::Result& result = chunk->results[i];
-      result.found = look_up_listed(*handle, chunk->names[i], result.facts);
+      result.found = look_up_listed(*handle, chunk->names[i], chunk->plain[i], result.facts);
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,7 +24,9 @@ struct AreaLookups {
 // Looks a name up as a FILES.BBS gave it (after the name style) in the
 // area's directory, whatever it holds: a backslash in it is a DOS separator,
 // and a "C:" is just two characters of the joined path, not a drive of its own.
-bool look_up_listed(host::AreaDirectory& dir, const std::string& name, host::FileFacts& facts);
+// plain: the name is known to hold no '\\', '/' or NUL, and is looked up as
+// it stands.
+bool look_up_listed(host::AreaDirectory& dir, const std::string& name, bool plain, host::FileFacts& facts);
 
 // Starts a thread that runs work; false when the system has none to give (a
 // process limit), which the pool survives.
@@ -38,6 +41,8 @@ struct LookupChunk {
   };
   AreaLookups* area = nullptr;
   std::vector<std::string> names;
+  // Per name: 1 when it holds no '\\', '/' or NUL (see look_up_listed).
+  std::vector<std::uint8_t> plain;
   std::vector<Result> results;  // one per name, once done
   bool done = false;            // guarded by the pool
 };

@@ -148,6 +148,45 @@ TEST(AreaSource, LinesSplitIntoNameAndDescription) {
   EXPECT_EQ(drain_split(*ahead), expected);
 }
 
+// A name is looked up as it stands, without the checks for a directory part
+// or a NUL, only when it holds no '\\', '/' or NUL: such a byte is found at
+// any place in a name, in the first block of sixteen bytes or later; and
+// every other name is looked up so.
+TEST(AreaSource, OnlyNamesWithoutSeparatorsOrNulAreLookedUpAsTheyStand) {
+  std::string list;
+  unsigned plain_names = 0;
+  unsigned entries = 0;
+  for (std::size_t at = 1; at < 40; ++at) {
+    for (char special : {'\\', '/', '\0', 'x'}) {
+      std::string name(at, 'N');
+      name += special;
+      name += "M.ZIP";
+      list += name + " words\n";
+      ++entries;
+      if (special == 'x') ++plain_names;
+    }
+  }
+  MemoryFileSystem fs;
+  fs.add("/A/FILES.BBS", crlf(list));
+  unsigned ways = 0;
+  auto count_entries = [&](AreaSource& source) {
+    unsigned yielded = 0;
+    AreaLine line;
+    while (source.next(line)) yielded += line.entry ? 1 : 0;
+    ++ways;
+    return yielded;
+  };
+  std::unique_ptr<AreaSource> alone = AreaSource::open(fs, nullptr, "/A/FILES.BBS", "/A/", 1);
+  EXPECT_EQ(count_entries(*alone), entries);
+  for (unsigned threads : {1u, 3u}) {
+    LookupPool pool(threads);
+    std::unique_ptr<AreaSource> pooled = AreaSource::open(fs, &pool, "/A/FILES.BBS", "/A/", 1);
+    EXPECT_EQ(count_entries(*pooled), entries) << threads << " threads";
+  }
+  EXPECT_EQ(fs.false_plain_lookups(), 0u);
+  EXPECT_EQ(fs.plain_lookups(), plain_names * ways);
+}
+
 // Quoted names, and lines that open a quote and never close it, across
 // many chunks: every way of looking up yields the same names and
 // descriptions and finds the same unclosed lines.

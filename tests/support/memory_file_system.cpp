@@ -76,6 +76,11 @@ class MemoryDirectory : public host::AreaDirectory {
     facts.mtime = it->second.mtime;
     return true;
   }
+  bool lookup_plain(const std::string& name, host::FileFacts& facts) override {
+    ++counters_.plain_lookups;
+    if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) ++counters_.false_plain;
+    return lookup(name, facts);
+  }
   std::unique_ptr<host::AreaDirectory> another() override {
     ++counters_.handles;
     return std::make_unique<MemoryDirectory>(files_, dir_, counters_);

@@ -87,6 +87,8 @@ class MemoryFileSystem : public host::FileSystem {
   unsigned handles_made() const { return counters_.handles.load(); }
   unsigned lookup_hints() const { return counters_.hints.load(); }
   unsigned opened_ahead() const { return counters_.opened_ahead.load(); }
+  unsigned plain_lookups() const { return counters_.plain_lookups.load(); }
+  unsigned false_plain_lookups() const { return counters_.false_plain.load(); }
 
   std::unique_ptr<host::ByteSource> open_text(const std::string& name) override;
   std::unique_ptr<host::ByteSource> open_text_ahead(const std::string& name) override;
@@ -103,6 +105,8 @@ class MemoryFileSystem : public host::FileSystem {
     std::atomic<unsigned> handles{0};
     std::atomic<unsigned> hints{0};
     std::atomic<unsigned> opened_ahead{0};
+    std::atomic<unsigned> plain_lookups{0};  // names looked up as holding no '/', '\\' or NUL
+    std::atomic<unsigned> false_plain{0};    // such names that did hold one
   };
   // An output of a named file, from its creation to its commit.
   struct Pending {
