@@ -61,12 +61,16 @@ void write_name_column(const Settings& state, host::Output& out, std::string_vie
 constexpr std::size_t kMaxSizeAndDate = text::kMaxDecimalLength + 1 + text::kMaxListingDateLength + 2;
 
 char* write_size_and_date(char* out, std::int64_t size, const host::DateTime& date, text::DateFormat format) {
-  char digits[text::kMaxDecimalLength];
-  auto n = static_cast<std::size_t>(text::write_decimal(digits, size) - digits);
-  std::size_t pad = n < 9 ? 9 - n : 0;
-  std::memset(out, ' ', pad);
-  std::memcpy(out + pad, digits, n);
-  char* p = out + pad + n;
+  char* p = out + 9;
+  if (!text::write_right_aligned(out, size, 9)) {
+    // Wider than nine digits (or below zero): as many columns as it takes.
+    char digits[text::kMaxDecimalLength];
+    auto n = static_cast<std::size_t>(text::write_decimal(digits, size) - digits);
+    std::size_t pad = n < 9 ? 9 - n : 0;
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, digits, n);
+    p = out + pad + n;
+  }
   *p++ = ' ';
   p = text::write_listing_date(p, date, format);
   *p++ = ' ';

@@ -6,23 +6,11 @@ namespace talvo::text {
 
 namespace {
 
-// "00" to "99": a date is written for every file.
-constexpr auto kTwoDigits = [] {
-  struct Table {
-    char pairs[200] = {};
-  } table;
-  for (int i = 0; i < 100; ++i) {
-    table.pairs[2 * i] = static_cast<char>('0' + i / 10);
-    table.pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return table;
-}();
-
 // A day or month: two digits, a leading zero.
 char* write_two_digits(char* out, int value) {
   const auto v = static_cast<unsigned>(value) % 100;
-  out[0] = kTwoDigits.pairs[2 * v];
-  out[1] = kTwoDigits.pairs[2 * v + 1];
+  out[0] = kDigitPairs.pairs[2 * v];
+  out[1] = kDigitPairs.pairs[2 * v + 1];
   return out + 2;
 }
 

@@ -17,6 +17,51 @@ inline char* write_decimal(char* out, std::int64_t value) {
   return std::to_chars(out, out + kMaxDecimalLength, value).ptr;
 }
 
+// "00" to "99", two characters a number: dates and sizes are written for
+// every file, two digits a step.
+inline constexpr struct DigitPairs {
+  char pairs[200];
+} kDigitPairs = [] {
+  DigitPairs table{};
+  for (int i = 0; i < 100; ++i) {
+    table.pairs[2 * i] = static_cast<char>('0' + i / 10);
+    table.pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return table;
+}();
+
+// Writes value right-aligned in the width columns at out, blanks before it,
+// when it is 0 or more and has at most width digits (width 1 to 19); false,
+// with nothing written, otherwise. Every size in the listing is so.
+inline bool write_right_aligned(char* out, std::int64_t value, std::size_t width) {
+  // 10 to the power of 0 to 18.
+  constexpr std::uint64_t kPowers[] = {
+      1ULL,           10ULL,           100ULL,           1000ULL,           10000ULL,
+      100000ULL,      1000000ULL,      10000000ULL,      100000000ULL,      1000000000ULL,
+      10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+      1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL};
+  if (value < 0 || width == 0 || width > 19) return false;
+  auto v = static_cast<std::uint64_t>(value);
+  if (width < 19 && v >= kPowers[width]) return false;
+  char* at = out + width;
+  while (v >= 100) {
+    const auto pair = static_cast<std::size_t>(v % 100) * 2;
+    v /= 100;
+    at -= 2;
+    at[0] = kDigitPairs.pairs[pair];
+    at[1] = kDigitPairs.pairs[pair + 1];
+  }
+  if (v >= 10) {
+    at -= 2;
+    at[0] = kDigitPairs.pairs[2 * v];
+    at[1] = kDigitPairs.pairs[2 * v + 1];
+  } else {
+    *--at = static_cast<char>('0' + v);
+  }
+  while (at > out) *--at = ' ';
+  return true;
+}
+
 // Writes value in decimal with at least min_digits digits (zeros in front,
 // after the '-' of a negative value) at out, which has room for
 // kMaxDecimalLength characters and for min_digits + 1; returns the end.

@@ -52,6 +52,31 @@ TEST(Decimal, LeadingZerosGoAfterTheSign) {
   }
 }
 
+// Right-aligned in a field: every count of digits that fits, odd and even,
+// and the values that do not fit (too many digits, below zero), which leave
+// the field as it was.
+TEST(Decimal, RightAlignedInAFieldOrNotAtAll) {
+  struct Case {
+    std::int64_t value;
+    std::size_t width;
+    const char* field;  // null: it does not fit
+  };
+  const std::vector<Case> cases = {
+      {0, 9, "        0"},         {7, 9, "        7"},         {10, 9, "       10"},
+      {99, 9, "       99"},        {100, 9, "      100"},       {12345, 9, "    12345"},
+      {123456, 9, "   123456"},    {999999999, 9, "999999999"}, {1000000000, 9, nullptr},
+      {-1, 9, nullptr},            {5, 1, "5"},                 {10, 1, nullptr},
+      {42, 2, "42"},               {100, 2, nullptr},           {kHighest, 19, "9223372036854775807"},
+      {kHighest, 18, nullptr},     {kLowest, 19, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string field(c.width, '#');
+    const bool fits = write_right_aligned(field.data(), c.value, c.width);
+    EXPECT_EQ(fits, c.field != nullptr) << c.value << " in " << c.width;
+    EXPECT_EQ(field, c.field ? std::string(c.field) : std::string(c.width, '#')) << c.value << " in " << c.width;
+  }
+}
+
 TEST(Decimal, TotalsKeepEveryDigitPast64Bits) {
   const ByteTotal highest = ~(ByteTotal{1} << 127);
   struct Case {
