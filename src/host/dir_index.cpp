@@ -138,7 +138,6 @@ std::unique_ptr<DirIndex> DirIndex::read(int dirfd, int* error) {
   auto index = std::make_unique<DirIndex>();
   index->reserve(count, bytes);
   each_name([&index](std::string_view name) { index->add(name); });
-  index->build_table();
   return index;
 }
 
@@ -148,7 +147,6 @@ std::unique_ptr<DirIndex> DirIndex::from_names(const std::vector<std::string>& n
   for (const std::string& name : names) bytes += name.size();
   index->reserve(names.size(), bytes);
   for (const std::string& name : names) index->add(name);
-  index->build_table();
   return index;
 }
 
@@ -157,25 +155,20 @@ void DirIndex::reserve(std::size_t names, std::size_t bytes) {
   text_.reset(new char[bytes]);
   text_size_ = bytes;
   text_used_ = 0;
+  // At most half full, so that probe runs stay short.
+  std::size_t size = 8;
+  while (size < names * 2) size *= 2;
+  table_.assign(size, kNone);
 }
 
 void DirIndex::add(std::string_view name) {
   const auto offset = static_cast<std::uint32_t>(text_used_);
-  slots_.push_back(Slot{offset, static_cast<std::uint32_t>(name.size()), folded_hash(name), kNone});
+  const std::uint32_t hash = folded_hash(name);
+  std::uint32_t& head = table_[probe(name, hash)];
+  slots_.push_back(Slot{offset, static_cast<std::uint32_t>(name.size()), hash, head});
+  head = static_cast<std::uint32_t>(slots_.size() - 1);
   std::memcpy(text_.get() + offset, name.data(), name.size());
   text_used_ += name.size();
-}
-
-void DirIndex::build_table() {
-  // At most half full, so that probe runs stay short.
-  std::size_t size = 8;
-  while (size < slots_.size() * 2) size *= 2;
-  table_.assign(size, kNone);
-  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    std::uint32_t& head = table_[probe(at(slots_[i]), slots_[i].hash)];
-    slots_[i].next_alike = head;
-    head = i;
-  }
 }
 
 std::size_t DirIndex::probe(std::string_view name, std::uint32_t hash) const {

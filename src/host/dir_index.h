@@ -47,10 +47,10 @@ class DirIndex {
     std::uint32_t hash;        // of the folded name
     std::uint32_t next_alike;  // the next entry of the same folded name, or kNone
   };
-  // Makes room for names of bytes bytes in all, then adds them one by one.
+  // Makes room for names of bytes bytes in all; add() then takes them one by
+  // one, no more than that.
   void reserve(std::size_t names, std::size_t bytes);
   void add(std::string_view name);
-  void build_table();
   // The table position that holds the first entry folding like name, or the
   // empty position where such an entry would go.
   std::size_t probe(std::string_view name, std::uint32_t hash) const;
