@@ -1,6 +1,7 @@
 #include "listing/area_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/byte_blocks.h"
 #include "text/columns.h"
@@ -107,7 +108,10 @@ void format_name(std::int16_t filestyle, bool utf8, const SplitLine& line, std::
   const std::size_t dot = line.dot;
   // Long names, and the DOS names that already fit 8.3, as written.
   if (filestyle != 0 || line.kind == LineKind::quoted_entry || (!utf8 && dot <= 8 && word.size() - dot <= 4)) {
-    shown.assign(word);
+    // Sized, then copied: cheaper than a general assignment, as it is
+    // done for every name.
+    shown.resize(word.size());
+    std::memcpy(shown.data(), word.data(), word.size());
     return;
   }
   std::string_view name = word.substr(0, std::min<std::size_t>(dot, 8));
