@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // Integers in decimal, without a formatting engine: sizes and dates are
@@ -43,6 +44,8 @@ inline bool write_right_aligned(char* out, std::int64_t value, std::size_t width
   if (value < 0 || width == 0 || width > 19) return false;
   auto v = static_cast<std::uint64_t>(value);
   if (width < 19 && v >= kPowers[width]) return false;
+  // Blanks first, in one go where width is known where this is inlined.
+  std::memset(out, ' ', width);
   char* at = out + width;
   while (v >= 100) {
     const auto pair = static_cast<std::size_t>(v % 100) * 2;
@@ -58,7 +61,6 @@ inline bool write_right_aligned(char* out, std::int64_t value, std::size_t width
   } else {
     *--at = static_cast<char>('0' + v);
   }
-  while (at > out) *--at = ' ';
   return true;
 }
 
