@@ -85,10 +85,7 @@ void LocalDates::learn_midnight(Day& slot, std::int64_t utc_day) {
   slot.known |= kMidnight | (plain ? kPlain : 0);
 }
 
-DateTime LocalDates::of(std::int64_t seconds) {
-  // Days counted in 32 bits: times of more than two million years from 1970
-  // go the long way.
-  constexpr std::int64_t kFar = std::int64_t(1) << 46;
+DateTime LocalDates::learn(std::int64_t seconds) {
   if (seconds <= -kFar || seconds >= kFar) return local_date(seconds);
   if (!days_) days_ = std::make_unique<Day[]>(kDaysCached);
   const std::int64_t utc_day = floor_div(seconds, 86400);
@@ -100,20 +97,9 @@ DateTime LocalDates::of(std::int64_t seconds) {
     begins.known |= kDayKnown | (uniform ? kUniform : 0);
   }
   if ((begins.known & kUniform) == 0) return local_date(seconds);
-  // The local day is the UTC day or one beside it (the offset is less than
-  // a day): seconds into it in 32 bits, where arithmetic is cheap.
-  std::int32_t rest = static_cast<std::int32_t>(seconds - utc_day * 86400) + begins.offset;
-  std::int64_t local_day = utc_day;
-  if (rest < 0) {
-    rest += 86400;
-    --local_day;
-  } else if (rest >= 86400) {
-    rest -= 86400;
-    ++local_day;
-  }
-  // The calendar date of the local day, worked out once per day as well; the
-  // local day is the UTC day or one beside it, whose slot is another.
-  Day& civil = local_day == utc_day ? begins : day(local_day);
+  // The calendar date of the local day, worked out once per day as well.
+  const std::int64_t local_day = floor_div(seconds + begins.offset, 86400);
+  Day& civil = day(local_day);
   if ((civil.known & kCivil) == 0) {
     const DateTime date = civil_from_days(local_day);
     civil.year = static_cast<std::int32_t>(date.Year);
@@ -121,16 +107,10 @@ DateTime LocalDates::of(std::int64_t seconds) {
     civil.mday = static_cast<std::uint8_t>(date.Day);
     civil.known |= kCivil;
   }
+  // Both days are known now (the local day is the UTC day or one beside it,
+  // in another slot), so the common path answers.
   DateTime d;
-  d.Year = civil.year;
-  d.Month = civil.month;
-  d.Day = civil.mday;
-  const auto seconds_in_day = static_cast<std::uint32_t>(rest);
-  const std::uint32_t minutes = seconds_in_day / 60;
-  d.Hour = static_cast<int>(minutes / 60);
-  d.Min = static_cast<int>(minutes - 60 * (minutes / 60));
-  d.Sec = static_cast<int>(seconds_in_day - 60 * minutes);
-  return d;
+  return cached(seconds, d) ? d : local_date(seconds);
 }
 
 DateTime local_date(std::int64_t seconds) {

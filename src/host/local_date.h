@@ -32,7 +32,10 @@ class LocalDates {
   ~LocalDates();
   LocalDates(const LocalDates&) = delete;
   LocalDates& operator=(const LocalDates&) = delete;
-  DateTime of(std::int64_t seconds);
+  DateTime of(std::int64_t seconds) {
+    DateTime d;
+    return cached(seconds, d) ? d : learn(seconds);
+  }
 
  private:
   // What is known of one day (days from 1970-01-01), filled in as it is
@@ -53,6 +56,42 @@ class LocalDates {
   static constexpr std::uint8_t kUniform = 8;   // the whole UTC day up to the next midnight is UTC plus offset
   static constexpr std::uint8_t kCivil = 16;    // year, month and mday are known
   static constexpr std::int64_t kDaysCached = 16384;  // direct-mapped by day: 44 years
+  // Days counted in 32 bits: times of more than two million years from 1970
+  // go the long way.
+  static constexpr std::int64_t kFar = std::int64_t(1) << 46;
+
+  // The common path, inline: the date of a time whose UTC day is known to
+  // keep one offset and whose local day's date is known.
+  bool cached(std::int64_t seconds, DateTime& d) const {
+    if (!days_ || seconds <= -kFar || seconds >= kFar) return false;
+    const std::int64_t utc_day = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const Day& begins = days_[static_cast<std::size_t>(utc_day & (kDaysCached - 1))];
+    if (begins.day != utc_day || (begins.known & kUniform) == 0) return false;
+    // The local day is the UTC day or one beside it (the offset is less than
+    // a day): seconds into it in 32 bits, where arithmetic is cheap.
+    std::int32_t rest = static_cast<std::int32_t>(seconds - utc_day * 86400) + begins.offset;
+    std::int64_t local_day = utc_day;
+    if (rest < 0) {
+      rest += 86400;
+      --local_day;
+    } else if (rest >= 86400) {
+      rest -= 86400;
+      ++local_day;
+    }
+    const Day& civil = local_day == utc_day ? begins : days_[static_cast<std::size_t>(local_day & (kDaysCached - 1))];
+    if (civil.day != local_day || (civil.known & kCivil) == 0) return false;
+    d.Year = civil.year;
+    d.Month = civil.month;
+    d.Day = civil.mday;
+    const auto seconds_in_day = static_cast<std::uint32_t>(rest);
+    const std::uint32_t minutes = seconds_in_day / 60;
+    d.Hour = static_cast<int>(minutes / 60);
+    d.Min = static_cast<int>(minutes - 60 * (minutes / 60));
+    d.Sec = static_cast<int>(seconds_in_day - 60 * minutes);
+    return true;
+  }
+  // Everything else: learns the days that time needs, or goes the long way.
+  DateTime learn(std::int64_t seconds);
   // The slot of a day, emptied when it held another.
   Day& day(std::int64_t number) {
     Day& slot = days_[static_cast<std::size_t>(number & (kDaysCached - 1))];

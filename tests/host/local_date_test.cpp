@@ -65,12 +65,16 @@ TEST(LocalDates, AgreeWithLocalDateToTheSecond) {
                            std::int64_t(67768036191676800), std::int64_t(-67768040609740800)}) {
       times.push_back(t);
     }
-    for (std::int64_t t : times) {
-      const DateTime cached = dates.of(t);
-      const DateTime direct = local_date(t);
-      if (cached.Year != direct.Year || cached.Month != direct.Month || cached.Day != direct.Day ||
-          cached.Hour != direct.Hour || cached.Min != direct.Min || cached.Sec != direct.Sec) {
-        if (++differences <= 3) ADD_FAILURE() << zone << " at " << t;
+    // Twice: the first time each day is learnt, the second every answer comes
+    // from what was learnt, whatever time of its day taught it.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::int64_t t : times) {
+        const DateTime cached = dates.of(t);
+        const DateTime direct = local_date(t);
+        if (cached.Year != direct.Year || cached.Month != direct.Month || cached.Day != direct.Day ||
+            cached.Hour != direct.Hour || cached.Min != direct.Min || cached.Sec != direct.Sec) {
+          if (++differences <= 3) ADD_FAILURE() << zone << " at " << t << " (pass " << pass << ")";
+        }
       }
     }
     EXPECT_EQ(differences, 0) << zone;
