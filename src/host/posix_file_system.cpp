@@ -171,9 +171,29 @@ class PosixAreaDirectory : public AreaDirectory {
     return lookup_plain(name, facts);
   }
 
+  // The name as written comes first, and the directory is read only when
+  // that fails. Once names come in another case than on disk, the index
+  // answers first, without a failing lookup each, until a run of names
+  // comes as they are on disk again; a name it does not find is still
+  // tried as written. Only a complete read is ever cached, so a directory
+  // that cannot be read (mode 0711, no descriptor left) never hides a file
+  // that is there. The index is kept while the area is listed: no lock per
+  // name. The common case, a name found as written, is kept apart from the
+  // others, which take more of the machine's registers and stack.
   bool lookup_plain(const std::string& name, FileFacts& facts) override {
     facts.directory_error = 0;
     if (name.empty()) return false;
+    if (open_error_ != 0 || dirfd_ < 0 || (index_ && !as_written_first_)) return lookup_otherwise(name, facts);
+    struct stat st;
+    if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) {
+      return regular_and_readable(dirfd_, name.c_str(), st, facts, owner_bits_decide_);
+    }
+    if (errno != ENOENT) return false;
+    return lookup_in_index(name, facts);
+  }
+
+ private:
+  [[gnu::noinline]] bool lookup_otherwise(const std::string& name, FileFacts& facts) {
     if (open_error_ != 0) {
       // Only a name written as on disk can be found without the directory.
       const std::string full = path_ + name;
@@ -185,29 +205,18 @@ class PosixAreaDirectory : public AreaDirectory {
       return false;
     }
     if (dirfd_ < 0) return lookup_path(name, facts);
-    // The name as written comes first, and the directory is read only when
-    // that fails. Once names come in another case than on disk, the index
-    // answers first, without a failing lookup each, until a run of names
-    // comes as they are on disk again; a name it does not find is still
-    // tried as written. Only a complete read is ever cached, so a directory
-    // that cannot be read (mode 0711, no descriptor left) never hides a file
-    // that is there. The index is kept while the area is listed: no lock per
-    // name.
-    if (index_ && !as_written_first_) {
-      std::string_view actual = index_->find(name);
-      if (actual.empty()) return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
-      note_case(actual == name);
-      if (facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_)) {
-        if (actual != name) facts.disk_name.assign(actual);
-        return true;
-      }
-      return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
+    std::string_view actual = index_->find(name);
+    if (actual.empty()) return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
+    note_case(actual == name);
+    if (facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_)) {
+      if (actual != name) facts.disk_name.assign(actual);
+      return true;
     }
-    struct stat st;
-    if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) {
-      return regular_and_readable(dirfd_, name.c_str(), st, facts, owner_bits_decide_);
-    }
-    if (errno != ENOENT) return false;
+    return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
+  }
+
+  // A name not there as written: looked for without regard to case.
+  [[gnu::noinline]] bool lookup_in_index(const std::string& name, FileFacts& facts) {
     if (!index_) {
       int error = 0;
       index_ = fs_.index_of(path_, dirfd_, &error);
@@ -224,7 +233,6 @@ class PosixAreaDirectory : public AreaDirectory {
     return true;
   }
 
- private:
   // A name with a directory part of its own, or any name where the
   // directory gave no descriptor: resolved as a whole path.
   bool lookup_path(const std::string& name, FileFacts& facts) {

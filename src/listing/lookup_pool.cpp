@@ -9,14 +9,20 @@
 
 namespace talvo::listing {
 
-bool look_up_listed(host::AreaDirectory& dir, const std::string& name, bool plain, host::FileFacts& facts) {
-  facts.directory_error = 0;
-  facts.disk_name.clear();
-  if (plain) return dir.lookup_plain(name, facts);
+namespace {
+// A name with a backslash, a slash or a NUL: kept apart from the common case.
+[[gnu::noinline]] bool look_up_other(host::AreaDirectory& dir, const std::string& name, host::FileFacts& facts) {
   if (name.find('\\') == std::string::npos) return dir.lookup(name, facts);
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
   return dir.lookup(path, facts);
+}
+}  // namespace
+
+bool look_up_listed(host::AreaDirectory& dir, const std::string& name, bool plain, host::FileFacts& facts) {
+  facts.directory_error = 0;
+  facts.disk_name.clear();
+  return plain ? dir.lookup_plain(name, facts) : look_up_other(dir, name, facts);
 }
 
 bool start_thread(std::thread& thread, std::function<void()> work) {
