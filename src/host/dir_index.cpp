@@ -62,9 +62,7 @@ std::uint32_t folded_hash(std::string_view name) {
   h *= 0xBF58476D1CE4E5B9ULL;
   return static_cast<std::uint32_t>(h >> 32);
 }
-}  // namespace
 
-namespace {
 // The fixed part of a getdents64 record before its name.
 constexpr std::size_t kNameAt = offsetof(struct dirent64, d_name);
 

@@ -56,8 +56,6 @@ DateTime utc_date(std::int64_t seconds) {
 
 namespace {
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
-
 // The zone's offset at seconds, when the local time there is UTC plus that
 // offset to the second (a zone that counts leap seconds is not).
 bool offset_at(std::int64_t seconds, std::int64_t& offset) {
@@ -88,7 +86,7 @@ void LocalDates::learn_midnight(Day& slot, std::int64_t utc_day) {
 DateTime LocalDates::learn(std::int64_t seconds) {
   if (seconds <= -kFar || seconds >= kFar) return local_date(seconds);
   if (!days_) days_ = std::make_unique<Day[]>(kDaysCached);
-  const std::int64_t utc_day = floor_div(seconds, 86400);
+  const std::int64_t utc_day = day_of(seconds);
   Day& begins = midnight(utc_day);
   if ((begins.known & kDayKnown) == 0) {
     // The next midnight has a slot of its own: this one stays.
@@ -98,7 +96,7 @@ DateTime LocalDates::learn(std::int64_t seconds) {
   }
   if ((begins.known & kUniform) == 0) return local_date(seconds);
   // The calendar date of the local day, worked out once per day as well.
-  const std::int64_t local_day = floor_div(seconds + begins.offset, 86400);
+  const std::int64_t local_day = day_of(seconds + begins.offset);
   Day& civil = day(local_day);
   if ((civil.known & kCivil) == 0) {
     const DateTime date = civil_from_days(local_day);

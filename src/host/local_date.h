@@ -60,11 +60,14 @@ class LocalDates {
   // go the long way.
   static constexpr std::int64_t kFar = std::int64_t(1) << 46;
 
+  // The day (from 1970-01-01) that a time in seconds falls in, rounded down.
+  static std::int64_t day_of(std::int64_t seconds) { return seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400; }
+
   // The common path, inline: the date of a time whose UTC day is known to
   // keep one offset and whose local day's date is known.
   bool cached(std::int64_t seconds, DateTime& d) const {
     if (!days_ || seconds <= -kFar || seconds >= kFar) return false;
-    const std::int64_t utc_day = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const std::int64_t utc_day = day_of(seconds);
     const Day& begins = days_[static_cast<std::size_t>(utc_day & (kDaysCached - 1))];
     if (begins.day != utc_day || (begins.known & kUniform) == 0) return false;
     // The local day is the UTC day or one beside it (the offset is less than

@@ -38,7 +38,6 @@ char* write_dd_mm_yy(char* out, const host::DateTime& date) {
   return write_last_two_digits(out, date.Year);
 }
 
-
 // Written for every file of the listing: in place, nothing on the heap.
 char* write_listing_date(char* out, const host::DateTime& date, DateFormat format) {
   switch (format) {

@@ -82,7 +82,6 @@ bool LineReader::fill() {
   return pos_ < len_;
 }
 
-
 std::size_t LineReader::line_end() const {
   // A block at a time: every line of every list is looked through.
   auto line_ends = [](ByteBlock b) { return (b == block_of(kCR)) | (b == block_of(kLF)); };
