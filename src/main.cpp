@@ -8,7 +8,6 @@
 #include "driver/options.h"
 #include "driver/run.h"
 #include "host/code_page.h"
-#include "host/descriptor_limit.h"
 #include "host/directory_problem.h"
 #include "host/local_date.h"
 #include "host/posix_file_system.h"
@@ -114,7 +113,6 @@ int main(int argc, char** argv) {
     if (dir.empty() || dir.back() != '/') dir.push_back('/');
     request.settings.download_links.push_back({std::move(dir), url.url});
   }
-  if (request.html_dir) host::raise_descriptor_limit();
   unsigned jobs = options.jobs ? *options.jobs : listing::default_jobs();
   std::optional<listing::LookupPool> pool;
   if (jobs > 1) {

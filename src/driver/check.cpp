@@ -1,5 +1,6 @@
 #include "driver/check.h"
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -157,7 +158,10 @@ class CheckingOpener : public OutputOpener {
                                          : " would create a FILES.BBS or AREA.DAT, which a run refuses (is the "
                                            "listing-file line missing?)"));
       }
-      if (std::optional<host::OutputRefusal> refusal = fs_.refusal_of(name)) {
+      // A link where a page of the site goes is replaced, not followed.
+      const bool page_over_link = link_at_page_;
+      std::optional<host::OutputRefusal> refusal = page_over_link ? std::nullopt : fs_.refusal_of(name);
+      if (refusal) {
         findings_.warn(line, notice_text(host::OutputNotice{
                                  .kind = refusal->kind, .name = name, .reason = refusal->reason, .count = refusal->count}));
       }
@@ -176,7 +180,64 @@ class CheckingOpener : public OutputOpener {
   }
   bool creates() const override { return false; }
 
+  // The site's directory as a run would open it; one that a run could not
+  // use is told, and the check goes on with its pages all the same.
+  std::unique_ptr<host::SiteDirectory> open_site(const std::string& dir, int& error,
+                                                 host::OutputNotices& notices) override {
+    host::SiteOpening opening = fs_.open_site(dir, notices);
+    error = 0;
+    if (opening.error != 0) {
+      findings_.warn(0, text::join({"HTML site directory ", dir, " cannot be used: ", std::strerror(opening.error)}));
+    }
+    return std::make_unique<CheckedSite>(std::move(opening.site));
+  }
+
+  std::unique_ptr<host::Output> open_page(host::SiteDirectory& site, OutputKind kind, const std::string& leaf,
+                                          const std::string& name, host::OutputNotices& notices) override {
+    auto& checked = static_cast<CheckedSite&>(site);
+    const host::PageSpot spot = checked.real ? checked.real->spot_of(leaf) : host::PageSpot::free;
+    const std::string what(what_of(kind));
+    switch (spot) {
+      case host::PageSpot::link:
+        findings_.warn(0, what + " " + name + " is a symbolic link: the page takes its place");
+        break;
+      case host::PageSpot::twin:
+        findings_.warn(0, what + " " + name + " is a file of another letter case on this file system: a run "
+                                              "refuses the page");
+        break;
+      case host::PageSpot::not_a_file:
+        findings_.warn(0, what + " " + name + " cannot be created: it is no regular file");
+        break;
+      case host::PageSpot::free:
+      case host::PageSpot::file:
+        break;
+    }
+    link_at_page_ = spot == host::PageSpot::link;
+    std::unique_ptr<host::Output> page = open(kind, name, 0, {}, notices);
+    link_at_page_ = false;
+    return page;
+  }
+
  private:
+  // A site whose pages the check only judges.
+  struct CheckedSite final : host::SiteDirectory {
+    explicit CheckedSite(std::unique_ptr<host::SiteDirectory> site) : real(std::move(site)) {}
+    std::unique_ptr<host::Output> create_page(const std::string&, const std::string&, bool,
+                                              host::OutputNotices&) override {
+      return nullptr;
+    }
+    host::PageSpot spot_of(const std::string& leaf) override {
+      return real ? real->spot_of(leaf) : host::PageSpot::free;
+    }
+    bool remove_stale_pages(const std::function<bool(std::string_view)>&, const std::string&,
+                            host::OutputNotices&) override {
+      return true;
+    }
+    std::unique_ptr<host::SiteDirectory> real;  // null where a run could not use it
+  };
+
+  bool link_at_page_ = false;  // the page being judged replaces a link
+
   host::FileSystem& fs_;
   Findings& findings_;
 };

@@ -59,7 +59,9 @@ std::string failure_text(const Outcome& o) {
     case What::name_style_unknown: return text::join({"File name style ", o.name, " not understood"});
     case What::config_unavailable: return text::join({"Configuration file ", o.name, " not available"});
     case What::listing_failed: return text::join({"Unable to create output file ", o.name});
-    case What::output_failed: return text::join({"Unable to create ", output_name(o.output), " ", o.name});
+    case What::output_failed:
+      return text::join({"Unable to create ", output_name(o.output), " ", o.name, o.reason.empty() ? "" : ": ",
+                         o.reason});
     case What::listing_titled:
       return text::join({"Refusing to create ", o.name, ": the listing-file line (line ", std::to_string(o.line),
                          ") holds a quoted title, as an area line does"});
@@ -106,6 +108,10 @@ std::string notice_text(const host::OutputNotice& n) {
       return text::join({"Unable to replace ", n.name, ": ", n.reason, "; writing its old contents back failed too: ",
                          n.restore_reason});
     case Kind::not_removed: return text::join({"Unable to remove the old page ", n.name, ": ", n.reason});
+    case Kind::kept_page: return text::join({"Keeping the old page ", n.name, ": ", n.reason});
+    case Kind::refused_case_twin:
+      return text::join({"Refusing to replace ", n.name, ": this file system takes it for ", n.reason,
+                         ", a file of another letter case"});
   }
   return {};
 }

@@ -206,6 +206,11 @@ bool set_atom(Options& options, const std::string& value) {
 }
 
 bool set_html_dir(Options& options, const std::string& value) {
+  // An unset variable in a cron line gives an empty name: no directory.
+  if (value.empty()) {
+    options.error = "talvo: --html-dir wants a directory, not an empty name";
+    return false;
+  }
   options.html_dir = value;
   return true;
 }

@@ -39,7 +39,7 @@ bool is_refusal(const Outcome& outcome) {
              outcome.notice == Kind::refused_console || outcome.notice == Kind::refused_descriptor ||
              outcome.notice == Kind::refused_input ||
              outcome.notice == Kind::refused_list || outcome.notice == Kind::refused_new_list ||
-             outcome.notice == Kind::refused_shared;
+             outcome.notice == Kind::refused_shared || outcome.notice == Kind::refused_case_twin;
     default:
       return false;
   }

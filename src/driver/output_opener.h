@@ -22,6 +22,14 @@ class OutputOpener {
   // cannot be made.
   virtual std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t line,
                                              std::string_view line_text, host::OutputNotices& notices) = 0;
+  // The directory of the site (--html-dir); null when it cannot be used,
+  // with the system's reason in error (0: a refusal told to notices).
+  virtual std::unique_ptr<host::SiteDirectory> open_site(const std::string& dir, int& error,
+                                                         host::OutputNotices& notices) = 0;
+  // The page leaf of that kind in site, named name on the console; null
+  // when it cannot be made.
+  virtual std::unique_ptr<host::Output> open_page(host::SiteDirectory& site, OutputKind kind, const std::string& leaf,
+                                                  const std::string& name, host::OutputNotices& notices) = 0;
   // False for --check, which creates nothing and so goes on past what
   // stops a run before its outputs, to find the rest.
   virtual bool creates() const { return true; }
@@ -43,9 +51,18 @@ class CreatingOpener final : public OutputOpener {
       return nullptr;
     }
     if (kind == OutputKind::listing || kind == OutputKind::report) return fs_.create(name, notices);
-    // The site's index links to its pages: it goes in place after them.
-    if (kind == OutputKind::site_index) return fs_.create_raw_last(name, notices);
     return fs_.create_raw(name, notices);
+  }
+  std::unique_ptr<host::SiteDirectory> open_site(const std::string& dir, int& error,
+                                                 host::OutputNotices& notices) override {
+    host::SiteOpening opening = fs_.open_site(dir, notices);
+    error = opening.error;
+    return std::move(opening.site);
+  }
+  // The site's index links to its pages: it goes in place after them.
+  std::unique_ptr<host::Output> open_page(host::SiteDirectory& site, OutputKind kind, const std::string& leaf,
+                                          const std::string& name, host::OutputNotices& notices) override {
+    return site.create_page(leaf, name, kind == OutputKind::site_index, notices);
   }
 
  private:

@@ -62,17 +62,20 @@ bool open_extra_outputs(Run& run) {
   }
   if (run.request.html_dir) {
     const std::string& dir = *run.request.html_dir;
-    // The index is made first, so that a directory that is not there ends
-    // the run before anything is listed; it goes in place last.
+    // The directory is opened once, before anything is listed: one that is
+    // not there ends the run.
     const std::string index_name = site_file(dir, listing::kSiteIndex);
-    std::unique_ptr<host::Output> index = run.open_output(OutputKind::site_index, index_name, false);
+    int error = 0;
+    run.site = run.opener.open_site(dir, error, run);
+    std::unique_ptr<host::Output> index =
+        run.site ? run.open_site_page(OutputKind::site_index, std::string(listing::kSiteIndex), index_name) : nullptr;
     run.tell({.what = index ? What::output_created : What::output_failed, .name = index_name,
-              .output = OutputKind::site_index});
+              .reason = error != 0 ? std::strerror(error) : "", .output = OutputKind::site_index});
     if (!index) return false;
     // Only a page that cannot be made is told: a site has many.
     auto open_page = [&run, &dir](const std::string& leaf) {
       const std::string name = site_file(dir, leaf);
-      std::unique_ptr<host::Output> page = run.open_output(OutputKind::site_page, name, false);
+      std::unique_ptr<host::Output> page = run.open_site_page(OutputKind::site_page, leaf, name);
       if (page) {
         run.site_pages.insert(leaf);
       } else {
@@ -87,19 +90,14 @@ bool open_extra_outputs(Run& run) {
 }
 
 // Removes the pages of the site that an earlier run wrote and this one did
-// not (its catalogue had more areas or more files), but for a file another
-// output of the run was named as; false when one stays.
+// not (its catalogue had more areas or more files); false when one stays
+// that could not be removed.
 bool remove_stale_pages(Run& run) {
-  const std::string& dir = *run.request.html_dir;
-  auto stale = [&run, &dir](std::string_view name) {
-    if (!listing::is_site_page_name(name) || run.site_pages.contains(name)) return false;
-    const std::string as_output = site_file(dir, name);
-    for (const Run::OutputOrigin& origin : run.origins) {
-      if (origin.name == as_output) return false;
-    }
-    return true;
+  if (!run.site) return true;
+  auto stale = [&run](std::string_view name) {
+    return listing::is_site_page_name(name) && !run.site_pages.contains(name);
   };
-  return run.fs.remove_files(dir, stale, run);
+  return run.site->remove_stale_pages(stale, site_file(*run.request.html_dir, ""), run);
 }
 
 void area_line(Run& run, AreasAhead& ahead) {
@@ -144,6 +142,11 @@ void Run::notice(const host::OutputNotice& notice) {
     return tell(at);
   }
   report(told);
+}
+
+std::unique_ptr<host::Output> Run::open_site_page(OutputKind kind, const std::string& leaf, const std::string& name) {
+  origins.emplace_back(OutputOrigin{name, 0, std::string()});
+  return opener.open_page(*site, kind, leaf, name, *this);
 }
 
 std::unique_ptr<host::Output> Run::open_output(OutputKind kind, const std::string& name, bool by_line) {
@@ -276,9 +279,10 @@ int carry_out(Run& run) {
   if (!open_outputs(run)) return kExitStartFailure;
   second_pass(run, *lines);
   config_read_failed(run, *reader);
+  // What befalls the outputs from here on comes of no configuration line.
+  run.lines = nullptr;
   const bool written = finish_outputs(run);
 
-  run.lines = nullptr;
   run.report({.what = What::run_done, .totals = run.totals});
   if (!written) return kExitWriteFailure;
   return run.request.strict && run.failures > 0 ? kExitStrictFailure : kExitOk;

@@ -45,7 +45,9 @@ struct Run : host::OutputNotices {
     std::string line_text;
   };
   std::vector<OutputOrigin> origins;
-  // The pages of the site (--html-dir) that this run writes, by name.
+  // The directory of the site (--html-dir), and the pages of it that this
+  // run writes, by name.
+  std::unique_ptr<host::SiteDirectory> site;
   std::set<std::string, std::less<>> site_pages;
   // Last, so that all the rest is still there when an output that is
   // dropped with the run tells a notice.
@@ -66,6 +68,9 @@ struct Run : host::OutputNotices {
   // The output of that kind and name, made by the opener; by_line: the
   // current configuration line asks for it, not the command line.
   std::unique_ptr<host::Output> open_output(OutputKind kind, const std::string& name, bool by_line);
+  // The page leaf of the site, of that kind (the index or a page), told on
+  // the console as name.
+  std::unique_ptr<host::Output> open_site_page(OutputKind kind, const std::string& leaf, const std::string& name);
   // True when an output has been refused so far.
   bool refused() const { return refusals > 0 || fs.refusals() > 0; }
   // What befell an output, as an outcome.

@@ -50,6 +50,46 @@ class AreaDirectory {
   virtual std::string host_path() const { return {}; }
 };
 
+// What stands where a page of a site goes.
+enum class PageSpot {
+  free,        // nothing: the page is a new file
+  file,        // a regular file, which the page replaces
+  link,        // a symbolic link, which the page replaces, never written through
+  twin,        // a file of another letter case that this file system takes for the same entry
+  not_a_file,  // a directory or another kind of entry, which no page replaces
+};
+
+// The directory of a site of pages (--html-dir), opened once for the whole
+// run: every page is made, replaced and removed in it, and nothing in it is
+// reached through a link. Its pages' names are TALVO's own, matched exactly.
+class SiteDirectory {
+ public:
+  virtual ~SiteDirectory() = default;
+  // The page leaf ("index.html", "area-3.html"), told to notices under name;
+  // last: it goes in place after every other output. Null when it cannot be
+  // made (a refusal told to notices).
+  virtual std::unique_ptr<Output> create_page(const std::string& leaf, const std::string& name, bool last,
+                                              OutputNotices& notices) = 0;
+  // What stands where the page leaf goes, asked without making anything.
+  virtual PageSpot spot_of(const std::string& leaf) = 0;
+  // Once the run's outputs are in place: removes the regular files whose
+  // names stale picks (pages that an earlier run wrote and this one did not),
+  // but for one of several links, one that the run read or wrote, and, in a
+  // sticky directory, one of a user other than the running one and the
+  // directory's owner: each kept is told to notices (kept_page), each that
+  // cannot be removed too (not_removed), both under shown_dir and its name.
+  // False when one could not be removed.
+  virtual bool remove_stale_pages(const std::function<bool(std::string_view)>& stale, const std::string& shown_dir,
+                                  OutputNotices& notices) = 0;
+};
+
+// A site's directory, or why it cannot be used: error is the system's
+// reason, 0 for a refusal already told to the notices.
+struct SiteOpening {
+  std::unique_ptr<SiteDirectory> site;
+  int error = 0;
+};
+
 // Everything TALVO asks of the file system. Names come as the configuration
 // file or AREA.DAT wrote them (DOS form); an empty name is the standard input
 // for reading and the standard output for writing.
@@ -81,14 +121,10 @@ class FileSystem {
   virtual std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) {
     return create_raw(name, notices);
   }
-  // Removes the regular files of the directory dir (a name as create takes
-  // it, walked as an output's directory is, links refused alike) whose names
-  // stale picks: what an earlier run wrote and this one did not. Each that
-  // cannot be removed is told to notices as not_removed under the name dir
-  // and its name make. False when one could not be, or dir not be reached.
-  virtual bool remove_files(const std::string&, const std::function<bool(std::string_view)>&, OutputNotices&) {
-    return true;
-  }
+  // The directory dir (a name as create takes it, reached by the rules of
+  // every output) for a site of pages, which this user must be able to
+  // search and write. A refusal is told to notices.
+  virtual SiteOpening open_site(const std::string& dir, OutputNotices& notices);
   // Why create(name) would refuse the output (a link or a hard link not to be
   // followed, a descriptor that is no output), asked without making anything;
   // nothing when it would not, as far as can be told alone.

@@ -23,6 +23,8 @@ struct OutputNotice {
     copy_undone,     // copying it in place failed (reason), and its old contents were written back
     copy_broken,     // copying it in place failed (reason), and so did writing its old contents back (restore_reason)
     not_removed,     // a file of an earlier run that this one no longer writes could not be removed (reason)
+    kept_page,       // a page of an earlier run that this one no longer writes is kept (reason: why)
+    refused_case_twin,  // a page whose name the file system takes for a file of another letter case (reason: its name)
   };
   Kind kind;
   std::string_view name;    // as the configuration or the command line gave it

@@ -60,7 +60,7 @@ OutputPlace failure(int error) {
 
 }  // namespace
 
-OutputPlace open_output_place(const std::string& path, const IndexOf& index_of) {
+OutputPlace open_output_place(const std::string& path, const IndexOf& index_of, bool follow_last) {
   if (path.empty() || path.back() == '/') return failure(EISDIR);
   std::deque<std::string> parts;
   push_parts_front(parts, path);
@@ -108,7 +108,7 @@ OutputPlace open_output_place(const std::string& path, const IndexOf& index_of) 
       place.leaf = part;
       return place;
     }
-    if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(st.st_mode) && (follow_last || !last)) {
       if (st.st_uid != me && st.st_uid != 0) {
         OutputPlace place;
         place.result = OutputPlace::Result::refused_link;
@@ -153,7 +153,8 @@ std::string in_place_link_writers(int dirfd, const struct stat& file) {
   if (file.st_uid == dir.st_uid && file.st_uid != 0) return {};
   const uid_t me = geteuid();
   if ((dir.st_mode & S_IWOTH) != 0) return "any user";
-  if ((dir.st_mode & S_IWUSR) != 0 && dir.st_uid != me && dir.st_uid != 0) return user_name(dir.st_uid);
+  // Its owner may make it writable at will, whatever its mode says now.
+  if (dir.st_uid != me && dir.st_uid != 0) return user_name(dir.st_uid);
   if ((dir.st_mode & S_IWGRP) != 0) {
     struct group* g = getgrgid(dir.st_gid);
     return "the group " + (g != nullptr ? std::string(g->gr_name) : std::to_string(dir.st_gid));

@@ -53,7 +53,9 @@ using IndexOf = std::function<std::shared_ptr<const DirIndex>(const std::string&
 // matching each component that is not there as written to an entry without
 // regard to case. The last component, a link to nothing included, gives the
 // place of a new file.
-OutputPlace open_output_place(const std::string& path, const IndexOf& index_of);
+// follow_last: false leaves a link at the last component as it is (the
+// place's entry is the link itself), for a caller that never follows it.
+OutputPlace open_output_place(const std::string& path, const IndexOf& index_of, bool follow_last = true);
 
 // When a file of more than one link would be written in place: who other
 // than the running user and root can write the directory that holds its name

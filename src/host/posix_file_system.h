@@ -36,8 +36,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<Output> create(const std::string& name, OutputNotices& notices) override;
   std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) override;
   std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) override;
-  bool remove_files(const std::string& dir, const std::function<bool(std::string_view)>& stale,
-                    OutputNotices& notices) override;
+  SiteOpening open_site(const std::string& dir, OutputNotices& notices) override;
   std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) override;
   bool parallel_lookups() const override { return true; }
   std::string host_name(const std::string& name) override;
@@ -72,6 +71,12 @@ class PosixFileSystem : public FileSystem {
   std::optional<OutputRefusal> refusal_at(const std::string& path, const OutputPlace* place);
   // Tells why name is not created and counts it.
   void refuse(const std::string& name, const OutputRefusal& why, OutputNotices& notices);
+  // A page of the site in the directory dirfd, by that name exactly.
+  std::unique_ptr<Output> create_page(int dirfd, const std::string& leaf, const std::string& name, bool last,
+                                      OutputNotices& notices);
+  // True when st is a file this run read, or one that its outputs wrote.
+  bool read_or_written(const struct stat& st) const;
+  friend class PosixSite;
 
   DriveMap drives_;
   std::optional<CodePage> utf8_from_;
@@ -83,8 +88,10 @@ class PosixFileSystem : public FileSystem {
   // when they exist and by their directory's and their own name when they do
   // not yet.
   std::set<std::string> outputs_;
-  // The descriptors that named outputs write as streams.
+  // The descriptors that named outputs write as streams, and the regular
+  // files they reach.
   std::set<int> streams_;
+  std::set<FileId> stream_files_;
   int refusals_ = 0;
   // The outputs that replace regular files, in the order they were created:
   // what commit_outputs() puts in place.

@@ -6,16 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "host/descriptor_sink.h"
-#include "host/output_notice.h"
 #include "host/fd_writer.h"
 #include "host/in_place_copy.h"
 #include "host/input_files.h"
+#include "host/output_notice.h"
+#include "host/output_path.h"
 #include "host/paths.h"
 #include "host/stop_signals.h"
 #include "host/temp_file.h"
@@ -27,14 +29,13 @@ namespace {
 // A new file made with these bits gets what any new file there gets: the
 // umask, or the directory's default access list, applied by the kernel.
 constexpr mode_t kNewFileMode = 0666;
+// The staging directory is the run's alone while it stands.
+constexpr mode_t kStagingMode = 0700;
 
-constexpr std::size_t kNoSlot = kNoPending;
+constexpr int kTargetFlags = O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
-// An empty temporary file in the directory dirfd, beside the target, its
-// name kept for the signal handler. -1 when none can be made.
-int sibling_temp(int dirfd, std::size_t& slot) { return make_pending_file(dirfd, slot); }
-
-void remove_sibling(std::size_t& slot) { remove_pending(slot); }
+// Staged files that exist now, in every staging directory.
+std::atomic<std::size_t> g_live_entries{0};
 
 // Extended attributes other than the security labels that every new file gets
 // anyway: ACLs and user attributes, which a renamed file would lose.
@@ -63,33 +64,148 @@ bool rename_keeps_file(int dirfd, const struct stat& st, int fd) {
   return (dir.st_mode & S_ISVTX) == 0 || me == 0 || me == st.st_uid || me == dir.st_uid;
 }
 
+FileId id_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+}  // namespace
+
+// A directory of the run's own inside a target directory, where the new
+// contents of every output there wait for the commit as files "1", "2", ...:
+// a rename puts each in place, and a signal handler can find them all.
+class Staging {
+ public:
+  // Made in the directory dir_fd (taken over); null, with dir_fd closed,
+  // where none can be made.
+  static std::shared_ptr<Staging> make(int dir_fd, const struct stat& dir) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    StopSignalBlock block;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      unsigned char random[6];
+      if (getentropy(random, sizeof random) != 0) break;
+      std::string name = ".talvo-";
+      for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+      if (mkdirat(dir_fd, name.c_str(), kStagingMode) != 0) {
+        if (errno == EEXIST) continue;
+        break;
+      }
+      int stage_fd = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      std::size_t slot = stage_fd >= 0 ? hold_staging(dir_fd, name.c_str(), stage_fd) : kNoStaging;
+      if (slot == kNoStaging) {
+        if (stage_fd >= 0) close(stage_fd);
+        unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
+        break;
+      }
+      return std::shared_ptr<Staging>(new Staging(dir_fd, stage_fd, std::move(name), slot, id_of(dir)));
+    }
+    close(dir_fd);
+    return nullptr;
+  }
+
+  ~Staging() {
+    StopSignalBlock block;
+    unlinkat(dir_fd_, name_.c_str(), AT_REMOVEDIR);
+    release_staging(slot_);
+    close(stage_fd_);
+    close(dir_fd_);
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+
+  int dir_fd() const { return dir_fd_; }
+  int stage_fd() const { return stage_fd_; }
+  const FileId& dir_id() const { return dir_id_; }
+
+  // A new, empty staged file, its number in number; -1 when none can be made.
+  int new_entry(std::uint64_t& number) {
+    StopSignalBlock block;
+    number = ++made_;
+    set_staged_count(slot_, made_);
+    char entry[24];
+    staged_entry_name(number, entry);
+    int fd = openat(stage_fd_, entry, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0) ++g_live_entries;
+    return fd;
+  }
+
+  // The staged file number is gone: renamed into place, or dropped.
+  void forget(std::uint64_t number, bool remove) {
+    if (remove) {
+      char entry[24];
+      staged_entry_name(number, entry);
+      unlinkat(stage_fd_, entry, 0);
+    }
+    --g_live_entries;
+  }
+
+ private:
+  Staging(int dir_fd, int stage_fd, std::string name, std::size_t slot, FileId dir_id)
+      : dir_fd_(dir_fd), stage_fd_(stage_fd), name_(std::move(name)), slot_(slot), dir_id_(dir_id) {}
+
+  int dir_fd_;    // the target directory (O_PATH), owned
+  int stage_fd_;  // the staging directory, owned
+  std::string name_;
+  std::size_t slot_;
+  FileId dir_id_;
+  std::uint64_t made_ = 0;
+};
+
+namespace {
+
+// The staging directory of the directory dir_fd (taken over: closed when
+// another output there made one already); null where none can be made, with
+// dir_fd still open.
+std::shared_ptr<Staging> staging_for(Replacements& started, int& dir_fd) {
+  struct stat dir;
+  if (fstat(dir_fd, &dir) != 0) return nullptr;
+  std::erase_if(started.stagings, [](const std::weak_ptr<Staging>& s) { return s.expired(); });
+  for (const std::weak_ptr<Staging>& known : started.stagings) {
+    std::shared_ptr<Staging> staging = known.lock();
+    if (staging && staging->dir_id() == id_of(dir)) {
+      close(dir_fd);
+      dir_fd = -1;
+      return staging;
+    }
+  }
+  // Tried on a copy, so that the caller keeps its descriptor where none can be made.
+  int copy = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  std::shared_ptr<Staging> staging = Staging::make(copy, dir);
+  if (!staging) return nullptr;
+  close(dir_fd);
+  dir_fd = -1;
+  started.stagings.push_back(staging);
+  return staging;
+}
+
 }  // namespace
 
 class ReplacingOutput : public Output, public DescriptorSink {
  public:
-  ReplacingOutput(Replacements& started, int data_fd, std::size_t slot, int target_fd, int dir_fd, std::string leaf,
-                  const std::string& name, OutputNotices& notices, const InputFiles* inputs)
+  // Staged in staging as entry number, or (staging null) in the unnamed file
+  // data_fd with dir_fd the target's directory.
+  ReplacingOutput(Replacements& started, std::shared_ptr<Staging> staging, std::uint64_t entry, int data_fd,
+                  int dir_fd, std::string leaf, bool is_new, LinkAtTarget link, const std::string& name,
+                  OutputNotices& notices, const InputFiles* inputs)
       : started_(&started),
+        staging_(std::move(staging)),
+        entry_(entry),
         data_fd_(data_fd),
-        slot_(slot),
-        target_fd_(target_fd),
-        is_new_(target_fd < 0),
         dir_fd_(dir_fd),
         leaf_(std::move(leaf)),
+        is_new_(is_new),
+        link_(link),
         name_(name),
         notices_(notices),
         inputs_(inputs),
-        writer_(data_fd, name, notices) {
+        writer_(std::make_unique<FdWriter>(data_fd, name, notices)) {
     started_->started.push_back(this);
     open_window();
   }
   ~ReplacingOutput() override {
-    ::close(data_fd_);
-    if (target_fd_ >= 0) ::close(target_fd_);
-    remove_sibling(slot_);
+    if (data_fd_ >= 0) ::close(data_fd_);
+    if (staging_ && !placed_) staging_->forget(entry_, true);
     // A new file made for a commit that then failed elsewhere: no output.
-    if (made_at_check_ && !placed_) unlinkat(dir_fd_, leaf_.c_str(), 0);
-    ::close(dir_fd_);
+    if (made_at_check_ && !placed_) unlinkat(dir(), leaf_.c_str(), 0);
+    if (dir_fd_ >= 0) ::close(dir_fd_);
     if (started_ != nullptr) {
       std::vector<ReplacingOutput*>& started = started_->started;
       started.erase(std::find(started.begin(), started.end(), this));
@@ -100,27 +216,33 @@ class ReplacingOutput : public Output, public DescriptorSink {
 
   void write_out(std::string_view bytes) override {
     if (closed_) return;
-    writer_.took(window_next());
-    writer_.write(bytes);
+    writer_->took(window_next());
+    writer_->write(bytes);
     open_window();
   }
 
   int sink_descriptor() override {
     if (closed_) return -1;
-    writer_.took(window_next());
-    const bool written = writer_.flush();
+    writer_->took(window_next());
+    const bool written = writer_->flush();
     open_window();
     return written ? data_fd_ : -1;
   }
 
   bool close() override {
-    if (closed_) return !writer_.failed();
+    if (closed_) return !failed_;
     closed_ = true;
-    writer_.took(window_next());
+    writer_->took(window_next());
     set_window(nullptr, nullptr);  // nothing more is written
-    // The data must be on the disk before a rename makes it the listing.
-    if (writer_.flush() && slot_ != kNoSlot && fsync(data_fd_) != 0 && errno != EINVAL) writer_.fail();
-    return !writer_.failed();
+    failed_ = !writer_->flush();
+    writer_.reset();
+    // A staged file is found again by its number; the commit syncs them all
+    // at once before any goes in place.
+    if (staging_) {
+      ::close(data_fd_);
+      data_fd_ = -1;
+    }
+    return !failed_;
   }
 
   bool closed() const { return closed_; }
@@ -128,61 +250,75 @@ class ReplacingOutput : public Output, public DescriptorSink {
   bool last() const { return last_; }
   void set_last() { last_ = true; }
   bool placed() const { return placed_; }
+  Staging* staging() const { return staging_.get(); }
+  int dir() const { return staging_ ? staging_->dir_fd() : dir_fd_; }
 
-  // Everything that can be found wrong before any file is touched; told on
-  // its notices. True when the output may go in place.
+  // Everything that can be found wrong before any file is touched, judged on
+  // a descriptor of the target as it is now; told on its notices. True when
+  // the output may go in place.
   bool check() {
-    if (writer_.failed()) return false;  // told as it happened
-    struct stat st;
-    bool read_by_run = inputs_ != nullptr && ((target_fd_ >= 0 && fstat(target_fd_, &st) == 0 && inputs_->holds(st)) ||
-                                              (fstatat(dir_fd_, leaf_.c_str(), &st, 0) == 0 && inputs_->holds(st)));
-    if (read_by_run) {
-      tell(OutputNotice::Kind::refused_input);
-      return false;
-    }
-    // A new file whose contents wait elsewhere is made now, before any old
-    // file is touched: where it cannot be (no inode left), all stay as they were.
-    if (is_new_ && slot_ == kNoSlot && target_fd_ < 0) {
-      target_fd_ = openat(dir_fd_, leaf_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          kNewFileMode);
-      if (target_fd_ < 0) return unable(errno);
-      made_at_check_ = true;
-    }
+    if (failed_) return false;  // told as it happened
     struct stat data;
-    if (fstat(data_fd_, &data) != 0) return unable(errno);
+    if (staged_stat(data) != 0) return unable(errno);
     size_ = data.st_size;
-    // Room for the copy is taken now, so that a full disk refuses it before
-    // any output goes in place; where the file system cannot reserve room,
-    // the copy writes it out first.
-    if (slot_ == kNoSlot && target_fd_ >= 0 && size_ > 0 && fallocate(target_fd_, FALLOC_FL_KEEP_SIZE, 0, size_) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
-      return unable(errno);
+    struct stat st;
+    if (fstatat(dir(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return unable(errno);
+      way_ = staging_ ? Way::rename : Way::copy;
+      if (!staging_) {
+        // A new file whose contents wait elsewhere is made now, before any
+        // old file is touched: where it cannot be (no inode left), all stay
+        // as they were.
+        int fd = openat(dir(), leaf_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                        kNewFileMode);
+        if (fd < 0) return unable(errno);
+        made_at_check_ = true;
+        struct stat made;
+        const bool known = fstat(fd, &made) == 0;
+        ::close(fd);
+        if (!known) return unable(errno);
+        target_ = id_of(made);
+      }
+      placed_id_ = staging_ ? id_of(data) : target_;
+      return true;
     }
-    return true;
+    if (S_ISLNK(st.st_mode) && link_ == LinkAtTarget::replace && staging_) {
+      way_ = Way::rename;
+      placed_id_ = id_of(data);
+      return true;
+    }
+    if (S_ISDIR(st.st_mode)) return unable(EISDIR);
+    int fd = openat(dir(), leaf_.c_str(), kTargetFlags);
+    if (fd < 0) return unable(errno);
+    const bool ok = judge(fd, data);
+    ::close(fd);
+    return ok;
   }
 
   // Puts the new contents in place: by rename when that keeps the file, else
   // by copying them into it. Told as a notice when it fails.
   bool put_in_place() {
-    if (slot_ != kNoSlot) {
-      if (renameat(dir_fd_, pending_name(slot_), dir_fd_, leaf_.c_str()) == 0) {
-        forget_pending(slot_);
-        slot_ = kNoSlot;
+    if (way_ == Way::rename) {
+      char entry[24];
+      staged_entry_name(entry_, entry);
+      if (renameat(staging_->stage_fd(), entry, dir(), leaf_.c_str()) == 0) {
+        staging_->forget(entry_, false);
         placed_ = true;
         return true;
       }
       // Refused (another user's file in a sticky directory, say): the copy
-      // in place still keeps it.
-      if (target_fd_ < 0) return unable(errno);
+      // in place still keeps it, judged anew.
+      const int error = errno;
+      if (error != EPERM && error != EACCES && error != EXDEV) return unable(error);
+      int fd = openat(dir(), leaf_.c_str(), kTargetFlags);
+      if (fd < 0) return unable(error);
+      struct stat data;
+      const bool judged = staged_stat(data) == 0 && judge(fd, data);
+      ::close(fd);
+      if (!judged) return false;
+      if (way_ != Way::copy) return unable(error);
     }
-    if (target_fd_ < 0) {
-      target_fd_ = openat(dir_fd_, leaf_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          kNewFileMode);
-      if (target_fd_ < 0) return unable(errno);
-    }
-    placed_ = copy_in_place();
-    remove_sibling(slot_);
-    return placed_;
+    return copy_into_target();
   }
 
   // Tells that this output stays as it was because another one could not go
@@ -192,11 +328,105 @@ class ReplacingOutput : public Output, public DescriptorSink {
   // Its owner is gone: nothing can commit it any more.
   void forget_owner() { started_ = nullptr; }
 
+  // The file that stands at the target's name once it is in place.
+  const FileId& placed_id() const { return placed_id_; }
+
+  // In place: its staging directory may go once no other output waits there.
+  void let_go_of_staging() {
+    if (placed_) staging_.reset();
+  }
+
  private:
-  bool copy_in_place() {
-    InPlaceCopy copy = host::copy_in_place(data_fd_, size_, target_fd_);
+  enum class Way { rename, copy };
+
+  int staged_stat(struct stat& data) const {
+    if (!staging_) return fstat(data_fd_, &data);
+    char entry[24];
+    staged_entry_name(entry_, entry);
+    return fstatat(staging_->stage_fd(), entry, &data, AT_SYMLINK_NOFOLLOW);
+  }
+
+  // Judges the existing target open on fd, the very file that a copy would
+  // write, and chooses the way it goes in place. data: the staged file.
+  bool judge(int fd, const struct stat& data) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return unable(errno);
+    if (!S_ISREG(st.st_mode)) return unable(EINVAL);
+    if (inputs_ != nullptr && inputs_->holds(st)) {
+      tell(OutputNotice::Kind::refused_input);
+      return false;
+    }
+    target_ = id_of(st);
+    if (staging_ && rename_keeps_file(dir(), st, fd) && takes_owner_of(st)) {
+      way_ = Way::rename;
+      placed_id_ = id_of(data);
+      return true;
+    }
+    way_ = Way::copy;
+    placed_id_ = target_;
+    // Written in place, a file of several links may be another user's file
+    // linked here by whoever can write the directory.
+    std::string writers = in_place_link_writers(dir(), st);
+    if (!writers.empty()) {
+      notices_.notice({.kind = OutputNotice::Kind::refused_hard_link, .name = name_, .reason = writers,
+                       .count = static_cast<std::uint64_t>(st.st_nlink)});
+      return false;
+    }
+    // Room for the copy is taken now, so that a full disk refuses it before
+    // any output goes in place; where the file system cannot reserve room,
+    // the copy writes it out first.
+    if (size_ > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size_) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+      return unable(errno);
+    }
+    return true;
+  }
+
+  // Gives the staged file the target's owner, group and mode; false where
+  // they cannot be kept (only root may give a file away).
+  bool takes_owner_of(const struct stat& st) {
+    char entry[24];
+    staged_entry_name(entry_, entry);
+    const int stage = staging_->stage_fd();
+    // Either may fail: the check below tells.
+    if (fchownat(stage, entry, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0 ||
+        fchmodat(stage, entry, st.st_mode & 07777, 0) != 0) {
+      return false;
+    }
+    struct stat made;
+    return fstatat(stage, entry, &made, AT_SYMLINK_NOFOLLOW) == 0 && made.st_uid == st.st_uid &&
+           made.st_gid == st.st_gid && (made.st_mode & 07777) == (st.st_mode & 07777);
+  }
+
+  bool copy_into_target() {
+    int target = openat(dir(), leaf_.c_str(), kTargetFlags);
+    if (target < 0) return unable(errno);
+    struct stat st;
+    // The file written is the file judged: one swapped in since is refused.
+    if (fstat(target, &st) != 0 || id_of(st) != target_) {
+      ::close(target);
+      return unable(ESTALE);
+    }
+    int data = data_fd_;
+    if (staging_) {
+      char entry[24];
+      staged_entry_name(entry_, entry);
+      data = openat(staging_->stage_fd(), entry, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (data < 0) {
+        const int error = errno;
+        ::close(target);
+        return unable(error);
+      }
+    }
+    InPlaceCopy copy = started_ != nullptr && started_->writes != nullptr
+                           ? host::copy_in_place(data, size_, target, *started_->writes)
+                           : host::copy_in_place(data, size_, target);
+    if (staging_) ::close(data);
+    ::close(target);
     switch (copy.result) {
-      case InPlaceCopy::Result::copied: return true;
+      case InPlaceCopy::Result::copied:
+        placed_ = true;
+        if (staging_) staging_->forget(entry_, true);
+        return true;
       case InPlaceCopy::Result::refused: return unable(copy.error);
       case InPlaceCopy::Result::restored: tell(OutputNotice::Kind::copy_undone, std::strerror(copy.error)); break;
       case InPlaceCopy::Result::restore_failed: {
@@ -217,24 +447,29 @@ class ReplacingOutput : public Output, public DescriptorSink {
   void tell(OutputNotice::Kind kind, std::string_view reason = {}) { notices_.notice({kind, name_, reason}); }
 
   // Small writes go straight into the writer's buffer.
-  void open_window() { set_window(writer_.free_begin(), writer_.free_end()); }
+  void open_window() { set_window(writer_->free_begin(), writer_->free_end()); }
 
-  Replacements* started_;  // the list it is kept in; null once that is gone
-  int data_fd_;            // the new contents: a file beside the target, or one without a name
-  std::size_t slot_;       // the slot of the file beside the target; kNoSlot when staged elsewhere
-  int target_fd_;          // the existing target, open for writing; -1 when it is new
-  bool is_new_;            // nothing stood there when the run began
-  bool last_ = false;      // goes in place after every other output
-  bool made_at_check_ = false;  // the new file was made by check(), to be filled in place
-  int dir_fd_;             // the directory that holds the target's name, owned
-  std::string leaf_;       // the target's name in it
+  Replacements* started_;            // the list it is kept in; null once that is gone
+  std::shared_ptr<Staging> staging_; // where the new contents wait; null when in data_fd_ alone
+  std::uint64_t entry_;              // their number in staging_
+  int data_fd_;                      // the new contents while written; kept only without staging_
+  int dir_fd_;                       // the target's directory without staging_ (owned), else -1
+  std::string leaf_;                 // the target's name in it
+  bool is_new_;                      // nothing stood there when the run began
+  LinkAtTarget link_;
+  bool last_ = false;                // goes in place after every other output
+  bool made_at_check_ = false;       // the new file was made by check(), to be filled in place
   std::string name_;
   OutputNotices& notices_;
   const InputFiles* inputs_;
-  FdWriter writer_;
+  std::unique_ptr<FdWriter> writer_;  // while it is written
   bool closed_ = false;
+  bool failed_ = false;
   bool placed_ = false;
   off_t size_ = 0;
+  Way way_ = Way::rename;
+  FileId target_{};     // the target judged for a copy in place
+  FileId placed_id_{};  // what stands at its name once in place
 };
 
 Replacements::~Replacements() {
@@ -242,49 +477,44 @@ Replacements::~Replacements() {
 }
 
 std::unique_ptr<Output> start_replacement(Replacements& started, int dir_fd, const std::string& leaf,
-                                          const std::string& name, OutputNotices& notices, const InputFiles* inputs) {
+                                          const std::string& name, OutputNotices& notices, const InputFiles* inputs,
+                                          LinkAtTarget link) {
   // An existing file must take writes now: one that may not be written is
   // refused at once, as it would be if it were opened in place.
-  int target_fd = -1;
+  bool exists = false;
   struct stat st;
   if (fstatat(dir_fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    target_fd = openat(dir_fd, leaf.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (target_fd < 0 || fstat(target_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool replaced_link = S_ISLNK(st.st_mode) && link == LinkAtTarget::replace;
+    if (!replaced_link) {
+      int target_fd = openat(dir_fd, leaf.c_str(), kTargetFlags);
+      const bool regular = target_fd >= 0 && fstat(target_fd, &st) == 0 && S_ISREG(st.st_mode);
       if (target_fd >= 0) ::close(target_fd);
-      ::close(dir_fd);
-      return nullptr;
+      if (!regular) {
+        ::close(dir_fd);
+        return nullptr;
+      }
+      exists = true;
     }
   }
-  std::size_t slot = kNoSlot;
-  int data_fd = -1;
-  if (target_fd < 0 || rename_keeps_file(dir_fd, st, target_fd)) {
-    data_fd = sibling_temp(dir_fd, slot);
-    if (data_fd >= 0 && target_fd >= 0) {
-      // Only root may give a file away; where the owner or group cannot be
-      // kept, the file is written in place instead.
-      if (fchown(data_fd, st.st_uid, st.st_gid) != 0) {
-        // told by the check below
-      }
-      fchmod(data_fd, st.st_mode & 07777);
-      struct stat made;
-      if (fstat(data_fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
-        ::close(data_fd);
-        remove_sibling(slot);
-        data_fd = -1;
-      }
-    }
+  std::uint64_t entry = 0;
+  std::shared_ptr<Staging> staging = staging_for(started, dir_fd);
+  int data_fd = staging ? staging->new_entry(entry) : -1;
+  if (staging && data_fd < 0) {
+    if (dir_fd >= 0) ::close(dir_fd);
+    return nullptr;
   }
-  if (data_fd < 0) {
-    // Staged elsewhere. A new file must at least be possible where it goes.
-    bool possible = target_fd >= 0 || faccessat(dir_fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+  if (!staging) {
+    // Staged elsewhere. A new file must at least be possible where it goes,
+    // and a link is replaced only by a rename.
+    bool possible = exists || (link == LinkAtTarget::refuse && faccessat(dir_fd, ".", W_OK | X_OK, AT_EACCESS) == 0);
     if (possible) data_fd = unnamed_temp_file();
     if (data_fd < 0) {
-      if (target_fd >= 0) ::close(target_fd);
       ::close(dir_fd);
       return nullptr;
     }
   }
-  return std::make_unique<ReplacingOutput>(started, data_fd, slot, target_fd, dir_fd, leaf, name, notices, inputs);
+  return std::make_unique<ReplacingOutput>(started, std::move(staging), entry, data_fd, dir_fd, leaf, !exists, link,
+                                           name, notices, inputs);
 }
 
 std::unique_ptr<Output> start_replacement(Replacements& started, const std::string& target, const std::string& name,
@@ -294,6 +524,52 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
   if (dir_fd < 0) return nullptr;
   return start_replacement(started, dir_fd, target.substr(dir.size()), name, notices, inputs);
 }
+
+namespace {
+
+// Each distinct directory of outputs, once: where the staged files wait, or
+// where the outputs stand.
+template <typename DirOf>
+std::vector<int> distinct_dirs(const std::vector<ReplacingOutput*>& outputs, DirOf dir_of) {
+  std::vector<int> dirs;
+  std::vector<FileId> seen;
+  for (ReplacingOutput* output : outputs) {
+    const int fd = dir_of(*output);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) continue;
+    if (std::find(seen.begin(), seen.end(), id_of(st)) != seen.end()) continue;
+    seen.push_back(id_of(st));
+    dirs.push_back(fd);
+  }
+  return dirs;
+}
+
+// The staged contents reach the disk before any rename makes them an output:
+// one sync for each file system that holds some.
+void sync_staged(const std::vector<ReplacingOutput*>& outputs) {
+  std::vector<dev_t> synced;
+  for (ReplacingOutput* output : outputs) {
+    if (output->staging() == nullptr) continue;
+    struct stat st;
+    const int fd = output->staging()->stage_fd();
+    if (fstat(fd, &st) != 0 || std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
+    synced.push_back(st.st_dev);
+    syncfs(fd);
+  }
+}
+
+// The renames last as long as the files: each directory that changed is
+// synced.
+void sync_directories(const std::vector<ReplacingOutput*>& placed) {
+  for (int dir : distinct_dirs(placed, [](const ReplacingOutput& o) { return o.dir(); })) {
+    int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
 
 bool commit_replacements(Replacements& started) {
   StopSignalBlock block;
@@ -315,14 +591,20 @@ bool commit_replacements(Replacements& started) {
   }
   // Then each in turn; after a failure the rest stay as they were.
   std::size_t first_left = 0;
+  std::vector<ReplacingOutput*> placed;
   if (ok) {
+    sync_staged(ready);
     for (; first_left < ready.size(); ++first_left) {
       if (!ready[first_left]->put_in_place()) {
         told[first_left] = true;
         ok = false;
         break;
       }
+      placed.push_back(ready[first_left]);
+      started.placed.insert(ready[first_left]->placed_id());
     }
+    sync_directories(placed);
+    for (ReplacingOutput* output : placed) output->let_go_of_staging();
     if (ok) return true;
   }
   for (std::size_t i = first_left; i < ready.size(); ++i) {
@@ -335,6 +617,6 @@ void put_last(Output& output) {
   if (auto* replacing = dynamic_cast<ReplacingOutput*>(&output)) replacing->set_last();
 }
 
-std::size_t pending_replacements() { return pending_count(); }
+std::size_t pending_replacements() { return g_live_entries.load(); }
 
 }  // namespace talvo::host

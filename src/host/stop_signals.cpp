@@ -6,25 +6,25 @@
 #include <array>
 #include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <cerrno>
-#include <string>
 
 namespace talvo::host {
 
 namespace {
 
-// A pending file's name, kept where a signal handler may read it: a fixed
-// buffer, and a flag that is set only once the name is complete.
-struct PendingSlot {
+// A staging directory as the handler finds it: fixed buffers, and a flag
+// that is set only once the rest is complete.
+struct StagingSlot {
   volatile std::sig_atomic_t used = 0;
-  int dir = AT_FDCWD;  // the directory it is in
+  int parent = -1;
+  int stage = -1;
+  volatile std::uint64_t made = 0;
   char name[NAME_MAX + 1] = {};
 };
 
-// A run has a listing, a report and a few more outputs at most.
-std::array<PendingSlot, 16> g_slots;
+// One a directory that outputs go to, whatever their number: a run with more
+// output directories than this stages the rest under TMPDIR.
+std::array<StagingSlot, 256> g_slots;
 
 // Those whose default action ends the process without a core dump, but for
 // SIGPIPE: a pipe whose reader has gone is a failed write. SIGQUIT and
@@ -42,9 +42,15 @@ sigset_t stop_signal_set() {
   return set;
 }
 
-extern "C" void remove_pending_and_reraise(int sig) {
-  for (PendingSlot& slot : g_slots) {
-    if (slot.used) unlinkat(slot.dir, slot.name, 0);
+extern "C" void remove_staged_and_reraise(int sig) {
+  char entry[24];
+  for (StagingSlot& slot : g_slots) {
+    if (!slot.used) continue;
+    for (std::uint64_t n = 1; n <= slot.made; ++n) {
+      staged_entry_name(n, entry);
+      unlinkat(slot.stage, entry, 0);
+    }
+    unlinkat(slot.parent, slot.name, AT_REMOVEDIR);
   }
   // The signal is blocked while this runs: raised again, it ends the process
   // with its default action as soon as the handler returns.
@@ -52,7 +58,7 @@ extern "C" void remove_pending_and_reraise(int sig) {
   raise(sig);
 }
 
-// Installed once, with the first pending file.
+// Installed once, with the first staging directory.
 void install_handlers() {
   static bool installed = false;
   if (installed) return;
@@ -64,7 +70,7 @@ void install_handlers() {
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = remove_pending_and_reraise;
+    action.sa_handler = remove_staged_and_reraise;
     action.sa_mask = set;
     sigaction(sig, &action, nullptr);
   }
@@ -79,54 +85,44 @@ StopSignalBlock::StopSignalBlock() {
 
 StopSignalBlock::~StopSignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
-int make_pending_file(int dirfd, std::size_t& slot) {
-  slot = kNoPending;
+void staged_entry_name(std::uint64_t n, char* out) {
+  char digits[21];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  for (int i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+  out[count] = '\0';
+}
+
+std::size_t hold_staging(int parent_fd, const char* name, int stage_fd) {
   install_handlers();
   StopSignalBlock block;
-  std::size_t free = 0;
-  while (free < g_slots.size() && g_slots[free].used) ++free;
-  if (free == g_slots.size()) return -1;
-  PendingSlot& pending = g_slots[free];
-  // Not mkostemp: its files get mode 0600, which no default access list
-  // can widen.
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
-    if (getentropy(random, sizeof random) != 0) return -1;
-    std::string name = ".talvo-";
-    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
-    std::memcpy(pending.name, name.c_str(), name.size() + 1);
-    int fd = openat(dirfd, pending.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      pending.dir = dirfd;
-      pending.used = 1;
-      slot = free;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
+  const std::size_t length = std::strlen(name);
+  if (length > NAME_MAX) return kNoStaging;
+  for (std::size_t i = 0; i < g_slots.size(); ++i) {
+    StagingSlot& slot = g_slots[i];
+    if (slot.used) continue;
+    slot.parent = parent_fd;
+    slot.stage = stage_fd;
+    slot.made = 0;
+    std::memcpy(slot.name, name, length + 1);
+    slot.used = 1;
+    return i;
   }
-  return -1;
+  return kNoStaging;
 }
 
-const char* pending_name(std::size_t slot) { return g_slots[slot].name; }
+void set_staged_count(std::size_t slot, std::uint64_t made) {
+  StopSignalBlock block;
+  g_slots[slot].made = made;
+}
 
-void forget_pending(std::size_t slot) {
+void release_staging(std::size_t slot) {
+  if (slot == kNoStaging) return;
   StopSignalBlock block;
   g_slots[slot].used = 0;
-}
-
-void remove_pending(std::size_t& slot) {
-  if (slot == kNoPending) return;
-  StopSignalBlock block;
-  unlinkat(g_slots[slot].dir, g_slots[slot].name, 0);
-  g_slots[slot].used = 0;
-  slot = kNoPending;
-}
-
-std::size_t pending_count() {
-  std::size_t n = 0;
-  for (const PendingSlot& slot : g_slots) n += slot.used ? 1 : 0;
-  return n;
 }
 
 }  // namespace talvo::host

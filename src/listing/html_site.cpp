@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/ascii.h"
+#include "host/descriptor_sink.h"
 #include "host/spool_file.h"
 #include "listing/csp_hash.h"
 #include "listing/html_page_assets.h"
@@ -61,8 +62,26 @@ using html::append_bytes;
 using html::counted;
 using html::plural;
 
-// One page of an area, kept until the writer goes: its output is put in
-// place only with the run's other outputs.
+// A page's output as its writer sees it: the site keeps the output itself,
+// which goes in place only with the run's other outputs, and lets the
+// writer go once the page is written.
+class PageOutput final : public host::Output, public host::DescriptorSink {
+ public:
+  explicit PageOutput(host::Output& out) : out_(out) {}
+  bool close() override { return out_.close(); }
+  int sink_descriptor() override {
+    host::DescriptorSink* sink = host::descriptor_sink(out_);
+    return sink != nullptr ? sink->sink_descriptor() : -1;
+  }
+
+ protected:
+  void write_out(std::string_view bytes) override { out_.write(bytes); }
+
+ private:
+  host::Output& out_;
+};
+
+// The page being written.
 struct Page {
   PageLinks links;
   std::unique_ptr<CatalogueWriter> writer;
@@ -194,20 +213,20 @@ class SiteWriter final : public CatalogueWriter {
   // it (empty for the first).
   void open_page(const Settings& settings, const std::string& previous) {
     ++parts_;
-    page_ = nullptr;
+    page_.reset();
     std::unique_ptr<host::Output> out = open_page_(site_page_name(position_, parts_));
     if (!out) {
       failed_ = true;
       return;
     }
-    auto page = std::make_unique<Page>();
-    page->links = PageLinks{.index = std::string(kSiteIndex), .previous = previous, .next = {}, .area = position_,
+    page_ = std::make_unique<Page>();
+    page_->links = PageLinks{.index = std::string(kSiteIndex), .previous = previous, .next = {}, .area = position_,
                              .part = parts_};
-    page->totals.areas = 1;
-    page->writer = make_html_writer(std::move(out), text_, shown_, made_at_, notices_, &page->links);
-    page->writer->area_begin(settings, title_, filesbbs_);
-    page_ = page.get();
-    pages_.push_back(std::move(page));
+    page_->totals.areas = 1;
+    page_->writer =
+        make_html_writer(std::make_unique<PageOutput>(*out), text_, shown_, made_at_, notices_, &page_->links);
+    outputs_.push_back(std::move(out));
+    page_->writer->area_begin(settings, title_, filesbbs_);
   }
 
   // Ends the page being written: its area's end as the page tells it, then
@@ -222,7 +241,7 @@ class SiteWriter final : public CatalogueWriter {
     if (page_ == nullptr) return;
     page_->writer->run_end(Settings{}, page_->totals);
     if (!page_->writer->close()) failed_ = true;
-    page_ = nullptr;
+    page_.reset();
   }
 
   // files: the area's count when its end was told; null when it never was.
@@ -310,8 +329,10 @@ class SiteWriter final : public CatalogueWriter {
   std::string converted_;
   RunTotals totals_;
 
-  std::vector<std::unique_ptr<Page>> pages_;  // every page made, kept open
-  Page* page_ = nullptr;                      // the page being written; null when it could not be made
+  // Every page's output, closed but not yet in place, and the page being
+  // written (null when it could not be made).
+  std::vector<std::unique_ptr<host::Output>> outputs_;
+  std::unique_ptr<Page> page_;
 
   std::uint64_t position_ = 0;  // of the area being written, from 1
   bool in_area_ = false;

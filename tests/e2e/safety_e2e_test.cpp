@@ -526,7 +526,7 @@ TEST(Safety, ADirectoryThatCannotBeReadHidesNoFile) {
   };
   const std::vector<Case> cases = {
       {"searchable, not readable", 0711, as_user(kNobody, kNobody) + "\"$TALVO\" cfg", true},
-      {"no descriptor left to read it", 0755, "ulimit -n 7 && \"$TALVO\" cfg", false},
+      {"no descriptor left to read it", 0755, "ulimit -n 8 && \"$TALVO\" cfg", false},
   };
   std::string not_run;
   for (const Case& c : cases) {

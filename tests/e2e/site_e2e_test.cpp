@@ -147,45 +147,151 @@ TEST(Site, AMissingDirectoryEndsTheRunBeforeAnythingIsWritten) {
   dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS \"A\"\n"));
   RunResult r = run_talvo({"--html-dir", "NOPE", "cfg"}, dir.path());
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("Unable to create HTML site index NOPE/index.html\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Unable to create HTML site index NOPE/index.html: No such file or directory\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(r.err.find("Processing"), std::string::npos) << r.err;
   EXPECT_FALSE(dir.exists("OUT.TXT"));
   EXPECT_FALSE(dir.exists("NOPE"));
 }
 
-// The site's directory and its pages are reached as any output is: through
-// no symbolic link that another user owns. The run then writes nothing, and
-// the file the link points at stays as it was.
-TEST(Site, ALinkOfAnotherUserIsNotFollowed) {
+// The site's directory is reached as any output is: through no symbolic
+// link that another user owns. The run then writes nothing, and the
+// directory the link points at stays as it was.
+TEST(Site, ALinkOfAnotherUserToTheDirectoryIsNotFollowed) {
   if (!running_as_root()) GTEST_SKIP() << "needs root: links that belong to another user";
+  TempDir dir;
+  make_areas(dir, 1);
+  dir.mkdir("real");
+  dir.mkdir("pub");
+  ASSERT_EQ(chown((dir / "pub").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(symlink("../real", (dir / "pub/SITE").c_str()), 0);
+  ASSERT_EQ(lchown((dir / "pub/SITE").c_str(), kNobody, kNobody), 0);
+  dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS \"A\"\n"));
+  RunResult r = run_talvo({"--html-dir", "pub/SITE", "cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("Refusing to follow pub/SITE: a symbolic link owned by nobody"), std::string::npos) << r.err;
+  EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{});
+  EXPECT_FALSE(dir.exists("OUT.TXT"));
+  EXPECT_EQ(entries(dir / "pub"), std::vector<std::string>{"SITE"});
+}
+
+// A page, the index included, is never written through a link, whoever owns
+// it: the link is replaced by the page, and what it points at stays as it
+// was. Stale pages are looked for in the site's own directory, not where a
+// link in it leads.
+TEST(Site, ALinkWhereAPageGoesIsReplacedNotFollowed) {
   struct Case {
     std::string what;
-    std::string link;    // made in pub, owned by nobody
+    std::string link;    // in SITE
     std::string target;  // what it points at
-    std::string site;
-    int exit_code;
+    bool nobodys;        // the link belongs to nobody
   };
-  for (const Case& c : {Case{"the directory", "pub/SITE", "../real", "pub/SITE", 1},
-                        Case{"the index", "pub/index.html", "../victim.html", "pub", 1},
-                        Case{"a page", "pub/area-1.html", "../victim.html", "pub", 2}}) {
+  const std::vector<Case> cases = {
+      {"the index, to another directory's index", "index.html", "../other/index.html", false},
+      {"a page, to a file outside", "area-1.html", "../victim.html", false},
+      {"the index, another user's link", "index.html", "../victim.html", true},
+      {"a page, another user's link", "area-1.html", "../victim.html", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.nobodys && !running_as_root()) continue;
+    TempDir dir;
+    make_areas(dir, 1);
+    dir.mkdir("SITE");
+    dir.write("victim.html", "someone's own\n");
+    for (const char* page : {"index.html", "area-2.html", "area-3.html", "area-4.html", "area-5.html"}) {
+      dir.write(std::string("other/") + page, "other site's page\n");
+    }
+    dir.write("SITE/area-3.html", "stale page\n");
+    ASSERT_EQ(symlink(c.target.c_str(), (dir / ("SITE/" + c.link)).c_str()), 0);
+    if (c.nobodys) {
+      ASSERT_EQ(lchown((dir / ("SITE/" + c.link)).c_str(), kNobody, kNobody), 0);
+    }
+    dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS \"A\"\n"));
+    RunResult r = run_talvo({"--html-dir", "SITE", "cfg"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / ("SITE/" + c.link)).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link is replaced by the page";
+    EXPECT_EQ(dir.read("victim.html"), "someone's own\n");
+    for (const std::string& page : entries(dir / "other")) {
+      EXPECT_EQ(dir.read("other/" + page), "other site's page\n") << page;
+    }
+    EXPECT_EQ(entries(dir / "SITE"), (std::vector<std::string>{"area-1.html", "index.html"}));
+  }
+}
+
+// A stale page goes only when it is exactly what an earlier run wrote: a
+// regular file of one link that this run neither read nor wrote. A file of
+// the run named like a page (the listing, a feed, the report, the
+// configuration and what it includes), whatever path names it, is kept and
+// told.
+TEST(Site, OnlyAnEarlierRunsOwnStalePagesAreRemoved) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;  // before the configuration's name
+    std::string config_name;
+    std::string config;        // its lines, \n for each line end
+    std::string kept;          // in SITE, told as kept
+    std::string kept_holds;    // found in the kept file afterwards
+  };
+  const std::vector<Case> cases = {
+      {"the listing", {}, "cfg", "SITE\\area-9.html\nA/FILES.BBS \"A\"\n", "area-9.html", "F1.ZIP"},
+      {"the JSON feed", {"--json", "./SITE/area-4.html"}, "cfg", "OUT.TXT\nA/FILES.BBS \"A\"\n", "area-4.html",
+       "\"catalogue\""},
+      {"the exception report", {}, "cfg", "OUT.TXT\n/E SITE/area-3.html\nA/FILES.BBS \"A\"\n", "area-3.html",
+       "GONE.ZIP"},
+      {"the configuration", {}, "SITE/area-6.html", "OUT.TXT\nA/FILES.BBS \"A\"\n", "area-6.html", "OUT.TXT"},
+      {"an included file", {}, "cfg", "OUT.TXT\n/I SITE/area-5.html\nA/FILES.BBS \"A\"\n", "area-5.html",
+       "included text"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     make_areas(dir, 1);
-    dir.mkdir("real");
-    dir.mkdir("pub");
-    ASSERT_EQ(chown((dir / "pub").c_str(), kNobody, kNobody), 0);
-    dir.write("victim.html", "root's own\n");
-    ASSERT_EQ(symlink(c.target.c_str(), (dir / c.link).c_str()), 0);
-    ASSERT_EQ(lchown((dir / c.link).c_str(), kNobody, kNobody), 0);
-    dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS \"A\"\n"));
-    RunResult r = run_talvo({"--html-dir", c.site, "cfg"}, dir.path());
-    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    EXPECT_NE(r.err.find("a symbolic link owned by nobody"), std::string::npos) << r.err;
-    EXPECT_EQ(dir.read("victim.html"), "root's own\n");
-    EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{});
-    EXPECT_FALSE(dir.exists("OUT.TXT"));
-    std::vector<std::string> left = entries(dir / "pub");
-    EXPECT_EQ(left, std::vector<std::string>{c.link.substr(4)});
+    dir.write("A/FILES.BBS", crlf("F1.ZIP file number 1\nGONE.ZIP not there\n"));
+    dir.mkdir("SITE");
+    dir.write("SITE/area-5.html", "included text\n");
+    dir.write("SITE/area-7.html", "stale page\n");
+    dir.write(c.config_name, crlf(c.config));
+    std::vector<std::string> args = {"--html-dir", "SITE"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(c.config_name);
+    RunResult r = run_talvo(args, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(dir.exists("SITE/" + c.kept)) << r.err;
+    EXPECT_NE(dir.read("SITE/" + c.kept).find(c.kept_holds), std::string::npos);
+    EXPECT_NE(r.err.find("Keeping the old page SITE/" + c.kept + ": this run reads or writes it\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(dir.exists("SITE/area-7.html")) << "a stale page of TALVO's own goes";
+  }
+}
+
+// A stale page of more than one link, or another user's in a sticky
+// directory, is kept and told, even by root.
+TEST(Site, AStalePageOfSeveralLinksOrAnotherUsersInAStickyDirectoryIsKept) {
+  TempDir dir;
+  make_areas(dir, 1);
+  dir.mkdir("SITE");
+  dir.write("SITE/area-2.html", "linked\n");
+  ASSERT_EQ(link((dir / "SITE/area-2.html").c_str(), (dir / "kept.html").c_str()), 0);
+  const bool root = running_as_root();
+  if (root) {
+    ASSERT_EQ(chmod((dir / "SITE").c_str(), 01777), 0);
+    dir.write("SITE/area-3.html", "nobody's page\n");
+    ASSERT_EQ(chown((dir / "SITE/area-3.html").c_str(), kNobody, kNobody), 0);
+  }
+  dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS \"A\"\n"));
+  RunResult r = run_talvo({"--quiet", "--html-dir", "SITE", "cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("cfg: Keeping the old page SITE/area-2.html: it has 2 links\n"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("SITE/area-2.html"), "linked\n");
+  if (root) {
+    EXPECT_NE(r.err.find("cfg: Keeping the old page SITE/area-3.html: it belongs to nobody\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(dir.read("SITE/area-3.html"), "nobody's page\n");
   }
 }
 
@@ -214,13 +320,15 @@ TEST(Site, AStalePageThatMayNotBeRemovedIsTold) {
   EXPECT_NE(dir.read("SITE/area-1.html").find("F1.ZIP"), std::string::npos);
 }
 
-// Each page is kept, staged, until the run puts them all in place: a site
-// of more pages than the descriptors that a run starts with allow is
-// written all the same.
-TEST(Site, MorePagesThanTheSoftDescriptorLimitAllows) {
+// Each page is staged beside its place until the run puts them all in place
+// by rename, holding no descriptor once written: a site of many more pages
+// than the run may open descriptors is written all the same, each page a new
+// file where one stood before, and nothing of the staging is left.
+TEST(Site, MorePagesThanTheRunMayOpenDescriptorsGoInPlaceByRename) {
   TempDir dir;
   std::string config = "OUT.TXT\r\n";
-  for (int i = 1; i <= 150; ++i) {
+  constexpr int kAreas = 300;
+  for (int i = 1; i <= kAreas; ++i) {
     std::string area("A");
     area.append(std::to_string(i));
     dir.write(area + "/FILES.BBS", crlf("X.ZIP x\n"));
@@ -229,10 +337,66 @@ TEST(Site, MorePagesThanTheSoftDescriptorLimitAllows) {
   }
   dir.write("cfg", config);
   dir.mkdir("SITE");
-  RunResult r = run_shell("ulimit -Sn 128 && \"$TALVO\" --quiet --html-dir SITE cfg", dir.path());
+  std::vector<ino_t> before;
+  for (int i = 1; i <= kAreas; i += 37) {
+    const std::string page = "SITE/area-" + std::to_string(i) + ".html";
+    dir.write(page, "old page\n");
+    struct stat st {};
+    ASSERT_EQ(stat((dir / page).c_str(), &st), 0);
+    before.push_back(st.st_ino);
+  }
+  RunResult r = run_shell("ulimit -n 64 && \"$TALVO\" --quiet --html-dir SITE cfg", dir.path());
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(entries(dir / "SITE").size(), 151u);
-  EXPECT_TRUE(dir.exists("SITE/area-150.html"));
+  EXPECT_EQ(entries(dir / "SITE").size(), kAreas + 1u);
+  EXPECT_NE(dir.read("SITE/area-300.html").find("X.ZIP"), std::string::npos);
+  for (int i = 1, n = 0; i <= kAreas; i += 37, ++n) {
+    const std::string page = "SITE/area-" + std::to_string(i) + ".html";
+    struct stat st {};
+    ASSERT_EQ(stat((dir / page).c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before[static_cast<std::size_t>(n)]) << page << " was written in place, not renamed";
+    EXPECT_NE(dir.read(page).find("X.ZIP"), std::string::npos) << page;
+  }
+  for (const std::string& name : entries(dir.path())) EXPECT_NE(name.rfind(".talvo-", 0), 0u) << name;
+}
+
+// An empty directory name (an unset variable in a cron line) is a slip of
+// the command line; a directory that is not there, or that the user may not
+// write, is told with its reason before anything is written.
+TEST(Site, ADirectoryThatCannotServeEndsTheRunWithItsReason) {
+  struct Case {
+    std::string what;
+    std::string command;  // after "$TALVO"
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"an empty name", " --html-dir '' cfg",
+       "talvo: --html-dir wants a directory, not an empty name\nTry 'talvo --help' for more information.\n"},
+      {"no such directory", " --html-dir NOPE cfg",
+       "Unable to create HTML site index NOPE/index.html: No such file or directory"},
+      {"a file, not a directory", " --html-dir cfg cfg", "Unable to create HTML site index cfg/index.html: Not a directory"},
+      {"a directory the user may not write", " --html-dir RO cfg",
+       "Unable to create HTML site index RO/index.html: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool as_nobody = c.what.find("may not write") != std::string::npos;
+    if (as_nobody && !running_as_root()) continue;
+    TempDir dir;
+    make_areas(dir, 1);
+    dir.mkdir("RO");
+    dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS \"A\"\n"));
+    if (as_nobody) {
+      ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(chmod((dir / "RO").c_str(), 0555), 0);
+    }
+    RunResult r = run_shell((as_nobody ? kAsNobody : std::string()) + "\"$TALVO\"" + c.command, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Processing"), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("OUT.TXT"));
+    EXPECT_FALSE(dir.exists("index.html"));
+    EXPECT_EQ(entries(dir / "RO"), std::vector<std::string>{});
+  }
 }
 
 // --check judges the site's index and each page as a run would make them,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/in_place_copy.h"
 #include "support/e2e.h"
 #include "support/console_notices.h"
 #include "support/memory_file_system.h"
@@ -267,6 +268,83 @@ TEST(ReplacingOutput, SignalRemovesThePendingFile) {
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"OUT.TXT"});
     EXPECT_EQ(dir.read("OUT.TXT"), "old listing");
+  }
+}
+
+// A copy in place that raises a stop signal halfway: the signal is held
+// off until every output of the commit is in place, then ends the run by
+// that signal, with nothing of the staging left behind.
+TEST(ReplacingOutput, AStopSignalDuringTheCommitTakesEffectOnceAllIsInPlace) {
+  struct SignallingWrites : host::TargetWrites {
+    ssize_t pwrite(int fd, const void* data, std::size_t size, off_t at) override {
+      raise(SIGTERM);
+      return host::TargetWrites::pwrite(fd, data, size, at);
+    }
+  };
+  struct sigaction now;
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
+  if (now.sa_handler == SIG_IGN) GTEST_SKIP() << "SIGTERM was ignored when the tests started";
+  TempDir dir;
+  dir.write("LINKED.TXT", "old linked");
+  // A file of two links of the directory's owner goes in place by a copy.
+  ASSERT_EQ(link((dir / "LINKED.TXT").c_str(), (dir / "SECOND.TXT").c_str()), 0);
+  dir.write("LATER.TXT", "old later");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    MemoryConsole console;
+    testing::ConsoleNotices notices{console};
+    host::Replacements started;
+    SignallingWrites writes;
+    started.writes = &writes;
+    std::unique_ptr<host::Output> linked = host::start_replacement(started, dir / "LINKED.TXT", "LINKED.TXT", notices);
+    std::unique_ptr<host::Output> later = host::start_replacement(started, dir / "LATER.TXT", "LATER.TXT", notices);
+    if (!linked || !later) _exit(3);
+    linked->write("new linked");
+    later->write("new later");
+    if (!linked->close() || !later->close()) _exit(4);
+    host::commit_replacements(started);
+    _exit(5);  // not reached: the signal ends the child once the commit is done
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(dir.read("LINKED.TXT"), "new linked");
+  EXPECT_EQ(dir.read("SECOND.TXT"), "new linked");
+  EXPECT_EQ(dir.read("LATER.TXT"), "new later");
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"LATER.TXT", "LINKED.TXT", "SECOND.TXT"}));
+}
+
+// The file that a copy in place writes is judged on the descriptor it is
+// written through, at the commit: a hard link to another user's file put in
+// the target's place after the output began is refused, in a directory
+// whose owner may write it whatever its mode says.
+TEST(ReplacingOutput, AHardLinkSwappedInBeforeTheCommitIsRefused) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: files of other users";
+  for (mode_t mode : {0755, 0555}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    dir.mkdir("pub");
+    dir.write("pub/OUT.TXT", "nobody's listing");
+    ASSERT_EQ(chown((dir / "pub/OUT.TXT").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((dir / "pub").c_str(), 65534, 65534), 0);
+    dir.write("victim", "root's own");
+    MemoryConsole console;
+    testing::ConsoleNotices notices{console};
+    host::Replacements started;
+    std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "pub/OUT.TXT", "OUT.TXT", notices);
+    ASSERT_TRUE(out);
+    out->write("new listing");
+    ASSERT_TRUE(out->close());
+    // What the directory's owner can do at any time.
+    ASSERT_EQ(unlink((dir / "pub/OUT.TXT").c_str()), 0);
+    ASSERT_EQ(link((dir / "victim").c_str(), (dir / "pub/OUT.TXT").c_str()), 0);
+    ASSERT_EQ(chmod((dir / "pub").c_str(), mode), 0);
+    EXPECT_FALSE(host::commit_replacements(started));
+    EXPECT_EQ(console.text(),
+              "Refusing to write OUT.TXT in place: a file of 2 links in a directory that nobody can write\n");
+    EXPECT_EQ(dir.read("victim"), "root's own");
   }
 }
 
