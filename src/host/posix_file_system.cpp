@@ -473,6 +473,9 @@ class PosixSite final : public SiteDirectory {
     int fd = openat(dir_.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* listing = fd >= 0 ? fdopendir(fd) : nullptr;
     if (listing == nullptr) {
+      // Old pages may be there, unseen: told, never passed over in silence.
+      const std::string unseen = shown_dir + "area-*.html";
+      notices.notice({.kind = OutputNotice::Kind::not_removed, .name = unseen, .reason = std::strerror(errno)});
       if (fd >= 0) close(fd);
       return false;
     }

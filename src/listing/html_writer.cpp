@@ -208,15 +208,16 @@ class HtmlWriter final : public CatalogueWriter {
     if (closed_) return !failed_;
     closed_ = true;
     finish();
-    spool_pending();
+    if (body_) spool_pending();
     if (failed_) {
       out_->close();
       return false;
     }
     write_page();
-    // A site keeps its pages until they go in place: not their spools.
     body_.reset();
     contents_.reset();
+    std::string().swap(pending_);
+    std::string().swap(contents_pending_);
     bool copied = out_->close();
     return copied && !failed_;
   }
@@ -243,12 +244,12 @@ class HtmlWriter final : public CatalogueWriter {
     }
   }
 
-  // Takes what pending_ holds for the body, making the spools at the first
-  // call; it goes into the spool in pieces of an output's buffer or more,
-  // not one a row.
+  // Takes what pending_ holds for the body. A page that stays small (a
+  // site's page, most of all) is kept in memory to the end; past an
+  // output's buffer the body goes into a spool, made then, in pieces of that
+  // size or more, not one a row.
   void body() {
-    if (!body_ && !failed_) open_spools();
-    if (!body_) {
+    if (failed_) {
       pending_.clear();
     } else if (pending_.size() >= host::kOutputBuffer) {
       spool_pending();
@@ -256,6 +257,7 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
   void spool_pending() {
+    if (!body_ && !failed_) open_spools();
     if (body_) body_->write(pending_);
     pending_.clear();
   }
@@ -266,7 +268,10 @@ class HtmlWriter final : public CatalogueWriter {
     if (!contents_) {
       body_.reset();
       failed_ = true;
+      return;
     }
+    contents_->write(contents_pending_);
+    contents_pending_.clear();
   }
 
   // An area's rows go into tables of at most kRowsPerTable rows, all laid out
@@ -287,7 +292,7 @@ class HtmlWriter final : public CatalogueWriter {
   void close_table() {
     if (!table_open_) return;
     table_open_ = false;
-    if (body_) pending_.append("</tbody>\n</table></div>\n");
+    if (!failed_) pending_.append("</tbody>\n</table></div>\n");
   }
 
   // Ends what is open: nothing more comes.
@@ -300,13 +305,13 @@ class HtmlWriter final : public CatalogueWriter {
   void end_row() {
     if (!row_open_) return;
     row_open_ = false;
-    if (body_) pending_.append("</td></tr>\n"sv);
+    if (!failed_) pending_.append("</td></tr>\n"sv);
   }
 
   void end_note() {
     if (!note_open_) return;
     note_open_ = false;
-    if (body_) pending_.append(in_area_ ? "</pre></td></tr>\n" : "</pre>\n");
+    if (!failed_) pending_.append(in_area_ ? "</pre></td></tr>\n" : "</pre>\n");
   }
 
   // Ends whatever a new event does not continue.
@@ -321,14 +326,18 @@ class HtmlWriter final : public CatalogueWriter {
   void end_area(const std::uint64_t* files) {
     end_pieces();
     close_table();
-    if (body_) pending_.append("</section>\n");
+    if (!failed_) pending_.append("</section>\n");
     in_area_ = false;
     table_open_ = false;
-    if (!contents_) return;
+    if (failed_) return;
     std::string item = "<li><a href=\"#" + anchor_ + "\">" + heading_ + "</a>";
     if (files != nullptr) item.append(" <span class=\"count\">" + plural(*files, "file", "files") + "</span>");
     item.append("</li>\n");
-    contents_->write(item);
+    if (contents_) {
+      contents_->write(item);
+    } else {
+      contents_pending_.append(item);
+    }
   }
 
   void write(std::string_view bytes) { out_->write(bytes); }
@@ -402,12 +411,14 @@ class HtmlWriter final : public CatalogueWriter {
     } else if (totals_.areas > 0) {
       write("<nav aria-labelledby=\"contents\">\n<h2 id=\"contents\">Areas</h2>\n<ol>\n");
       if (contents_ && !contents_->copy_to(*out_)) failed_ = true;
+      write(contents_pending_);
       write("</ol>\n</nav>\n");
     }
     // The header's count of files, for the filter's "Showing X of Y files".
     write("<main data-files=\"" + std::to_string(totals_.files) + "\">\n");
     if (totals_.areas == 0) write("<p class=\"empty\">No areas were listed.</p>\n");
     if (body_ && !body_->copy_to(*out_)) failed_ = true;
+    write(pending_);
     write("</main>\n");
     if (links_ != nullptr) write(page_links());
     write("<footer>\n<p>Made by TALVO " TALVO_VERSION " on ");
@@ -424,6 +435,7 @@ class HtmlWriter final : public CatalogueWriter {
   std::unique_ptr<host::SpoolFile> body_;      // the areas, in order
   std::unique_ptr<host::SpoolFile> contents_;  // the table of contents' items
   std::string pending_;                        // the body's markup not yet in its spool
+  std::string contents_pending_;               // the contents' items while there is no spool
   std::string converted_;                      // the last text converted to UTF-8
 
   host::OutputNotices& notices_;  // where a spool that cannot be made is told

@@ -415,6 +415,56 @@ TEST(Site, CheckTellsTheSiteAndWritesNothing) {
   RunResult missing = run_talvo({"--check", "--html-dir", "NOPE", "cfg"}, dir.path());
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_NE(missing.err.find("warning: HTML site index NOPE/index.html"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("cfg: warning: HTML site directory NOPE cannot be used: No such file or directory\n"),
+            std::string::npos)
+      << missing.err;
+}
+
+// --check tells of a link where a page goes, which a run replaces by the
+// page, and follows it no more than the run does.
+TEST(Site, CheckTellsALinkWhereAPageGoes) {
+  TempDir dir;
+  make_areas(dir, 1);
+  dir.mkdir("SITE");
+  dir.write("victim.html", "someone's own\n");
+  ASSERT_EQ(symlink("../victim.html", (dir / "SITE/area-1.html").c_str()), 0);
+  dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS \"A\"\n"));
+  RunResult r = run_talvo({"--check", "--html-dir", "SITE", "cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("cfg: warning: HTML site page SITE/area-1.html is a symbolic link: the page takes its place\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Refusing"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("victim.html"), "someone's own\n");
+}
+
+// Where the file system takes a page's name for a file of another letter
+// case (a case-folding directory), that page is refused and nothing is put
+// in place; elsewhere such a file is no page and is left alone.
+TEST(Site, APageThatTheFileSystemTakesForAnotherCasesFileIsRefused) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: mounts a case-folding file system in a namespace of its own";
+  TempDir dir;
+  make_areas(dir, 1);
+  dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS \"A\"\n"));
+  dir.mkdir("mnt");
+  dir.write("fold.sh",
+            "truncate -s 8M fold.img && mkfs.ext4 -q -O casefold fold.img 2>/dev/null || exit 77\n"
+            "mount -o loop fold.img mnt 2>/dev/null || exit 77\n"
+            "mkdir mnt/SITE && chattr +F mnt/SITE 2>/dev/null || { umount mnt; exit 77; }\n"
+            "echo 'not a page' > mnt/SITE/AREA-1.HTML\n"
+            "\"$TALVO\" --html-dir mnt/SITE cfg; echo \"exit $?\"\n"
+            "ls mnt/SITE; cat mnt/SITE/AREA-1.HTML\n"
+            "umount mnt\n");
+  RunResult r = run_shell("PATH=$PATH:/usr/sbin:/sbin unshare -m sh fold.sh", dir.path());
+  if (r.exit_code == 77) GTEST_SKIP() << "no case-folding file system could be made here";
+  EXPECT_NE(r.out.find("exit 2\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.err.find("Refusing to replace mnt/SITE/area-1.html: this file system takes it for AREA-1.HTML, a file "
+                       "of another letter case\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("not a page\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("index.html"), std::string::npos) << "nothing is put in place: " << r.out;
+  EXPECT_FALSE(dir.exists("OUT.TXT"));
 }
 
 }  // namespace

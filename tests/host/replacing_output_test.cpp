@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,19 @@
 
 namespace talvo::testing {
 namespace {
+
+// Runs child in a process of its own, which a signal is to end: returning,
+// it exits with 99. Its wait status.
+int status_of_child(const std::function<void()>& child) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    child();
+    _exit(99);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid ? status : -1;
+}
 
 TEST(ReplacingOutput, CommitReplacesAndKeepsPermissionBits) {
   TempDir dir;
@@ -249,21 +263,16 @@ TEST(ReplacingOutput, SignalRemovesThePendingFile) {
     if (now.sa_handler == SIG_IGN) continue;  // started ignored: it stays ignored
     TempDir dir;
     dir.write("OUT.TXT", "old listing");
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const int status = status_of_child([&] {
       MemoryConsole console;
       testing::ConsoleNotices notices{console};
       host::Replacements started;
       std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", notices);
-      if (!out) _exit(3);
+      if (!out) return;
       out->line("half a listing");
       out->close();
       raise(sig);
-      _exit(4);  // not reached: the signal ends the child
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"OUT.TXT"});
@@ -289,9 +298,7 @@ TEST(ReplacingOutput, AStopSignalDuringTheCommitTakesEffectOnceAllIsInPlace) {
   // A file of two links of the directory's owner goes in place by a copy.
   ASSERT_EQ(link((dir / "LINKED.TXT").c_str(), (dir / "SECOND.TXT").c_str()), 0);
   dir.write("LATER.TXT", "old later");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const int status = status_of_child([&] {
     MemoryConsole console;
     testing::ConsoleNotices notices{console};
     host::Replacements started;
@@ -299,15 +306,11 @@ TEST(ReplacingOutput, AStopSignalDuringTheCommitTakesEffectOnceAllIsInPlace) {
     started.writes = &writes;
     std::unique_ptr<host::Output> linked = host::start_replacement(started, dir / "LINKED.TXT", "LINKED.TXT", notices);
     std::unique_ptr<host::Output> later = host::start_replacement(started, dir / "LATER.TXT", "LATER.TXT", notices);
-    if (!linked || !later) _exit(3);
+    if (!linked || !later) return;
     linked->write("new linked");
     later->write("new later");
-    if (!linked->close() || !later->close()) _exit(4);
-    host::commit_replacements(started);
-    _exit(5);  // not reached: the signal ends the child once the commit is done
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (linked->close() && later->close()) host::commit_replacements(started);
+  });
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(dir.read("LINKED.TXT"), "new linked");

@@ -508,13 +508,17 @@ TEST_F(HtmlWriterTest, AnAreaLeftOpenIsClosedAtTheEnd) {
   EXPECT_NE(page.find("<li><a href=\"#area-1-cut-short\">Cut short</a></li>"), std::string::npos);
 }
 
+// A page too large to keep in memory goes through temporary files: where
+// none can be made, the page fails; a small page needs none.
 TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
   const char* old = std::getenv("TMPDIR");
   std::string saved = old ? old : "";
   setenv("TMPDIR", "/nonexistent-talvo-dir", 1);
   area("A");
-  found("A.ZIP", 1, "a");
-  area_end(1, 1);
+  const std::string description(200, 'a');
+  constexpr int kRows = 2000;  // past the output's buffer
+  for (int i = 0; i < kRows; ++i) found("A.ZIP", 1, description);
+  area_end(kRows, kRows);
   writer->run_end(state, totals);
   EXPECT_FALSE(writer->close());
   if (old) {
@@ -525,6 +529,30 @@ TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
   EXPECT_EQ(console.text(), "Unable to write /nonexistent-talvo-dir\n");
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(page, "");
+}
+
+TEST_F(HtmlWriterTest, ASmallPageNeedsNoTemporaryFile) {
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  setenv("TMPDIR", "/nonexistent-talvo-dir", 1);
+  area("A");
+  found("A.ZIP", 1, "a");
+  area_end(1, 1);
+  writer->run_end(state, totals);
+  const bool closed = writer->close();
+  if (old) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(console.text(), "");
+  EXPECT_NE(page.find("<li><a href=\"#area-1-a\">A</a> <span class=\"count\">1 file</span></li>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<td class=\"desc\">a</td></tr>\n</tbody>\n</table></div>\n</section>\n</main>"),
+            std::string::npos)
+      << page;
 }
 
 // The title and heading: the operator's title (from the code page, escaped)
