@@ -56,11 +56,9 @@ bool has_own_attributes(int fd) {
 // as far as can be told before trying: one link, no attributes of its own,
 // and a directory that lets this user rename over it (a sticky directory lets
 // only the file's owner, the directory's owner and root).
-bool rename_keeps_file(int dirfd, const struct stat& st, int fd) {
+bool rename_keeps_file(const struct stat& dir, const struct stat& st, int fd) {
   if (st.st_nlink != 1 || has_own_attributes(fd)) return false;
-  struct stat dir;
-  if (fstat(dirfd, &dir) != 0) return false;
-  uid_t me = geteuid();
+  static const uid_t me = geteuid();
   return (dir.st_mode & S_ISVTX) == 0 || me == 0 || me == st.st_uid || me == dir.st_uid;
 }
 
@@ -94,7 +92,7 @@ class Staging {
         unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
         break;
       }
-      return std::shared_ptr<Staging>(new Staging(dir_fd, stage_fd, std::move(name), slot, id_of(dir)));
+      return std::shared_ptr<Staging>(new Staging(dir_fd, stage_fd, std::move(name), slot, dir));
     }
     close(dir_fd);
     return nullptr;
@@ -112,7 +110,10 @@ class Staging {
 
   int dir_fd() const { return dir_fd_; }
   int stage_fd() const { return stage_fd_; }
-  const FileId& dir_id() const { return dir_id_; }
+  FileId dir_id() const { return id_of(dir_); }
+  // The target directory as it was when the staging began: its owner and
+  // sticky bit say who may rename over a file in it.
+  const struct stat& dir() const { return dir_; }
 
   // A new, empty staged file, its number in number; -1 when none can be made.
   int new_entry(std::uint64_t& number) {
@@ -137,14 +138,14 @@ class Staging {
   }
 
  private:
-  Staging(int dir_fd, int stage_fd, std::string name, std::size_t slot, FileId dir_id)
-      : dir_fd_(dir_fd), stage_fd_(stage_fd), name_(std::move(name)), slot_(slot), dir_id_(dir_id) {}
+  Staging(int dir_fd, int stage_fd, std::string name, std::size_t slot, const struct stat& dir)
+      : dir_fd_(dir_fd), stage_fd_(stage_fd), name_(std::move(name)), slot_(slot), dir_(dir) {}
 
   int dir_fd_;    // the target directory (O_PATH), owned
   int stage_fd_;  // the staging directory, owned
   std::string name_;
   std::size_t slot_;
-  FileId dir_id_;
+  struct stat dir_;
   std::uint64_t made_ = 0;
 };
 
@@ -357,7 +358,7 @@ class ReplacingOutput : public Output, public DescriptorSink {
       return false;
     }
     target_ = id_of(st);
-    if (staging_ && rename_keeps_file(dir(), st, fd) && takes_owner_of(st)) {
+    if (staging_ && rename_keeps_file(staging_->dir(), st, fd) && takes_owner_of(st, data)) {
       way_ = Way::rename;
       placed_id_ = id_of(data);
       return true;
@@ -381,9 +382,12 @@ class ReplacingOutput : public Output, public DescriptorSink {
     return true;
   }
 
-  // Gives the staged file the target's owner, group and mode; false where
-  // they cannot be kept (only root may give a file away).
-  bool takes_owner_of(const struct stat& st) {
+  // Gives the staged file (now as data says) the target's owner, group and
+  // mode; false where they cannot be kept (only root may give a file away).
+  bool takes_owner_of(const struct stat& st, const struct stat& data) {
+    if (data.st_uid == st.st_uid && data.st_gid == st.st_gid && (data.st_mode & 07777) == (st.st_mode & 07777)) {
+      return true;
+    }
     char entry[24];
     staged_entry_name(entry_, entry);
     const int stage = staging_->stage_fd();
@@ -527,45 +531,46 @@ std::unique_ptr<Output> start_replacement(Replacements& started, const std::stri
 
 namespace {
 
-// Each distinct directory of outputs, once: where the staged files wait, or
-// where the outputs stand.
-template <typename DirOf>
-std::vector<int> distinct_dirs(const std::vector<ReplacingOutput*>& outputs, DirOf dir_of) {
-  std::vector<int> dirs;
-  std::vector<FileId> seen;
+// The staging directories of outputs, each once: outputs in one directory
+// share one.
+std::vector<Staging*> stagings_of(const std::vector<ReplacingOutput*>& outputs) {
+  std::vector<Staging*> stagings;
   for (ReplacingOutput* output : outputs) {
-    const int fd = dir_of(*output);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) continue;
-    if (std::find(seen.begin(), seen.end(), id_of(st)) != seen.end()) continue;
-    seen.push_back(id_of(st));
-    dirs.push_back(fd);
+    Staging* staging = output->staging();
+    if (staging != nullptr && (stagings.empty() || stagings.back() != staging) &&
+        std::find(stagings.begin(), stagings.end(), staging) == stagings.end()) {
+      stagings.push_back(staging);
+    }
   }
-  return dirs;
+  return stagings;
 }
 
 // The staged contents reach the disk before any rename makes them an output:
 // one sync for each file system that holds some.
 void sync_staged(const std::vector<ReplacingOutput*>& outputs) {
   std::vector<dev_t> synced;
-  for (ReplacingOutput* output : outputs) {
-    if (output->staging() == nullptr) continue;
-    struct stat st;
-    const int fd = output->staging()->stage_fd();
-    if (fstat(fd, &st) != 0 || std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
-    synced.push_back(st.st_dev);
-    syncfs(fd);
+  for (Staging* staging : stagings_of(outputs)) {
+    const dev_t device = staging->dir().st_dev;
+    if (std::find(synced.begin(), synced.end(), device) != synced.end()) continue;
+    synced.push_back(device);
+    syncfs(staging->stage_fd());
   }
 }
 
-// The renames last as long as the files: each directory that changed is
-// synced.
+void sync_directory(int dir_fd) {
+  int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  ::close(fd);
+}
+
+// The renames last as long as the files: each directory renamed into is
+// synced, and each that a new file was made in to be copied into. (A copy in
+// place syncs its own file.)
 void sync_directories(const std::vector<ReplacingOutput*>& placed) {
-  for (int dir : distinct_dirs(placed, [](const ReplacingOutput& o) { return o.dir(); })) {
-    int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    fsync(fd);
-    ::close(fd);
+  for (Staging* staging : stagings_of(placed)) sync_directory(staging->dir_fd());
+  for (ReplacingOutput* output : placed) {
+    if (output->staging() == nullptr && output->is_new()) sync_directory(output->dir());
   }
 }
 

@@ -98,8 +98,21 @@ std::string base64(std::string_view bytes) {
 }
 
 std::string csp_hash_source(std::string_view inline_text) {
+  // Every page of a site has the same style and script: each is hashed once.
+  struct Known {
+    std::string text;
+    std::string source;
+  };
+  static thread_local std::array<Known, 4> known;
+  static thread_local std::size_t next = 0;
+  for (const Known& k : known) {
+    if (!k.source.empty() && k.text == inline_text) return k.source;
+  }
   std::array<std::uint8_t, 32> digest = sha256(inline_text);
-  return "'sha256-" + base64(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())) + "'";
+  Known& slot = known[next++ % known.size()];
+  slot.text.assign(inline_text);
+  slot.source = "'sha256-" + base64(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())) + "'";
+  return slot.source;
 }
 
 }  // namespace talvo::listing

@@ -451,6 +451,9 @@ TEST(Safety, AFileOfSeveralLinksInADirectoryOthersCanWriteIsNotWrittenInPlace) {
   const std::string in_place = "Refusing to write lists\\ALL.TXT in place: a file of 2 links in a directory that ";
   const std::vector<Case> cases = {
       {"root's file linked into nobody's directory", kNobody, kNobody, 0755, 0, in_place + "nobody can write\n"},
+      // Its owner can make it writable again at will.
+      {"root's file linked into nobody's directory made read-only", kNobody, kNobody, 0555, 0,
+       in_place + "nobody can write\n"},
       {"root's file in a directory its group can write", 0, kShared, 0775, 0,
        in_place + "the group " + std::to_string(kShared) + " can write\n"},
       {"another user's file in a directory everyone can write", 0, 0, 01777, 1000, in_place + "any user can write\n"},
