@@ -114,19 +114,6 @@ class CheckingFileSystem : public host::FileSystem {
   Findings& findings_;
 };
 
-std::string_view what_of(OutputKind kind) {
-  switch (kind) {
-    case OutputKind::listing: return "listing";
-    case OutputKind::report: return "exception report";
-    case OutputKind::feed: return "JSON feed";
-    case OutputKind::page: return "HTML page";
-    case OutputKind::atom: return "Atom feed";
-    case OutputKind::site_index: return "HTML site index";
-    case OutputKind::site_page: return "HTML site page";
-  }
-  return {};
-}
-
 // Judges each output the run would create, and writes it into a null sink.
 class CheckingOpener : public OutputOpener {
  public:
@@ -135,7 +122,7 @@ class CheckingOpener : public OutputOpener {
   std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t line,
                                      std::string_view line_text, host::OutputNotices&) override {
     const bool report = kind == OutputKind::report;
-    Created file{line, std::string(what_of(kind)), name, std::nullopt, {}};
+    Created file{line, std::string(output_row(kind).name), name, std::nullopt, {}};
     bool failed = false;
     if (name.empty()) {
       findings_.note(line, file.what + ": the standard output");
@@ -316,8 +303,8 @@ class Checker : public OutcomeSink {
 
 }  // namespace
 
-int check(host::FileSystem& fs, host::Console& report, const std::optional<std::string>& config,
-          const CheckSettings& settings) {
+int check(host::FileSystem& fs, host::Console& report, const RunRequest& request, const CheckSettings& settings) {
+  const std::optional<std::string>& config = request.config;
   if (!config) {
     write_usage(report);
     return kExitStartFailure;
@@ -326,14 +313,6 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
   CheckingFileSystem checking(fs, findings);
   CheckingOpener opener(fs, findings);
   Checker checker(findings);
-  RunRequest request;
-  request.config = config;
-  request.json = settings.json;
-  request.html = settings.html;
-  request.atom = settings.atom;
-  request.html_dir = settings.html_dir;
-  request.codepage = settings.codepage;
-  request.settings.utf8_text = settings.codepage.is_utf8();
   Run run(checking, request, checker, opener);
   carry_out(run);
 

@@ -22,16 +22,6 @@ std::string_view switch_label(char keyword) {
   }
 }
 
-std::string_view output_name(OutputKind output) {
-  switch (output) {
-    case OutputKind::feed: return "JSON feed";
-    case OutputKind::atom: return "Atom feed";
-    case OutputKind::site_index: return "HTML site index";
-    case OutputKind::site_page: return "HTML site page";
-    default: return "HTML page";
-  }
-}
-
 std::string banner(const listing::RunTotals& totals) {
   return text::join({"TALVO " TALVO_VERSION ": ", std::to_string(totals.areas), " areas, ", std::to_string(totals.files),
                      " files, ", text::total_text(totals.bytes), " bytes listed, ", std::to_string(totals.missing),
@@ -53,13 +43,13 @@ std::string failure_text(const Outcome& o) {
     case What::config_read_failed: return text::join({"Unable to read ", o.name, ": ", o.reason});
     case What::directory_unreadable: return text::join({"Unable to read directory ", o.name, ": ", o.reason});
     case What::spool_failed: return text::join({"Unable to write ", o.name, ": ", o.reason});
-    case What::report_failed: return text::join({"Unable to create exception report ", o.name});
+    case What::report_failed: return text::join({output_row(OutputKind::report).failed, o.name});
     case What::width_not_understood: return "Width parameter not understood";
     case What::description_unknown: return text::join({"Description style ", o.name, " not understood"});
     case What::name_style_unknown: return text::join({"File name style ", o.name, " not understood"});
     case What::config_unavailable: return text::join({"Configuration file ", o.name, " not available"});
-    case What::listing_failed: return text::join({"Unable to create output file ", o.name});
-    case What::output_failed: return text::join({"Unable to create ", output_name(o.output), " ", o.name});
+    case What::listing_failed: return text::join({output_row(OutputKind::listing).failed, o.name});
+    case What::output_failed: return text::join({output_row(o.output).failed, o.name});
     case What::listing_titled:
       return text::join({"Refusing to create ", o.name, ": the listing-file line (line ", std::to_string(o.line),
                          ") holds a quoted title, as an area line does"});
@@ -126,8 +116,8 @@ void ConsoleReport::take(const Outcome& o) {
     case What::listing_failed:
     case What::output_failed:
       return say({"\n", failure_text(o), "\n\n"});
-    case What::listing_created: return say({"Creating file list ", o.name, "\n"});
-    case What::output_created: return say({"Creating ", output_name(o.output), " ", o.name, "\n"});
+    case What::listing_created: return say({output_row(OutputKind::listing).created, o.name, "\n"});
+    case What::output_created: return say({output_row(o.output).created, o.name, "\n"});
     case What::host_path_parameter:
     case What::rooted_area_line:
       return say({"Line ", std::to_string(o.line), ": ", failure_text(o), "\n"});
@@ -141,7 +131,7 @@ void ConsoleReport::take(const Outcome& o) {
     case What::width_set: return say({"File width: ", std::to_string(o.value), "\n"});
     case What::width_not_understood:
       return say({failure_text(o), "\nFile width: ", std::to_string(o.value), "\n"});
-    case What::report_created: return say({"Creating exception report ", o.name, "\n"});
+    case What::report_created: return say({output_row(OutputKind::report).created, o.name, "\n"});
     case What::included: return say({"Including ", o.name, "\n"});
     case What::areafile_scan:
       return say({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});

@@ -70,15 +70,18 @@ void description_style(Run& run, std::string_view ptext) {
 }
 
 void exception_report(Run& run, std::string_view ptext) {
+  run.report_lines = true;
   run.settings.except = !run.settings.except;
   if (run.outputs.has_report()) {
     run.report({.what = What::switch_toggled, .keyword = 'E', .on = run.settings.except});
     return;
   }
-  const std::string name(text::strip(text::secondparam(ptext)));
+  // --report names the file of every /E line, but the line still makes it.
+  const std::optional<std::string>& chosen = run.request.outputs[OutputKind::report];
+  const std::string name = chosen ? *chosen : std::string(text::strip(text::secondparam(ptext)));
   std::unique_ptr<host::Output> file = run.open_output(OutputKind::report, name, true);
   const What what = file ? What::report_created : What::report_failed;
-  if (file) run.outputs.open_report(std::move(file));
+  if (file) output_row(OutputKind::report).attach(run, std::move(file));
   run.report({.what = what, .keyword = 'E', .name = name});
 }
 
@@ -130,6 +133,16 @@ void tell_trouble(Run& run, const std::string& name, const host::RecordTrouble& 
 }
 
 }  // namespace
+
+void command_line_report(Run& run) {
+  run.settings.except = true;
+  const std::string& name = *run.request.outputs[OutputKind::report];
+  std::unique_ptr<host::Output> file = run.open_output(OutputKind::report, name, false);
+  const What what = file ? What::report_created : What::report_failed;
+  if (file) output_row(OutputKind::report).attach(run, std::move(file));
+  // No configuration line asks for it.
+  run.tell({.what = what, .keyword = 'E', .name = name});
+}
 
 void listareas(Run& run, std::string_view ptext) {
   const areas::Selection choice = areas::read_selection(std::string(ptext));

@@ -2,13 +2,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "driver/output_kinds.h"
 #include "host/output_notice.h"
 #include "listing/totals.h"
 
 namespace talvo::driver {
-
-// The outputs a run makes.
-enum class OutputKind { listing, report, feed, page, atom, site_index, site_page };
 
 // What happened at one step of a run.
 enum class What {

@@ -42,9 +42,11 @@ class CreatingOpener final : public OutputOpener {
       notices.notice({there(name) ? Kind::refused_list : Kind::refused_new_list, name, {}});
       return nullptr;
     }
-    if (kind == OutputKind::listing || kind == OutputKind::report) return fs_.create(name, notices);
-    // The site's index links to its pages: it goes in place after them.
-    if (kind == OutputKind::site_index) return fs_.create_raw_last(name, notices);
+    switch (output_row(kind).creation) {
+      case Creation::text: return fs_.create(name, notices);
+      case Creation::raw_last: return fs_.create_raw_last(name, notices);
+      case Creation::raw: break;
+    }
     return fs_.create_raw(name, notices);
   }
 

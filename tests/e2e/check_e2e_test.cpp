@@ -192,6 +192,35 @@ TEST(Check, ACleanConfigurationAndItsAreaFile) {
   EXPECT_FALSE(dir.exists("LISTS/ALL.TXT"));
 }
 
+// The check judges the run that its options ask for: a new-files list
+// counts only the new files, whatever other options come with it.
+TEST(Check, JudgesTheRunOfItsOptions) {
+  TempDir dir;
+  make_areas(dir);
+  dir.make_file("A/two.zip", 7, "2024-06-10 12:00");
+  dir.write("ok.cfg", crlf("ALL.TXT\nA\\FILES.BBS \"A\"\n"));
+  struct Case {
+    std::vector<std::string> options;
+    std::string area;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, "ok.cfg:2: area DIR/A/FILES.BBS: 3 entries, 1 missing\n"},
+           {{"--since", "2024-06-01"}, "ok.cfg:2: area DIR/A/FILES.BBS: 2 entries, 1 missing\n"},
+           {{"--days", "0"}, "ok.cfg:2: area DIR/A/FILES.BBS: 1 entries, 1 missing\n"},
+           {{"--full-descriptions", "--date-format", "YYYY-MM-DD", "--title", "T", "--url", "A=https://x.example/",
+             "--since", "2024-06-01"},
+            "ok.cfg:2: area DIR/A/FILES.BBS: 2 entries, 1 missing\n"},
+       }) {
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("ok.cfg");
+    RunResult r = run_talvo(args, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(with_dir_shown_as_DIR(r.err, dir.path()).find(c.area), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(dir.exists("ALL.TXT"));
+}
+
 TEST(Check, StartFailuresAreFindingsToo) {
   TempDir dir;
   dir.write("nolist.cfg", crlf("NODIR\\OUT.TXT\n/Q\n"));
