@@ -52,7 +52,6 @@ int main(int argc, char** argv) {
   // A drive whose directory is not there finds nothing; say so, and go on.
   driver::CheckSettings check_settings;
   for (const driver::DriveArgument& drive : options.drive_arguments) {
-    check_settings.mapped_drives.push_back(host::fold(drive.letter));
     std::string problem = host::directory_problem(drive.dir);
     if (problem.empty()) continue;
     ++check_settings.warnings;

@@ -11,7 +11,6 @@
 namespace talvo::driver {
 
 struct CheckSettings {
-  std::string mapped_drives;  // the drive letters that --drive maps, upper case
   std::uint64_t warnings = 0;  // warnings the command line told already
   // The host path that a name stands for on disk, letter case matched as a
   // run matches it; unset: the file system's full_path.

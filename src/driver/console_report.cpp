@@ -1,5 +1,9 @@
 #include "driver/console_report.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "host/dos_names.h"
 #include "text/decimal.h"
 #include "text/helpers.h"
 #include "text/join.h"
@@ -59,6 +63,24 @@ std::string failure_text(const Outcome& o) {
     case What::rooted_area_line: return "skipped: an area line cannot begin with \\ or .; write C:\\... instead";
     default: return {};
   }
+}
+
+std::string failure_text_with_reason(const Outcome& o) {
+  std::string text = failure_text(o);
+  if (o.error != 0) text += text::join({": ", std::strerror(o.error)});
+  return text;
+}
+
+std::string drive_hint(std::string_view line, int error, std::string_view mapped_drives) {
+  if (error != 0 && error != ENOENT && error != ENOTDIR) return {};
+  for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+    const char c = host::fold(line[at]);
+    const bool starts_word = at == 0 || line[at - 1] == ' ' || line[at - 1] == '/';
+    if (starts_word && c >= 'A' && c <= 'Z' && line[at + 1] == ':' && mapped_drives.find(c) == std::string::npos) {
+      return std::string(" (drive ") + c + ": has no --drive mapping and stands for /)";
+    }
+  }
+  return {};
 }
 
 std::string finding_text(const Outcome& o) {
@@ -143,6 +165,8 @@ void ConsoleReport::take(const Outcome& o) {
     case What::skipped_line:
     case What::area_listed:
     case What::quote_unclosed:  // for --check: the line is listed as any other line
+    case What::name_holds_tab:
+    case What::long_name_cut:
     case What::parameter_done:
       return;
     default:

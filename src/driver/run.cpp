@@ -38,7 +38,8 @@ bool open_extra_outputs(Run& run) {
     if (!name) continue;
     std::unique_ptr<host::Output> file = run.open_output(row.kind, *name, false);
     // The command line asked for it: no configuration line caused it.
-    run.tell({.what = file ? What::output_created : What::output_failed, .name = *name, .output = row.kind});
+    run.tell({.what = file ? What::output_created : What::output_failed, .name = *name, .output = row.kind,
+              .error = run.fs.last_error()});
     if (!file) return false;
     row.attach(run, std::move(file));
   }
@@ -49,7 +50,7 @@ bool open_extra_outputs(Run& run) {
     const std::string index_name = site_file(dir, listing::kSiteIndex);
     std::unique_ptr<host::Output> index = run.open_output(OutputKind::site_index, index_name, false);
     run.tell({.what = index ? What::output_created : What::output_failed, .name = index_name,
-              .output = OutputKind::site_index});
+              .output = OutputKind::site_index, .error = run.fs.last_error()});
     if (!index) return false;
     // Only a page that cannot be made is told: a site has many.
     auto open_page = [&run, &dir](const std::string& leaf) {
@@ -58,7 +59,8 @@ bool open_extra_outputs(Run& run) {
       if (page) {
         run.site_pages.insert(leaf);
       } else {
-        run.tell({.what = What::output_failed, .name = name, .output = OutputKind::site_page});
+        run.tell({.what = What::output_failed, .name = name, .output = OutputKind::site_page,
+                  .error = run.fs.last_error()});
       }
       return page;
     };
@@ -189,7 +191,7 @@ bool open_outputs(Run& run) {
   const std::optional<std::string>& output = run.request.outputs[OutputKind::listing];
   const std::string& name = output ? *output : run.listingname;
   std::unique_ptr<host::Output> file = run.open_output(OutputKind::listing, name, true);
-  run.report({.what = file ? What::listing_created : What::listing_failed, .name = name});
+  run.report({.what = file ? What::listing_created : What::listing_failed, .name = name, .error = run.fs.last_error()});
   if (!file) return false;
   output_row(OutputKind::listing).attach(run, std::move(file));
   return open_extra_outputs(run);
@@ -256,7 +258,7 @@ int carry_out(Run& run) {
   }
   if (!lines || !lines->next()) {
     if (reader && config_read_failed(run, *reader)) return kExitWriteFailure;
-    run.report({.what = What::config_unavailable, .name = config});
+    run.report({.what = What::config_unavailable, .name = config, .error = configfile ? 0 : run.fs.last_error()});
     return kExitStartFailure;
   }
   // The lines are the run's only while this function holds them: outcomes
@@ -291,7 +293,7 @@ int run(host::Console& console, host::FileSystem& fs, const RunRequest& request)
     return kExitStartFailure;
   }
   ConsoleReport report(console);
-  QuietReport quiet(console, *request.config);
+  QuietReport quiet(console, *request.config, request.mapped_drives);
   CreatingOpener opener(fs);
   Run run(fs, request, request.quiet ? static_cast<OutcomeSink&>(quiet) : report, opener);
   return carry_out(run);

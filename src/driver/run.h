@@ -28,6 +28,7 @@ struct RunRequest {
   // The outputs that the command line names (--output, --report, --json,
   // --html, --atom; --html-dir as the site's index).
   OutputNames outputs;
+  std::string mapped_drives;           // the drive letters that --drive maps, upper case
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::int64_t started = 0;           // the run's start, seconds since the epoch

@@ -137,9 +137,9 @@ TEST(ReportOption, TheLinesSwitchTheReportThatItNames) {
   RunResult retried = run_talvo({"-q", "--report", "NODIR/R.TXT", "retry.cfg"}, dir.path());
   EXPECT_EQ(retried.exit_code, 0);
   EXPECT_EQ(retried.err,
-            "retry.cfg:1: Unable to create exception report NODIR/R.TXT\n"
-            "retry.cfg:3: Unable to create exception report NODIR/R.TXT\n"
-            "retry.cfg:4: Unable to create exception report NODIR/R.TXT\n");
+            "retry.cfg:1: Unable to create exception report NODIR/R.TXT: No such file or directory\n"
+            "retry.cfg:3: Unable to create exception report NODIR/R.TXT: No such file or directory\n"
+            "retry.cfg:4: Unable to create exception report NODIR/R.TXT: No such file or directory\n");
 }
 
 TEST(OutputOptions, NamedOnceEach) {
