@@ -250,7 +250,12 @@ TEST(Site, CheckTellsTheSiteAndWritesNothing) {
   EXPECT_EQ(entries(dir / "SITE"), std::vector<std::string>{});
   RunResult missing = run_talvo({"--check", "--html-dir", "NOPE", "cfg"}, dir.path());
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_NE(missing.err.find("warning: HTML site index NOPE/index.html"), std::string::npos) << missing.err;
+  // Told once for the site, with its pages, not once a page.
+  EXPECT_NE(missing.err.find("cfg: warning: HTML site directory NOPE (" + dir.path() +
+                             "/NOPE): No such file or directory; its index and 2 pages cannot be created\n"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_EQ(missing.err.find("HTML site page"), std::string::npos) << missing.err;
 }
 
 }  // namespace
