@@ -103,8 +103,9 @@ struct OptionSpec {
   std::string_view name;
   char letter;
   bool takes_value;
+  // Null for an option that names an output: its row in the outputs' table
+  // says which.
   bool (*apply)(Options& options, const std::string& value);
-  const OutputRow* output = nullptr;  // set for an option that names an output; apply is null then
 };
 
 bool set_drive(Options& options, const std::string& value) {
@@ -252,7 +253,7 @@ const std::vector<OptionSpec>& all_options() {
   static const std::vector<OptionSpec> all = [] {
     std::vector<OptionSpec> options(std::begin(kOptions), std::end(kOptions));
     for (const OutputRow& row : output_rows()) {
-      if (!row.option.empty()) options.push_back({row.option, row.letter, true, nullptr, &row});
+      if (!row.option.empty()) options.push_back({row.option, row.letter, true, nullptr});
     }
     return options;
   }();
@@ -271,7 +272,11 @@ bool set_output(Options& options, const OutputRow& row, const std::string& value
 }
 
 bool apply(Options& options, const OptionSpec& option, const std::string& value) {
-  return option.output ? set_output(options, *option.output, value) : option.apply(options, value);
+  if (option.apply) return option.apply(options, value);
+  for (const OutputRow& row : output_rows()) {
+    if (row.option == option.name) return set_output(options, row, value);
+  }
+  return false;  // unreachable: every option without apply names an output
 }
 
 // The option that a long name (without "--") names: the one of that name, or
