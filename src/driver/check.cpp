@@ -1,5 +1,6 @@
 #include "driver/check.h"
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,7 +56,7 @@ struct Findings {
   // " (drive X: has no --drive mapping ...)" when the configuration line
   // names a drive that --drive does not map: the likeliest reason that a
   // path is not there.
-  std::string hint(std::string_view line, int error = 0) const { return drive_hint(line, error, mapped_drives); }
+  std::string hint(std::string_view line, int error) const { return drive_hint(line, error, mapped_drives); }
 
   // The host path that a name stands for on disk, letter case matched as a
   // run matches it.
@@ -137,8 +138,10 @@ class CheckingOpener : public OutputOpener {
       std::string problem = host::creation_problem(path, exists);
       if (!problem.empty()) {
         failed = true;
+        // Whatever the problem on the host, a drive left unmapped is the
+        // likeliest cause.
         findings_.warn(line, file.what + " " + name + " (" + path + ") cannot be created: " + problem +
-                                 findings_.hint(line_text));
+                                 findings_.hint(line_text, ENOENT));
       } else {
         findings_.note(line, file.what + " " + name + " would be written to " + path +
                                  (exists ? ", replacing the file there" : ", a new file"));

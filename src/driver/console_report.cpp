@@ -72,7 +72,7 @@ std::string failure_text_with_reason(const Outcome& o) {
 }
 
 std::string drive_hint(std::string_view line, int error, std::string_view mapped_drives) {
-  if (error != 0 && error != ENOENT && error != ENOTDIR) return {};
+  if (error != ENOENT && error != ENOTDIR) return {};
   for (std::size_t at = 0; at + 1 < line.size(); ++at) {
     const char c = host::fold(line[at]);
     const bool starts_word = at == 0 || line[at - 1] == ' ' || line[at - 1] == '/';

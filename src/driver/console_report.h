@@ -17,9 +17,9 @@ std::string failure_text(const Outcome& outcome);
 std::string failure_text_with_reason(const Outcome& outcome);
 
 // " (drive X: has no --drive mapping and stands for /)" when a file that
-// line_text names was not found (error: ENOENT, ENOTDIR, or 0 where the
-// reason is not known) and the line names a drive that --drive does not map
-// (mapped_drives, upper case): the likeliest reason. Empty otherwise.
+// line_text names was not found (error: ENOENT or ENOTDIR) and the line
+// names a drive that --drive does not map (mapped_drives, upper case): the
+// likeliest reason. Empty otherwise.
 std::string drive_hint(std::string_view line_text, int error, std::string_view mapped_drives);
 
 // The console's line for an input that TALVO reads but cannot use, without

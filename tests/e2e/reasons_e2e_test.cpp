@@ -20,6 +20,7 @@ void make_bbs(const TempDir& dir) {
   dir.write("a.cfg", crlf("OUT.TXT\nA\\FILES.BBS \"A\"\n"));
   dir.write("dir.cfg", crlf("OUT.TXT\nUTIL\\ \"Util\"\n/I UTIL\n"));
   dir.write("drive.cfg", crlf("C:\\TALVO-NO-SUCH-DIR\\ALL.TXT\n"));
+  dir.write("keyword.cfg", crlf("/Q C:\\TALVO-NO-SUCH-DIR\nOUT.TXT\n"));
 }
 
 TEST(Reasons, QuietAndCheckTellWhyTheConsoleKeepsItsLines) {
@@ -33,6 +34,8 @@ TEST(Reasons, QuietAndCheckTellWhyTheConsoleKeepsItsLines) {
       {"\"$TALVO\" -q drive.cfg",
        "drive.cfg:1: Unable to create output file C:\\TALVO-NO-SUCH-DIR\\ALL.TXT: No such file or directory (drive "
        "C: has no --drive mapping and stands for /)\n"},
+      // No file was looked for: no reason, and no drive to blame.
+      {"\"$TALVO\" -q -o '' keyword.cfg", "keyword.cfg:1: Parameter Q not understood\n"},
       {"\"$TALVO\" -q -o '' dir.cfg",
        "dir.cfg:2: Unable to read DIR/UTIL/: Is a directory\n"
        "dir.cfg:3: Unable to include UTIL: Is a directory\n"},
