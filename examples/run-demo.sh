@@ -1,8 +1,9 @@
 #!/bin/sh
 # Lays out the demo BBS in a fresh directory, with its files sized and dated
-# (git keeps no file dates), runs TALVO on it and prints the listing; the
-# same run writes the catalogue as a web page, a site of pages (SITE) and a
-# JSON feed, and the new files as an Atom feed.
+# (git keeps no file dates), runs TALVO on it and prints the listings,
+# turned from code page 437 into the terminal's character set; the same run
+# writes the catalogue as a web page, a site of pages (SITE) and a JSON feed,
+# and the new files as an Atom feed.
 # Usage: run-demo.sh TALVO_BINARY WORK_DIR
 set -eu
 talvo=$1
@@ -14,6 +15,14 @@ mkdir -p "$work"
 cp -R "$here/." "$work/"
 cd "$work"
 
+# A listing in code page 437, as the terminal's character set shows it
+# (characters it lacks as their nearest likeness).
+charset=$(locale charmap 2>/dev/null || echo UTF-8)
+show() {
+  echo "----- $1 -----"
+  iconv -f CP437 -t "$charset//TRANSLIT" "$1"
+}
+
 # size, date and name of every file that the demo BBS has on its disk
 while read -r size date name; do
   case "$size" in ''|'#'*) continue ;; esac
@@ -24,20 +33,17 @@ done < files.txt
 
 mkdir -p SITE
 "$talvo" --title "The Example BBS" --url bbs=bbs --html ALLFILES.HTML --html-dir SITE --json ALLFILES.JSON --atom ALLFILES.ATOM talvo.cfg
-echo "----- ALLFILES.TXT -----"
-cat ALLFILES.TXT
-echo "----- MISSING.TXT -----"
-cat MISSING.TXT
+show ALLFILES.TXT
+show MISSING.TXT
 
 # The same areas again, taken from the BBS's area file.
 "$talvo" --drive C="$work" areas.cfg
-echo "----- AREAS.TXT -----"
-cat AREAS.TXT
+show AREAS.TXT
 # The demo's files are from the 1990s, so ALLFILES.ATOM (the files of the
-# last seven days) has no entry; these are the files new since 1996-12-01.
-"$talvo" --since 1996-12-01 --url bbs=bbs --atom NEWFILES.ATOM new.cfg
-echo "----- NEWFILES.TXT -----"
-cat NEWFILES.TXT
+# last seven days) has no entry; these are the files new since 1996-12-01,
+# from the same configuration, into a listing and a report of their own.
+"$talvo" --since 1996-12-01 -o NEWFILES.TXT --report NEWMISSING.TXT --url bbs=bbs --atom NEWFILES.ATOM talvo.cfg
+show NEWFILES.TXT
 
 echo "----- the same catalogue as a web page, a site and a JSON feed, the new files as Atom feeds -----"
 echo "$work/ALLFILES.HTML"

@@ -9,47 +9,13 @@
 #include "driver/run.h"
 #include "host/code_page.h"
 #include "host/directory_problem.h"
-#include "host/local_date.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
 #include "host/start_descriptors.h"
 #include "host/stream_console.h"
 #include "listing/lookup_pool.h"
 
-namespace {
-
 using namespace talvo;
-
-// What the command line asks of a run that starts at started.
-driver::RunRequest make_request(const driver::Options& options, const host::CodePage& codepage, std::int64_t started) {
-  driver::RunRequest request;
-  request.config = options.config;
-  request.started = started;
-  request.json = options.json;
-  request.html = options.html;
-  request.atom = options.atom;
-  request.html_dir = options.html_dir;
-  if (options.since || options.days) {
-    request.settings.selectnew = true;
-    if (options.since) {
-      request.settings.since = *options.since;
-    } else {
-      request.settings.since = host::days_before(request.started, *options.days);
-    }
-  }
-  // Counted as --days counts: files of that first day on are new.
-  if (options.new_days > 0) request.new_from = host::days_before(request.started, options.new_days);
-  request.title = options.title;
-  request.settings.full_descriptions = options.full_descriptions;
-  request.settings.date_format = options.date_format;
-  request.settings.utf8_text = codepage.is_utf8();
-  request.strict = options.strict;
-  request.quiet = options.quiet;
-  request.codepage = codepage;
-  return request;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // Before anything is opened: an output may name one of these.
@@ -68,7 +34,7 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     out.write(driver::kUsageLine);
-    out.write(driver::kOptionsHelp);
+    out.write(driver::options_help());
     return driver::kExitOk;
   }
   if (options.version) {
@@ -85,7 +51,6 @@ int main(int argc, char** argv) {
   // A drive whose directory is not there finds nothing; say so, and go on.
   driver::CheckSettings check_settings;
   for (const driver::DriveArgument& drive : options.drive_arguments) {
-    check_settings.mapped_drives.push_back(host::fold(drive.letter));
     std::string problem = host::directory_problem(drive.dir);
     if (problem.empty()) continue;
     ++check_settings.warnings;
@@ -96,22 +61,14 @@ int main(int argc, char** argv) {
   // UTF-8 text goes out as it is, but for bytes that are no UTF-8.
   const bool utf8_out = options.utf8 || codepage->is_utf8();
   host::PosixFileSystem fs(options.drives, utf8_out ? codepage : std::nullopt);
+  // Names are compared as the run will meet them: drives mapped, made
+  // absolute and letter case matched to the disk.
+  auto on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
+  driver::RunRequest request =
+      driver::request_from(options, *codepage, static_cast<std::int64_t>(std::time(nullptr)), on_disk);
   if (options.check) {
-    check_settings.on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
-    check_settings.json = options.json;
-    check_settings.html = options.html;
-    check_settings.atom = options.atom;
-    check_settings.html_dir = options.html_dir;
-    check_settings.codepage = *codepage;
-    return driver::check(fs, console, options.config, check_settings);
-  }
-  driver::RunRequest request = make_request(options, *codepage, static_cast<std::int64_t>(std::time(nullptr)));
-  // DIR is compared with the files' paths as the run reaches them: drives
-  // mapped, made absolute and letter case matched to the disk alike.
-  for (const driver::Options::UrlArgument& url : options.urls) {
-    std::string dir = fs.resolve(fs.full_path(url.dir));
-    if (dir.empty() || dir.back() != '/') dir.push_back('/');
-    request.settings.download_links.push_back({std::move(dir), url.url});
+    check_settings.on_disk = on_disk;
+    return driver::check(fs, console, request, check_settings);
   }
   unsigned jobs = options.jobs ? *options.jobs : listing::default_jobs();
   std::optional<listing::LookupPool> pool;

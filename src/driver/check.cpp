@@ -1,5 +1,6 @@
 #include "driver/check.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "driver/console_report.h"
 #include "driver/run.h"
 #include "driver/run_context.h"
+#include "host/directory_problem.h"
 #include "host/dos_names.h"
 #include "host/file_checks.h"
 #include "host/output_target.h"
@@ -34,8 +36,12 @@ struct Created {
 };
 
 struct Findings {
-  Findings(host::Console& report_, std::string config_, const CheckSettings& settings_)
-      : report(report_), config(std::move(config_)), settings(settings_), warnings(settings_.warnings) {}
+  Findings(host::Console& report_, std::string config_, const CheckSettings& settings_, std::string mapped_drives_)
+      : report(report_),
+        config(std::move(config_)),
+        settings(settings_),
+        mapped_drives(std::move(mapped_drives_)),
+        warnings(settings_.warnings) {}
 
   void note(std::uint64_t at, std::string_view message) { write(at, message, false); }
   void warn(std::uint64_t at, std::string_view message) {
@@ -51,17 +57,7 @@ struct Findings {
   // " (drive X: has no --drive mapping ...)" when the configuration line
   // names a drive that --drive does not map: the likeliest reason that a
   // path is not there.
-  std::string drive_hint(std::string_view line) const {
-    for (std::size_t at = 0; at + 1 < line.size(); ++at) {
-      char c = host::fold(line[at]);
-      bool starts_word = at == 0 || line[at - 1] == ' ' || line[at - 1] == '/';
-      if (starts_word && c >= 'A' && c <= 'Z' && line[at + 1] == ':' &&
-          settings.mapped_drives.find(c) == std::string::npos) {
-        return std::string(" (drive ") + c + ": has no --drive mapping and stands for /)";
-      }
-    }
-    return {};
-  }
+  std::string hint(std::string_view line, int error) const { return drive_hint(line, error, mapped_drives); }
 
   // The host path that a name stands for on disk, letter case matched as a
   // run matches it.
@@ -72,12 +68,17 @@ struct Findings {
   host::Console& report;
   std::string config;
   const CheckSettings& settings;
+  std::string mapped_drives;  // the drive letters that --drive maps, upper case
   std::uint64_t warnings;
   std::uint64_t areas = 0;
   std::uint64_t entries = 0;
   std::uint64_t missing = 0;
   std::vector<Created> created;
   std::vector<host::FileIdentity> inputs;
+  // --html-dir names no directory: why, and the site's files (its index and
+  // pages) that could not be made there, told once at the end.
+  std::string site_problem;
+  std::uint64_t site_files = 0;
 };
 
 // The run's file system, but that every file opened for reading is
@@ -98,6 +99,7 @@ class CheckingFileSystem : public host::FileSystem {
   }
   std::string host_name(const std::string& name) override { return fs_.host_name(name); }
   std::string full_path(const std::string& name) override { return fs_.full_path(name); }
+  int last_error() const override { return fs_.last_error(); }
   std::unique_ptr<host::Output> create(const std::string&, host::OutputNotices&) override { return nullptr; }
 
  private:
@@ -115,19 +117,6 @@ class CheckingFileSystem : public host::FileSystem {
   Findings& findings_;
 };
 
-std::string_view what_of(OutputKind kind) {
-  switch (kind) {
-    case OutputKind::listing: return "listing";
-    case OutputKind::report: return "exception report";
-    case OutputKind::feed: return "JSON feed";
-    case OutputKind::page: return "HTML page";
-    case OutputKind::atom: return "Atom feed";
-    case OutputKind::site_index: return "HTML site index";
-    case OutputKind::site_page: return "HTML site page";
-  }
-  return {};
-}
-
 // Judges each output the run would create, and writes it into a null sink.
 class CheckingOpener : public OutputOpener {
  public:
@@ -136,7 +125,11 @@ class CheckingOpener : public OutputOpener {
   std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t line,
                                      std::string_view line_text, host::OutputNotices&) override {
     const bool report = kind == OutputKind::report;
-    Created file{line, std::string(what_of(kind)), name, std::nullopt, {}};
+    if ((kind == OutputKind::site_index || kind == OutputKind::site_page) && !findings_.site_problem.empty()) {
+      ++findings_.site_files;
+      return std::make_unique<NullOutput>();
+    }
+    Created file{line, std::string(output_row(kind).name), name, std::nullopt, {}};
     bool failed = false;
     if (name.empty()) {
       findings_.note(line, file.what + ": the standard output");
@@ -146,8 +139,10 @@ class CheckingOpener : public OutputOpener {
       std::string problem = host::creation_problem(path, exists);
       if (!problem.empty()) {
         failed = true;
+        // Whatever the problem on the host, a drive left unmapped is the
+        // likeliest cause.
         findings_.warn(line, file.what + " " + name + " (" + path + ") cannot be created: " + problem +
-                                 findings_.drive_hint(line_text));
+                                 findings_.hint(line_text, ENOENT));
       } else {
         findings_.note(line, file.what + " " + name + " would be written to " + path +
                                  (exists ? ", replacing the file there" : ", a new file"));
@@ -186,7 +181,8 @@ class CheckingOpener : public OutputOpener {
                                                  host::OutputNotices& notices) override {
     host::SiteOpening opening = fs_.open_site(dir, notices);
     error = 0;
-    if (opening.error != 0) {
+    // A directory that is not there is told once at the end, with its pages.
+    if (opening.error != 0 && findings_.site_problem.empty()) {
       findings_.warn(0, text::join({"HTML site directory ", dir, " cannot be used: ", std::strerror(opening.error)}));
     }
     return std::make_unique<CheckedSite>(std::move(opening.site));
@@ -196,7 +192,7 @@ class CheckingOpener : public OutputOpener {
                                           const std::string& name, host::OutputNotices& notices) override {
     auto& checked = static_cast<CheckedSite&>(site);
     const host::PageSpot spot = checked.real ? checked.real->spot_of(leaf) : host::PageSpot::free;
-    const std::string what(what_of(kind));
+    const std::string what(output_row(kind).name);
     switch (spot) {
       case host::PageSpot::link:
         findings_.warn(0, what + " " + name + " is a symbolic link: the page takes its place");
@@ -260,8 +256,7 @@ class Checker : public OutcomeSink {
     switch (o.what) {
       case What::config_unavailable:
         ++findings_.warnings;
-        findings_.report.write(text::join({findings_.config, ": warning: Configuration file ", o.name,
-                                           " not available\n"}));
+        findings_.report.write(text::join({findings_.config, ": warning: ", failure_text_with_reason(o), "\n"}));
         return;
       case What::listing_titled:
       case What::host_path_parameter:
@@ -276,7 +271,7 @@ class Checker : public OutcomeSink {
         }
         return;
       case What::area_unreadable:
-        findings_.warn(o.line, text::join({failure_text(o), findings_.drive_hint(o.line_text)}));
+        findings_.warn(o.line, failure_text_with_reason(o) + findings_.hint(o.line_text, o.error));
         return;
       case What::area_listed: return area(o);
       case What::list_names_no_file:
@@ -285,6 +280,14 @@ class Checker : public OutcomeSink {
       case What::quote_unclosed:
         findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value),
                                            ": a quoted name without its closing quote"}));
+        return;
+      case What::name_holds_tab:
+        findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value),
+                                           ": the name word holds a tab; a name ends at a blank"}));
+        return;
+      case What::long_name_cut:
+        findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value), ": ", o.listed,
+                                           " is missing, but ", o.there, " is there: /F UNIX lists long names"}));
         return;
       case What::read_failed:
       case What::directory_unreadable:
@@ -313,7 +316,7 @@ class Checker : public OutcomeSink {
       case What::include_failed:
       case What::areafile_unopened:
       case What::area_unreadable:
-        told_.push_back(failure_text(o) + findings_.drive_hint(o.line_text));
+        told_.push_back(failure_text_with_reason(o) + findings_.hint(o.line_text, o.error));
         return;
       case What::parameter_unknown:
       case What::privilege_unknown:
@@ -377,24 +380,19 @@ class Checker : public OutcomeSink {
 
 }  // namespace
 
-int check(host::FileSystem& fs, host::Console& report, const std::optional<std::string>& config,
-          const CheckSettings& settings) {
+int check(host::FileSystem& fs, host::Console& report, const RunRequest& request, const CheckSettings& settings) {
+  const std::optional<std::string>& config = request.config;
   if (!config) {
     write_usage(report);
     return kExitStartFailure;
   }
-  Findings findings(report, *config, settings);
+  Findings findings(report, *config, settings, request.mapped_drives);
+  // Each page in a missing directory would only say the same again.
+  const std::optional<std::string>& site = request.outputs[OutputKind::site_index];
+  if (site && !site->empty()) findings.site_problem = host::directory_problem(findings.on_disk(fs, *site));
   CheckingFileSystem checking(fs, findings);
   CheckingOpener opener(fs, findings);
   Checker checker(findings);
-  RunRequest request;
-  request.config = config;
-  request.json = settings.json;
-  request.html = settings.html;
-  request.atom = settings.atom;
-  request.html_dir = settings.html_dir;
-  request.codepage = settings.codepage;
-  request.settings.utf8_text = settings.codepage.is_utf8();
   Run run(checking, request, checker, opener);
   carry_out(run);
 
@@ -410,6 +408,12 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
         break;
       }
     }
+  }
+  if (findings.site_files > 0) {
+    const std::uint64_t pages = findings.site_files - 1;
+    findings.warn(0, text::join({"HTML site directory ", *site, " (", findings.on_disk(fs, *site), "): ",
+                                 findings.site_problem, "; its index and ", std::to_string(pages),
+                                 pages == 1 ? " page" : " pages", " cannot be created"}));
   }
   report.write(text::join({*config, ": ", std::to_string(findings.areas), " areas, ", std::to_string(findings.entries),
                            " entries, ", std::to_string(findings.missing), " missing, ",

@@ -1,5 +1,9 @@
 #include "driver/console_report.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "host/dos_names.h"
 #include "text/decimal.h"
 #include "text/helpers.h"
 #include "text/join.h"
@@ -19,16 +23,6 @@ std::string_view switch_label(char keyword) {
     case 'O': return "Include offline files: ";
     case 'T': return "File totals: ";
     default: return "Exception report: ";
-  }
-}
-
-std::string_view output_name(OutputKind output) {
-  switch (output) {
-    case OutputKind::feed: return "JSON feed";
-    case OutputKind::atom: return "Atom feed";
-    case OutputKind::site_index: return "HTML site index";
-    case OutputKind::site_page: return "HTML site page";
-    default: return "HTML page";
   }
 }
 
@@ -53,15 +47,14 @@ std::string failure_text(const Outcome& o) {
     case What::config_read_failed: return text::join({"Unable to read ", o.name, ": ", o.reason});
     case What::directory_unreadable: return text::join({"Unable to read directory ", o.name, ": ", o.reason});
     case What::spool_failed: return text::join({"Unable to write ", o.name, ": ", o.reason});
-    case What::report_failed: return text::join({"Unable to create exception report ", o.name});
+    case What::report_failed: return text::join({output_row(OutputKind::report).failed, o.name});
     case What::width_not_understood: return "Width parameter not understood";
     case What::description_unknown: return text::join({"Description style ", o.name, " not understood"});
     case What::name_style_unknown: return text::join({"File name style ", o.name, " not understood"});
     case What::config_unavailable: return text::join({"Configuration file ", o.name, " not available"});
-    case What::listing_failed: return text::join({"Unable to create output file ", o.name});
+    case What::listing_failed: return text::join({output_row(OutputKind::listing).failed, o.name});
     case What::output_failed:
-      return text::join({"Unable to create ", output_name(o.output), " ", o.name, o.reason.empty() ? "" : ": ",
-                         o.reason});
+      return text::join({output_row(o.output).failed, o.name, o.reason.empty() ? "" : ": ", o.reason});
     case What::listing_titled:
       return text::join({"Refusing to create ", o.name, ": the listing-file line (line ", std::to_string(o.line),
                          ") holds a quoted title, as an area line does"});
@@ -71,6 +64,24 @@ std::string failure_text(const Outcome& o) {
     case What::rooted_area_line: return "skipped: an area line cannot begin with \\ or .; write C:\\... instead";
     default: return {};
   }
+}
+
+std::string failure_text_with_reason(const Outcome& o) {
+  std::string text = failure_text(o);
+  if (o.error != 0) text += text::join({": ", std::strerror(o.error)});
+  return text;
+}
+
+std::string drive_hint(std::string_view line, int error, std::string_view mapped_drives) {
+  if (error != ENOENT && error != ENOTDIR) return {};
+  for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+    const char c = host::fold(line[at]);
+    const bool starts_word = at == 0 || line[at - 1] == ' ' || line[at - 1] == '/';
+    if (starts_word && c >= 'A' && c <= 'Z' && line[at + 1] == ':' && mapped_drives.find(c) == std::string::npos) {
+      return std::string(" (drive ") + c + ": has no --drive mapping and stands for /)";
+    }
+  }
+  return {};
 }
 
 std::string finding_text(const Outcome& o) {
@@ -132,8 +143,8 @@ void ConsoleReport::take(const Outcome& o) {
     case What::listing_failed:
     case What::output_failed:
       return say({"\n", failure_text(o), "\n\n"});
-    case What::listing_created: return say({"Creating file list ", o.name, "\n"});
-    case What::output_created: return say({"Creating ", output_name(o.output), " ", o.name, "\n"});
+    case What::listing_created: return say({output_row(OutputKind::listing).created, o.name, "\n"});
+    case What::output_created: return say({output_row(o.output).created, o.name, "\n"});
     case What::host_path_parameter:
     case What::rooted_area_line:
       return say({"Line ", std::to_string(o.line), ": ", failure_text(o), "\n"});
@@ -147,7 +158,7 @@ void ConsoleReport::take(const Outcome& o) {
     case What::width_set: return say({"File width: ", std::to_string(o.value), "\n"});
     case What::width_not_understood:
       return say({failure_text(o), "\nFile width: ", std::to_string(o.value), "\n"});
-    case What::report_created: return say({"Creating exception report ", o.name, "\n"});
+    case What::report_created: return say({output_row(OutputKind::report).created, o.name, "\n"});
     case What::included: return say({"Including ", o.name, "\n"});
     case What::areafile_scan:
       return say({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});
@@ -159,6 +170,8 @@ void ConsoleReport::take(const Outcome& o) {
     case What::skipped_line:
     case What::area_listed:
     case What::quote_unclosed:  // for --check: the line is listed as any other line
+    case What::name_holds_tab:
+    case What::long_name_cut:
     case What::parameter_done:
       return;
     default:

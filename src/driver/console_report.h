@@ -11,6 +11,17 @@ namespace talvo::driver {
 // end: "Unable to include NAME", "Parameter WORD not understood", ...
 std::string failure_text(const Outcome& outcome);
 
+// failure_text, and for a file that could not be opened or created the
+// system's reason after it ("Unable to include NAME: Permission denied"):
+// what --quiet and --check tell.
+std::string failure_text_with_reason(const Outcome& outcome);
+
+// " (drive X: has no --drive mapping and stands for /)" when a file that
+// line_text names was not found (error: ENOENT or ENOTDIR) and the line
+// names a drive that --drive does not map (mapped_drives, upper case): the
+// likeliest reason. Empty otherwise.
+std::string drive_hint(std::string_view line_text, int error, std::string_view mapped_drives);
+
 // The console's line for an input that TALVO reads but cannot use, without
 // its line end: "No line of PATH names a file". No failure.
 std::string finding_text(const Outcome& outcome);

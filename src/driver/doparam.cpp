@@ -42,7 +42,8 @@ void include(Run& run, std::string_view ptext) {
   const std::string name(ptext.front() == '/' ? text::strip(ptext.substr(1)) : text::strip(text::secondparam(ptext)));
   const char keyword = first_letter(ptext);
   std::unique_ptr<host::ByteSource> file = run.fs.open_text(name);
-  run.report({.what = file ? What::included : What::include_failed, .keyword = keyword, .name = name});
+  run.report({.what = file ? What::included : What::include_failed, .keyword = keyword, .name = name,
+              .error = run.fs.last_error()});
   if (!file) return;
   text::LineReader reader(*file, &run.request.codepage);
   std::string line;
@@ -70,16 +71,20 @@ void description_style(Run& run, std::string_view ptext) {
 }
 
 void exception_report(Run& run, std::string_view ptext) {
+  run.report_lines = true;
   run.settings.except = !run.settings.except;
   if (run.outputs.has_report()) {
     run.report({.what = What::switch_toggled, .keyword = 'E', .on = run.settings.except});
     return;
   }
-  const std::string name(text::strip(text::secondparam(ptext)));
+  // --report names the file of every /E line, but the line still makes it.
+  const std::optional<std::string>& chosen = run.request.outputs[OutputKind::report];
+  const std::string name = chosen ? *chosen : std::string(text::strip(text::secondparam(ptext)));
   std::unique_ptr<host::Output> file = run.open_output(OutputKind::report, name, true);
   const What what = file ? What::report_created : What::report_failed;
-  if (file) run.outputs.open_report(std::move(file));
-  run.report({.what = what, .keyword = 'E', .name = name});
+  const int error = run.fs.last_error();
+  if (file) output_row(OutputKind::report).attach(run, std::move(file));
+  run.report({.what = what, .keyword = 'E', .name = name, .error = error});
 }
 
 void filename_style(Run& run, std::string_view ptext) {
@@ -131,6 +136,17 @@ void tell_trouble(Run& run, const std::string& name, const host::RecordTrouble& 
 
 }  // namespace
 
+void command_line_report(Run& run) {
+  run.settings.except = true;
+  const std::string& name = *run.request.outputs[OutputKind::report];
+  std::unique_ptr<host::Output> file = run.open_output(OutputKind::report, name, false);
+  const What what = file ? What::report_created : What::report_failed;
+  const int error = run.fs.last_error();
+  if (file) output_row(OutputKind::report).attach(run, std::move(file));
+  // No configuration line asks for it.
+  run.tell({.what = what, .keyword = 'E', .name = name, .error = error});
+}
+
 void listareas(Run& run, std::string_view ptext) {
   const areas::Selection choice = areas::read_selection(std::string(ptext));
   if (!choice.level_known()) {
@@ -142,7 +158,7 @@ void listareas(Run& run, std::string_view ptext) {
 
   areas::AreaFileScan scan(choice);
   if (!scan.open(run.fs)) {
-    run.report({.what = What::areafile_unopened, .keyword = 'B', .name = choice.path});
+    run.report({.what = What::areafile_unopened, .keyword = 'B', .name = choice.path, .error = run.fs.last_error()});
     return;
   }
   // Told as the copy of a stream is made, before its areas are listed.

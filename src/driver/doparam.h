@@ -15,6 +15,10 @@ void doparam(Run& run, std::string_view line);
 // and pass its key, name and privilege tests.
 void listareas(Run& run, std::string_view ptext);
 
+// --report in a configuration without an /E line: the report is made as an
+// /E line just above the listing-file line would make it.
+void command_line_report(Run& run);
+
 // Hands the grand total to the outputs and marks it given. It gives one every
 // time it is called; the callers decide when.
 void sumitup(Run& run);

@@ -34,6 +34,7 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   outcome.name = paths.list;
   if (!source) {
     outcome.what = What::area_unreadable;
+    outcome.error = run.fs.last_error();
     run.report(outcome);
     return;
   }
@@ -50,6 +51,13 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   }
   for (std::uint64_t at : source->unclosed_quotes()) {
     run.report({.what = What::quote_unclosed, .name = paths.list, .value = static_cast<std::int64_t>(at)});
+  }
+  for (std::uint64_t at : source->names_with_tabs()) {
+    run.report({.what = What::name_holds_tab, .name = paths.list, .value = static_cast<std::int64_t>(at)});
+  }
+  for (const listing::AreaSource::LongName& cut : source->long_names_cut()) {
+    run.report({.what = What::long_name_cut, .name = paths.list, .value = static_cast<std::int64_t>(cut.line),
+                .listed = cut.listed, .there = cut.there});
   }
   if (source->read_error() != 0) {
     run.report({.what = What::read_failed, .name = paths.list, .reason = std::strerror(source->read_error())});

@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 #include "listing/download_links.h"
@@ -10,7 +11,11 @@ namespace talvo::driver {
 
 const char* const kUsageLine = "Usage: talvo [OPTION]... CONFIG\n";
 
-const char* const kOptionsHelp =
+namespace {
+
+// --help's text: the options but the outputs', then the outputs' from
+// their table, then the rest.
+constexpr std::string_view kHelpHead =
     "Create a BBS file listing from the FILES.BBS lists that the configuration\n"
     "file CONFIG names.\n"
     "\n"
@@ -38,14 +43,9 @@ const char* const kOptionsHelp =
     "                       CONFIG:LINE: message (for cron)\n"
     "      --check          read CONFIG as a run would and report what it finds\n"
     "                       as FILE:LINE: message, creating nothing; exit code 1\n"
-    "                       when there are warnings\n"
-    "      --html FILE      also write the catalogue as a web page into FILE\n"
-    "      --html-dir DIR   also write the catalogue as a site into the existing\n"
-    "                       directory DIR: index.html and a page per area and\n"
-    "                       2,000 files (area-N.html, area-N-2.html, ...)\n"
-    "      --json FILE      also write the catalogue as a JSON feed into FILE\n"
-    "      --atom FILE      also write the new files (--since, --days; else those\n"
-    "                       of the last --new-days) as an Atom feed into FILE\n"
+    "                       when there are warnings\n";
+
+constexpr std::string_view kHelpTail =
     "      --title TEXT     the page's and the feed's title (default: File\n"
     "                       catalogue), e.g. --title 'The Example BBS'\n"
     "      --url DIR=URL    link each file under the host directory DIR to URL\n"
@@ -64,6 +64,35 @@ const char* const kOptionsHelp =
     "The manual, talvo(1) ('man talvo'), tells the configuration file, its\n"
     "keywords, every console message and the exit codes.\n";
 
+// Where an option's text begins in --help.
+constexpr std::size_t kHelpColumn = 23;
+
+}  // namespace
+
+std::string options_help() {
+  std::string help(kHelpHead);
+  for (const OutputRow& row : output_rows()) {
+    if (row.option.empty()) continue;
+    std::string head = text::join(
+        {"  ", row.letter != 0 ? std::string{'-', row.letter, ','} : "   ", " --", row.option, " ", row.value});
+    // A head too long for its column stands on a line of its own.
+    if (head.size() < kHelpColumn) {
+      head.append(kHelpColumn - head.size(), ' ');
+    } else {
+      head += "\n" + std::string(kHelpColumn, ' ');
+    }
+    help += head;
+    std::string_view lines = row.help;
+    for (std::size_t end = lines.find('\n'); end != std::string_view::npos; end = lines.find('\n')) {
+      if (help.back() == '\n') help.append(kHelpColumn, ' ');
+      help += lines.substr(0, end + 1);
+      lines.remove_prefix(end + 1);
+    }
+  }
+  help += kHelpTail;
+  return help;
+}
+
 const char* const kTryHelp = "Try 'talvo --help' for more information.\n";
 
 namespace {
@@ -74,6 +103,8 @@ struct OptionSpec {
   std::string_view name;
   char letter;
   bool takes_value;
+  // Null for an option that names an output: its row in the outputs' table
+  // says which.
   bool (*apply)(Options& options, const std::string& value);
 };
 
@@ -190,31 +221,6 @@ bool set_date_format(Options& options, const std::string& value) {
   return false;
 }
 
-bool set_json(Options& options, const std::string& value) {
-  options.json = value;
-  return true;
-}
-
-bool set_html(Options& options, const std::string& value) {
-  options.html = value;
-  return true;
-}
-
-bool set_atom(Options& options, const std::string& value) {
-  options.atom = value;
-  return true;
-}
-
-bool set_html_dir(Options& options, const std::string& value) {
-  // An unset variable in a cron line gives an empty name: no directory.
-  if (value.empty()) {
-    options.error = "talvo: --html-dir wants a directory, not an empty name";
-    return false;
-  }
-  options.html_dir = value;
-  return true;
-}
-
 const OptionSpec kOptions[] = {
     {"help", 'h', false, [](Options& o, const std::string&) { return o.help = true; }},
     {"version", 0, false, [](Options& o, const std::string&) { return o.version = true; }},
@@ -230,10 +236,6 @@ const OptionSpec kOptions[] = {
     {"strict", 0, false, [](Options& o, const std::string&) { return o.strict = true; }},
     {"quiet", 'q', false, [](Options& o, const std::string&) { return o.quiet = true; }},
     {"check", 0, false, [](Options& o, const std::string&) { return o.check = true; }},
-    {"html", 0, true, set_html},
-    {"html-dir", 0, true, set_html_dir},
-    {"json", 0, true, set_json},
-    {"atom", 0, true, set_atom},
     {"since", 0, true, set_since},
     {"days", 0, true, set_days},
     {"new-days", 0, true, set_new_days},
@@ -246,13 +248,50 @@ const OptionSpec kOptions[] = {
     {"jobs", 0, true, set_jobs},
 };
 
+// The options of the table above, then those that name an output.
+const std::vector<OptionSpec>& all_options() {
+  static const std::vector<OptionSpec> all = [] {
+    std::vector<OptionSpec> options(std::begin(kOptions), std::end(kOptions));
+    for (const OutputRow& row : output_rows()) {
+      if (!row.option.empty()) options.push_back({row.option, row.letter, true, nullptr});
+    }
+    return options;
+  }();
+  return all;
+}
+
+// An output's name. Named twice, one of the two would be lost unseen.
+bool set_output(Options& options, const OutputRow& row, const std::string& value) {
+  std::optional<std::string>& name = options.outputs[row.kind];
+  // An empty name is the standard output, which no directory can be: an
+  // unset variable in a cron line, most likely.
+  if (value.empty() && row.kind == OutputKind::site_index) {
+    options.error = text::join({"talvo: --", row.option, " wants a directory, not an empty name"});
+    return false;
+  }
+  if (name) {
+    options.error = text::join({"talvo: --", row.option, " given twice ('", *name, "' and '", value, "')"});
+    return false;
+  }
+  name = value;
+  return true;
+}
+
+bool apply(Options& options, const OptionSpec& option, const std::string& value) {
+  if (option.apply) return option.apply(options, value);
+  for (const OutputRow& row : output_rows()) {
+    if (row.option == option.name) return set_output(options, row, value);
+  }
+  return false;  // unreachable: every option without apply names an output
+}
+
 // The option that a long name (without "--") names: the one of that name, or
 // the only one that begins with it. Null with options.error set otherwise.
 const OptionSpec* find_long(Options& options, std::string_view name, const std::string& arg) {
   const OptionSpec* first = nullptr;
   std::string candidates;
   int matches = 0;
-  for (const OptionSpec& option : kOptions) {
+  for (const OptionSpec& option : all_options()) {
     if (option.name == name) return &option;
     if (name.empty() || !option.name.starts_with(name)) continue;
     if (!first) first = &option;
@@ -269,7 +308,7 @@ const OptionSpec* find_long(Options& options, std::string_view name, const std::
 }
 
 const OptionSpec* find_short(char letter) {
-  for (const OptionSpec& option : kOptions) {
+  for (const OptionSpec& option : all_options()) {
     if (option.letter != 0 && option.letter == letter) return &option;
   }
   return nullptr;
@@ -310,7 +349,7 @@ Options parse_options(const std::vector<std::string>& args) {
         }
         value = args[++i];
       }
-      if (!option->apply(options, value)) return options;
+      if (!apply(options, *option, value)) return options;
     } else {
       // A cluster of short options, "-h" or "-hx".
       for (std::size_t k = 1; k < arg.size(); ++k) {
@@ -319,7 +358,21 @@ Options parse_options(const std::vector<std::string>& args) {
           options.error = std::string("talvo: invalid option -- '") + arg[k] + "'";
           return options;
         }
-        if (!option->apply(options, "")) return options;
+        if (option->takes_value) {
+          // "-oFILE", or "-o FILE".
+          std::string value;
+          if (k + 1 < arg.size()) {
+            value = arg.substr(k + 1);
+          } else if (i + 1 < args.size()) {
+            value = args[++i];
+          } else {
+            options.error = std::string("talvo: option requires an argument -- '") + arg[k] + "'";
+            return options;
+          }
+          if (!apply(options, *option, value)) return options;
+          break;
+        }
+        if (!apply(options, *option, "")) return options;
         if (options.help || options.version) return options;
       }
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/output_kinds.h"
 #include "host/dos_names.h"
 #include "host/local_date.h"
 #include "text/dates.h"
@@ -29,10 +30,9 @@ struct Options {
   text::DateFormat date_format = text::DateFormat::dd_mm_yy;  // --date-format: the listing's dates
   host::DriveMap drives;
   std::vector<DriveArgument> drive_arguments;
-  std::optional<std::string> json;  // --json FILE: the catalogue as a JSON feed
-  std::optional<std::string> html;  // --html FILE: the catalogue as a web page
-  std::optional<std::string> atom;  // --atom FILE: the new files as an Atom feed
-  std::optional<std::string> html_dir;  // --html-dir DIR: the catalogue as a site of pages
+  // --output, --report, --json, --html, --atom, --html-dir (the site's
+  // directory, under its index): the outputs' names.
+  OutputNames outputs;
   // New files only: --since YYYY-MM-DD (Year, Month, Day), or --days N.
   std::optional<host::DateTime> since;
   std::optional<std::int64_t> days;
@@ -67,7 +67,7 @@ Options parse_options(const std::vector<std::string>& args);
 // The usage line that the README and the manual show.
 extern const char* const kUsageLine;
 // The usage text's list of options, for --help.
-extern const char* const kOptionsHelp;
+std::string options_help();
 // The line that follows a command-line error.
 extern const char* const kTryHelp;
 

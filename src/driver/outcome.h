@@ -2,13 +2,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "driver/output_kinds.h"
 #include "host/output_notice.h"
 #include "listing/totals.h"
 
 namespace talvo::driver {
-
-// The outputs a run makes.
-enum class OutputKind { listing, report, feed, page, atom, site_index, site_page };
 
 // What happened at one step of a run.
 enum class What {
@@ -56,6 +54,9 @@ enum class What {
   // An input TALVO reads but cannot use; told, but no failure.
   list_names_no_file,      // name: the list's host path; it has text but not one line that names a file
   quote_unclosed,          // name: a list's host path; value: its line that opens a quoted name and does not close it
+  name_holds_tab,          // name: a list's host path; value: its line whose name word holds a tab
+  long_name_cut,           // name: a list's host path; value: its line; listed: the 8.3 name missing, there: the
+                           // long name that is in the directory (/F DOS)
 };
 
 // One step's outcome: what happened, the configuration line that caused it
@@ -79,6 +80,13 @@ struct Outcome {
   bool on = false;  // a switch's new state; see parameter_done
   listing::AreaTotals area{};
   listing::RunTotals totals{};
+  // The system's errno for a file that could not be opened or created (the
+  // console's failure line leaves it out; --quiet and --check tell it); 0: none.
+  int error = 0;
+  // A list's entry that --check tells about: the name as listed, and the
+  // one that is there.
+  std::string_view listed{};
+  std::string_view there{};
 };
 
 // True for the outcomes that count as a failure of the run (--strict).

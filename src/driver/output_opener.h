@@ -50,7 +50,11 @@ class CreatingOpener final : public OutputOpener {
       notices.notice({there(name) ? Kind::refused_list : Kind::refused_new_list, name, {}});
       return nullptr;
     }
-    if (kind == OutputKind::listing || kind == OutputKind::report) return fs_.create(name, notices);
+    switch (output_row(kind).creation) {
+      case Creation::text: return fs_.create(name, notices);
+      case Creation::raw_last: return fs_.create_raw_last(name, notices);
+      case Creation::raw: break;
+    }
     return fs_.create_raw(name, notices);
   }
   std::unique_ptr<host::SiteDirectory> open_site(const std::string& dir, int& error,
@@ -62,7 +66,7 @@ class CreatingOpener final : public OutputOpener {
   // The site's index links to its pages: it goes in place after them.
   std::unique_ptr<host::Output> open_page(host::SiteDirectory& site, OutputKind kind, const std::string& leaf,
                                           const std::string& name, host::OutputNotices& notices) override {
-    return site.create_page(leaf, name, kind == OutputKind::site_index, notices);
+    return site.create_page(leaf, name, output_row(kind).creation == Creation::raw_last, notices);
   }
 
  private:

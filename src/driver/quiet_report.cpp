@@ -11,7 +11,8 @@ void QuietReport::take(const Outcome& o) {
     // Every notice is a refusal or an output not written or not put in place.
     said = notice_text(o);
   } else if (is_failure(o.what) || is_refusal(o)) {
-    said = failure_text(o);
+    // Cron's mail is all the operator sees: the system's reason with it.
+    said = failure_text_with_reason(o) + drive_hint(o.line_text, o.error, mapped_drives_);
   } else if (o.what == What::list_names_no_file) {
     // No failure, but the operator wants to know that an area lists nothing.
     said = finding_text(o);

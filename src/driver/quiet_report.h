@@ -13,12 +13,15 @@ namespace talvo::driver {
 // "CONFIG: TEXT" when no configuration line caused it.
 class QuietReport final : public OutcomeSink {
  public:
-  QuietReport(host::Console& console, std::string config) : console_(console), config_(std::move(config)) {}
+  // mapped_drives: the drive letters that --drive maps, upper case.
+  QuietReport(host::Console& console, std::string config, std::string mapped_drives)
+      : console_(console), config_(std::move(config)), mapped_drives_(std::move(mapped_drives)) {}
   void take(const Outcome& outcome) override;
 
  private:
   host::Console& console_;
   std::string config_;
+  std::string mapped_drives_;
 };
 
 }  // namespace talvo::driver

@@ -6,13 +6,11 @@
 
 #include "driver/console_report.h"
 #include "driver/doparam.h"
+#include "driver/keywords.h"
 #include "driver/list_area.h"
 #include "driver/quiet_report.h"
 #include "driver/run_context.h"
-#include "listing/atom_writer.h"
 #include "listing/html_site.h"
-#include "listing/html_writer.h"
-#include "listing/json_writer.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
 
@@ -31,39 +29,24 @@ std::string site_file(const std::string& dir, std::string_view leaf) {
 // written byte for byte and replaced like the listing; false when one cannot
 // be created, which ends the run.
 bool open_extra_outputs(Run& run) {
-  // Text of the lists comes in the input's code page.
-  const listing::TextConversion to_utf8{[page = run.request.codepage](std::string_view text) { return page.to_utf8(text); },
-                                       run.request.codepage.keeps_ascii()};
-  listing::Presentation shown{.title = run.request.title, .listed_since = {}, .new_from = run.request.new_from};
-  if (run.request.settings.selectnew) shown.listed_since = run.request.settings.since;
-  struct Extra {
-    const std::optional<std::string>& name;
-    OutputKind kind;
-  };
-  for (const Extra& extra : {Extra{run.request.json, OutputKind::feed}, Extra{run.request.html, OutputKind::page},
-                             Extra{run.request.atom, OutputKind::atom}}) {
-    if (!extra.name) continue;
-    std::unique_ptr<host::Output> file = run.open_output(extra.kind, *extra.name, false);
+  const listing::TextConversion to_utf8 = utf8_conversion(run.request);
+  const listing::Presentation shown = presentation(run.request);
+  for (const OutputRow& row : output_rows()) {
+    // The listing and the report are made before; the site makes its own.
+    if (row.kind == OutputKind::listing || row.kind == OutputKind::report || !row.attach) continue;
+    const std::optional<std::string>& name = run.request.outputs[row.kind];
+    if (!name) continue;
+    std::unique_ptr<host::Output> file = run.open_output(row.kind, *name, false);
     // The command line asked for it: no configuration line caused it.
-    run.tell({.what = file ? What::output_created : What::output_failed, .name = *extra.name, .output = extra.kind});
+    run.tell({.what = file ? What::output_created : What::output_failed, .name = *name, .output = row.kind,
+              .error = run.fs.last_error()});
     if (!file) return false;
-    if (extra.kind == OutputKind::feed) {
-      run.outputs.add(listing::make_json_writer(std::move(file), to_utf8, shown, run.request.started));
-    } else if (extra.kind == OutputKind::atom) {
-      // New are the files listed by --since or --days, else those that the
-      // page and the feed mark new.
-      listing::AtomSettings atom;
-      if (!run.request.title.empty()) atom.title = to_utf8.to_utf8(run.request.title);
-      atom.since = run.request.settings.selectnew ? std::optional(run.request.settings.since) : run.request.new_from;
-      run.outputs.add(listing::make_atom_writer(std::move(file), to_utf8, atom, run.request.started));
-    } else {
-      run.outputs.add(listing::make_html_writer(std::move(file), to_utf8, shown, run.request.started, run));
-    }
+    row.attach(run, std::move(file));
   }
-  if (run.request.html_dir) {
-    const std::string& dir = *run.request.html_dir;
+  if (run.request.outputs[OutputKind::site_index]) {
+    const std::string& dir = *run.request.outputs[OutputKind::site_index];
     // The directory is opened once, before anything is listed: one that is
-    // not there ends the run.
+    // not there ends the run, told with its reason.
     const std::string index_name = site_file(dir, listing::kSiteIndex);
     int error = 0;
     run.site = run.opener.open_site(dir, error, run);
@@ -79,7 +62,8 @@ bool open_extra_outputs(Run& run) {
       if (page) {
         run.site_pages.insert(leaf);
       } else {
-        run.tell({.what = What::output_failed, .name = name, .output = OutputKind::site_page});
+        run.tell({.what = What::output_failed, .name = name, .output = OutputKind::site_page,
+                  .error = run.fs.last_error()});
       }
       return page;
     };
@@ -97,7 +81,7 @@ bool remove_stale_pages(Run& run) {
   auto stale = [&run](std::string_view name) {
     return listing::is_site_page_name(name) && !run.site_pages.contains(name);
   };
-  return run.site->remove_stale_pages(stale, site_file(*run.request.html_dir, ""), run);
+  return run.site->remove_stale_pages(stale, site_file(*run.request.outputs[OutputKind::site_index], ""), run);
 }
 
 void area_line(Run& run, AreasAhead& ahead) {
@@ -168,6 +152,17 @@ void write_usage(host::Console& console) {
 
 namespace {
 
+// True when a line after the current one is an /E line: then --report
+// names what that line makes, else it stands for an /E line of its own.
+bool report_line_below(ConfigLines& lines) {
+  const std::string* line = nullptr;
+  for (std::size_t i = 0; lines.peek(i, line); ++i) {
+    const std::string_view unindented_line = unindented(*line);
+    if (unindented_line.starts_with('/') && keyword_letter(unindented_line) == 'E') return true;
+  }
+  return false;
+}
+
 // First pass: parameter lines up to the line that names the listing, which
 // it leaves current; the second pass goes on with the line after it. False
 // when that line holds a quoted title: it is an area line whose listing-file
@@ -178,9 +173,14 @@ bool first_pass(Run& run, ConfigLines& lines) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() != '/') {
       run.listingname.assign(text::strip(line));
-      if (line.find('"') == std::string::npos) return true;
-      run.report({.what = What::listing_titled, .name = run.listingname});
-      return false;
+      if (line.find('"') != std::string::npos) {
+        run.report({.what = What::listing_titled, .name = run.listingname});
+        return false;
+      }
+      if (run.request.outputs[OutputKind::report] && !run.report_lines && !report_line_below(lines)) {
+        command_line_report(run);
+      }
+      return true;
     }
     doparam(run, line);
   }
@@ -190,10 +190,13 @@ bool first_pass(Run& run, ConfigLines& lines) {
 // The listing that the listing-file line names, then the extra outputs;
 // false when one cannot be created, which ends the run.
 bool open_outputs(Run& run) {
-  std::unique_ptr<host::Output> file = run.open_output(OutputKind::listing, run.listingname, true);
-  run.report({.what = file ? What::listing_created : What::listing_failed, .name = run.listingname});
+  // --output names the listing in place of the line, which still makes it.
+  const std::optional<std::string>& output = run.request.outputs[OutputKind::listing];
+  const std::string& name = output ? *output : run.listingname;
+  std::unique_ptr<host::Output> file = run.open_output(OutputKind::listing, name, true);
+  run.report({.what = file ? What::listing_created : What::listing_failed, .name = name, .error = run.fs.last_error()});
   if (!file) return false;
-  run.outputs.open_listing(std::move(file));
+  output_row(OutputKind::listing).attach(run, std::move(file));
   return open_extra_outputs(run);
 }
 
@@ -231,7 +234,7 @@ bool finish_outputs(Run& run) {
   if (written) written = run.fs.commit_outputs();
   // After the new pages and their index are in place: a visitor never
   // follows a link to a page that is gone.
-  if (written && run.request.html_dir && !remove_stale_pages(run)) written = false;
+  if (written && run.request.outputs[OutputKind::site_index] && !remove_stale_pages(run)) written = false;
   return written;
 }
 
@@ -258,7 +261,7 @@ int carry_out(Run& run) {
   }
   if (!lines || !lines->next()) {
     if (reader && config_read_failed(run, *reader)) return kExitWriteFailure;
-    run.report({.what = What::config_unavailable, .name = config});
+    run.report({.what = What::config_unavailable, .name = config, .error = configfile ? 0 : run.fs.last_error()});
     return kExitStartFailure;
   }
   // The lines are the run's only while this function holds them: outcomes
@@ -294,7 +297,7 @@ int run(host::Console& console, host::FileSystem& fs, const RunRequest& request)
     return kExitStartFailure;
   }
   ConsoleReport report(console);
-  QuietReport quiet(console, *request.config);
+  QuietReport quiet(console, *request.config, request.mapped_drives);
   CreatingOpener opener(fs);
   Run run(fs, request, request.quiet ? static_cast<OutcomeSink&>(quiet) : report, opener);
   return carry_out(run);

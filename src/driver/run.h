@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "driver/options.h"
+#include "driver/output_kinds.h"
 #include "host/code_page.h"
 #include "host/console.h"
 #include "host/file_system.h"
@@ -22,10 +25,10 @@ inline constexpr int kExitStrictFailure = 3;  // --strict, and the run reported 
 // What the command line asks of a run, handed down from main.
 struct RunRequest {
   std::optional<std::string> config;  // the configuration file; none: the usage text
-  std::optional<std::string> json;    // --json: the feed
-  std::optional<std::string> html;    // --html: the page
-  std::optional<std::string> atom;    // --atom: the Atom feed of new files
-  std::optional<std::string> html_dir;  // --html-dir: the site's directory
+  // The outputs that the command line names (--output, --report, --json,
+  // --html, --atom; --html-dir as the site's index).
+  OutputNames outputs;
+  std::string mapped_drives;           // the drive letters that --drive maps, upper case
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::int64_t started = 0;           // the run's start, seconds since the epoch
@@ -41,6 +44,12 @@ struct RunRequest {
   // new-files selection of --since and --days, --full-descriptions.
   listing::Settings settings;
 };
+
+// What the command line asks of a run (or of --check) that starts at
+// started. on_disk gives the host path that a --url directory stands for,
+// as the run will meet the files' paths.
+RunRequest request_from(const Options& options, const host::CodePage& codepage, std::int64_t started,
+                        const std::function<std::string(const std::string&)>& on_disk);
 
 // Writes the usage text to console.
 void write_usage(host::Console& console);

@@ -32,6 +32,7 @@ struct Run : host::OutputNotices {
   host::LocalDates local_dates;  // the listed files' dates, the zone asked once per day
   std::string listingname;    // empty until the listing-file line
   bool summedup = false;      // a grand total has been given
+  bool report_lines = false;  // an /E line has been carried out
   std::uint64_t failures = 0; // outcomes that count as failures (--strict)
   std::uint64_t keeping_old = 0;  // failures after which no output replaces an old file
   ConfigLines* lines = nullptr;

@@ -147,6 +147,11 @@ class FileSystem {
   // True when the directories it opens may be looked in from several threads
   // at once, each through its own AreaDirectory::another().
   virtual bool parallel_lookups() const { return false; }
+  // Why the latest open_text, open_binary or create (of any kind) gave null,
+  // as the system's errno; 0 when it did not, or when the system gave no
+  // reason (a refusal, a name that holds a NUL). Read right after the call:
+  // the next one sets it anew.
+  virtual int last_error() const { return 0; }
   // The name in host form (drive letters and backslashes mapped).
   virtual std::string host_name(const std::string& name) = 0;
   // The name in host form, made absolute against the current directory with

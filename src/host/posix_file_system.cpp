@@ -344,6 +344,7 @@ std::string PosixFileSystem::resolve(const std::string& path, int* error) {
 }
 
 int PosixFileSystem::open_for_reading(const std::string& name, bool regular_only) {
+  last_error_ = 0;
   std::string path = host_name(name);
   if (has_nul(path)) return -1;
   // Opened non-blocking, so that a FIFO with no writer does not hang the open;
@@ -355,8 +356,18 @@ int PosixFileSystem::open_for_reading(const std::string& name, bool regular_only
   // device can have effects of its own.
   if (regular_only && (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) return -1;
   int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regular_only && !S_ISREG(st.st_mode))) {
+  if (fd < 0) {
+    last_error_ = errno;
+    return -1;
+  }
+  if (fstat(fd, &st) != 0) {
+    last_error_ = errno;
+    close(fd);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode) || (regular_only && !S_ISREG(st.st_mode))) {
+    // A directory opens for reading on POSIX, but holds no lines.
+    if (S_ISDIR(st.st_mode)) last_error_ = EISDIR;
     close(fd);
     return -1;
   }
@@ -367,6 +378,7 @@ int PosixFileSystem::open_for_reading(const std::string& name, bool regular_only
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) {
   if (name.empty()) {
+    last_error_ = 0;
     inputs_.record(STDIN_FILENO);
     return std::make_unique<FdSource>(STDIN_FILENO, false);
   }
@@ -408,18 +420,35 @@ std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name
   return std::make_unique<FdRecordFile>(std::move(spool), true);
 }
 
-std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, OutputNotices& notices) {
+std::unique_ptr<Output> PosixFileSystem::create_telling(const std::string& name, OutputNotices& notices) {
+  const int refused_before = refusals_;
+  errno = 0;
   std::unique_ptr<Output> file = create_file(name, notices);
+  const int error_after = errno;
+  last_error_ = 0;
+  if (file || refusals_ != refused_before) return file;
+  // The way to the name tells why when it cannot be walked (no such
+  // directory, no search permission, no descriptor left); else the call
+  // that failed last said it.
+  const std::string path = host_name(name);
+  if (name.empty() || has_nul(path) || named_descriptor(path)) return file;
+  const OutputPlace place = place_of(path);
+  last_error_ = place.result == OutputPlace::Result::failed ? place.error : error_after;
+  return file;
+}
+
+std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, OutputNotices& notices) {
+  std::unique_ptr<Output> file = create_telling(name, notices);
   if (utf8_from_ && file) return std::make_unique<Utf8Output>(std::move(file), *utf8_from_);
   return file;
 }
 
 std::unique_ptr<Output> PosixFileSystem::create_raw(const std::string& name, OutputNotices& notices) {
-  return create_file(name, notices);
+  return create_telling(name, notices);
 }
 
 std::unique_ptr<Output> PosixFileSystem::create_raw_last(const std::string& name, OutputNotices& notices) {
-  std::unique_ptr<Output> file = create_file(name, notices);
+  std::unique_ptr<Output> file = create_telling(name, notices);
   if (file) put_last(*file);
   return file;
 }

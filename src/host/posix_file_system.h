@@ -42,6 +42,7 @@ class PosixFileSystem : public FileSystem {
   std::string host_name(const std::string& name) override;
   std::string full_path(const std::string& name) override;
   int refusals() const override { return refusals_; }
+  int last_error() const override { return last_error_; }
   std::optional<OutputRefusal> refusal_of(const std::string& name) override;
   bool commit_outputs() override;
 
@@ -60,6 +61,8 @@ class PosixFileSystem : public FileSystem {
   // A descriptor for reading the named file (a DOS name, mapped), or -1. A
   // directory is refused.
   int open_for_reading(const std::string& name, bool regular_only = false);
+  // create_file, with the system's reason for a failure kept for last_error().
+  std::unique_ptr<Output> create_telling(const std::string& name, OutputNotices& notices);
   // create() without the UTF-8 conversion: the file's own bytes.
   std::unique_ptr<Output> create_file(const std::string& name, OutputNotices& notices);
   // An output that names a descriptor: written to it as a stream.
@@ -93,6 +96,7 @@ class PosixFileSystem : public FileSystem {
   std::set<int> streams_;
   std::set<FileId> stream_files_;
   int refusals_ = 0;
+  int last_error_ = 0;  // last_error()
   // The outputs that replace regular files, in the order they were created:
   // what commit_outputs() puts in place.
   Replacements replacements_;

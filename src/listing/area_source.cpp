@@ -100,6 +100,12 @@ SplitLine split(std::string_view line, bool utf8) {
   return split;
 }
 
+// An entry whose name word holds a tab: an editor's tab meant as the blank
+// that ends the name. A quoted name may hold one as written.
+bool holds_tab(const SplitLine& line) {
+  return line.kind == LineKind::entry && line.word.find('\t') != std::string_view::npos;
+}
+
 // The name a FILES.BBS wrote, in the form it is shown and looked up in: a
 // quoted name always in full, as a long name. The 8 and 3 of a DOS name are
 // characters, so that a UTF-8 name is never cut inside one.
@@ -183,6 +189,7 @@ bool AreaSource::fill(Chunk& chunk) {
       if (split_line.kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_ + chunk.count);
       continue;
     }
+    if (holds_tab(split_line)) names_with_tabs_.push_back(lines_read_ + chunk.count);
     if (names == chunk.lookups.names.size()) {
       chunk.lookups.names.emplace_back();
       chunk.lookups.plain.push_back(0);
@@ -232,6 +239,7 @@ bool AreaSource::next(AreaLine& line) {
   const std::uint16_t entry = chunk.entries[next_line_];
   line.entry = entry != 0;
   ++next_line_;
+  ++lines_yielded_;
   if (line.entry) {
     const std::string& name = chunk.lookups.names[next_name_];
     line.name = name;
@@ -243,21 +251,33 @@ bool AreaSource::next(AreaLine& line) {
       line.found = look_up_listed(*directory_, name, chunk.lookups.plain[next_name_] != 0, line.facts);
     }
     ++next_name_;
+    if (!line.found && filestyle_ == 0) note_long_name(line);
   }
   return true;
+}
+
+void AreaSource::note_long_name(const AreaLine& line) {
+  const SplitLine split_line = split(line.text, utf8_);
+  if (split_line.kind != LineKind::entry || split_line.word == line.name) return;
+  host::FileFacts facts;
+  if (!directory_->lookup(std::string(split_line.word), facts)) return;
+  long_names_cut_.push_back({lines_yielded_, std::string(line.name), std::string(split_line.word)});
 }
 
 bool AreaSource::next_line_by_line(AreaLine& line) {
   if (!reader_.next(line.text)) return false;
   ++lines_read_;
+  lines_yielded_ = lines_read_;
   const SplitLine split_line = split(line.text, utf8_);
   line.entry = is_entry(split_line.kind);
   if (split_line.kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_);
   if (line.entry) {
+    if (holds_tab(split_line)) names_with_tabs_.push_back(lines_read_);
     format_name(filestyle_, utf8_, split_line, name_);
     line.name = name_;
     line.description = line.text.substr(split_line.description_at);
     line.found = look_up_listed(*directory_, name_, split_line.plain, line.facts);
+    if (!line.found && filestyle_ == 0) note_long_name(line);
   }
   return true;
 }

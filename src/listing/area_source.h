@@ -65,6 +65,19 @@ class AreaSource {
   // The lines (counted from 1) read so far that open a quoted name and do
   // not close it: other lines, which an operator will want to hear about.
   const std::vector<std::uint64_t>& unclosed_quotes() const { return unclosed_quotes_; }
+  // Entries (their lines, from 1) read so far whose name word holds a tab:
+  // the name ends at a blank, so "TAB.ZIP<tab>Description" names no file
+  // TAB.ZIP but one with the tab and the word in it, or with /F DOS is cut
+  // to TAB.ZIP and loses the word.
+  const std::vector<std::uint64_t>& names_with_tabs() const { return names_with_tabs_; }
+  // Entries yielded so far under /F DOS whose 8.3 name is missing but whose
+  // name as written is in the directory: what /F UNIX would list.
+  struct LongName {
+    std::uint64_t line = 0;
+    std::string listed;  // the 8.3 name, missing
+    std::string there;   // the name as written, found
+  };
+  const std::vector<LongName>& long_names_cut() const { return long_names_cut_; }
 
   // Lines read in one go, with the names of their file entries, which the
   // lookup threads look up while earlier lines are written.
@@ -108,6 +121,11 @@ class AreaSource {
 
   std::uint64_t lines_read_ = 0;
   std::vector<std::uint64_t> unclosed_quotes_;
+  std::vector<std::uint64_t> names_with_tabs_;
+  std::vector<LongName> long_names_cut_;
+  std::uint64_t lines_yielded_ = 0;
+  // Looks the name as written up when its 8.3 form was not found.
+  void note_long_name(const AreaLine& line);
 
   bool started_ = false;  // the first lines have been read: not before the area's turn or its opening ahead
   bool more_ = true;      // the list may have lines not yet read

@@ -131,20 +131,20 @@ TEST(Options, BeginningsOfNames) {
   EXPECT_TRUE(parse_options({"--ut", "x"}).utf8);
   EXPECT_EQ(parse_options({"--ur", "d=u", "x"}).urls.size(), 1u);
   // No other name begins with a.
-  EXPECT_EQ(parse_options({"--a", "new.atom", "x"}).atom, "new.atom");
+  EXPECT_EQ(parse_options({"--a", "new.atom", "x"}).outputs[OutputKind::atom], "new.atom");
   // --htm was --html until --html-dir came; --html itself names the page.
   EXPECT_EQ(parse_options({"--htm", "p.html", "x"}).error,
             "talvo: option '--htm' is ambiguous; possibilities: '--html' '--html-dir'");
   Options html = parse_options({"--html", "p.html", "--html-", "site", "x"});
   EXPECT_EQ(html.error, "");
-  EXPECT_EQ(html.html, "p.html");
-  EXPECT_EQ(html.html_dir, "site");
+  EXPECT_EQ(html.outputs[OutputKind::page], "p.html");
+  EXPECT_EQ(html.outputs[OutputKind::site_index], "site");
   // The empty name is no beginning of any.
   EXPECT_EQ(parse_options({"--=x"}).error, "talvo: unrecognized option '--=x'");
 }
 
 TEST(Options, HelpTextNamesEveryOption) {
-  std::string help = kOptionsHelp;
+  const std::string help = options_help();
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
                              "-q, --quiet", "--html FILE", "--json FILE", "--atom FILE", "--since DATE", "--days N",
                              "--jobs N", "--date-format FORMAT", "--title TEXT", "--new-days N", "--url DIR=URL"}) {
@@ -162,9 +162,9 @@ TEST(Options, ReadsExtraOutputsAndNewFilesSelections) {
   Options o =
       parse_options({"--json", "feed.json", "--html=page.html", "--atom", "new.atom", "--since=2024-02-29", "x.cfg"});
   EXPECT_EQ(o.error, "");
-  EXPECT_EQ(o.json, "feed.json");
-  EXPECT_EQ(o.html, "page.html");
-  EXPECT_EQ(o.atom, "new.atom");
+  EXPECT_EQ(o.outputs[OutputKind::feed], "feed.json");
+  EXPECT_EQ(o.outputs[OutputKind::page], "page.html");
+  EXPECT_EQ(o.outputs[OutputKind::atom], "new.atom");
   ASSERT_TRUE(o.since);
   EXPECT_EQ(o.since->Year, 2024);
   EXPECT_EQ(o.since->Month, 2);
@@ -174,10 +174,10 @@ TEST(Options, ReadsExtraOutputsAndNewFilesSelections) {
   Options d = parse_options({"--days", "0", "--json=", "x.cfg"});
   EXPECT_EQ(d.error, "");
   EXPECT_EQ(d.days, 0);
-  EXPECT_EQ(d.json, "");  // an empty name is the standard output
+  EXPECT_EQ(d.outputs[OutputKind::feed], "");  // an empty name is the standard output
   EXPECT_FALSE(d.since);
   EXPECT_EQ(parse_options({"--days=1000000", "x"}).days, 1000000);
-  EXPECT_EQ(parse_options({"--", "--json", "x"}).json, std::nullopt);
+  EXPECT_EQ(parse_options({"--", "--json", "x"}).outputs[OutputKind::feed], std::nullopt);
   EXPECT_EQ(parse_options({"--jobs", "1", "x"}).jobs, 1u);
   EXPECT_EQ(parse_options({"--jobs=256", "x"}).jobs, 256u);
   EXPECT_EQ(parse_options({"x"}).jobs, std::nullopt);
@@ -254,7 +254,7 @@ TEST(Options, ReadsFullDescriptionsAndShowsItInTheHelp) {
     EXPECT_EQ(o.error, "") << spelling;
     EXPECT_TRUE(o.full_descriptions) << spelling;
   }
-  EXPECT_NE(std::string(kOptionsHelp).find("--full-descriptions"), std::string::npos);
+  EXPECT_NE(options_help().find("--full-descriptions"), std::string::npos);
 }
 
 }  // namespace
@@ -272,6 +272,55 @@ TEST(Options, ReadsDownloadLinksInOrder) {
   // The argument splits at its first '='.
   EXPECT_EQ(o.urls[1].dir, "C:\\BBS\\NEW");
   EXPECT_EQ(o.urls[1].url, "new=files");
+}
+
+}  // namespace
+}  // namespace talvo::driver
+
+namespace talvo::driver {
+namespace {
+
+TEST(Options, NameTheListingAndTheReport) {
+  struct Case {
+    std::vector<std::string> args;
+    OutputKind kind;
+    std::optional<std::string> name;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"-o", "NEW.TXT", "x"}, OutputKind::listing, "NEW.TXT", ""},
+           {{"-oNEW.TXT", "x"}, OutputKind::listing, "NEW.TXT", ""},
+           {{"-qo", "NEW.TXT", "x"}, OutputKind::listing, "NEW.TXT", ""},
+           {{"--out", "C:\\LISTS\\NEW.TXT", "x"}, OutputKind::listing, "C:\\LISTS\\NEW.TXT", ""},
+           {{"--output=", "x"}, OutputKind::listing, "", ""},  // the standard output
+           {{"x", "-o", ""}, OutputKind::listing, "", ""},
+           {{"--report", "R.TXT", "x"}, OutputKind::report, "R.TXT", ""},
+           {{"--rep=R.TXT", "x"}, OutputKind::report, "R.TXT", ""},
+           {{"x"}, OutputKind::report, std::nullopt, ""},
+           {{"x", "-o"}, OutputKind::listing, std::nullopt, "talvo: option requires an argument -- 'o'"},
+           {{"-o", "A", "--output", "B", "x"}, OutputKind::listing, "A",
+            "talvo: --output given twice ('A' and 'B')"},
+           {{"--report=", "--report", "", "x"}, OutputKind::report, "", "talvo: --report given twice ('' and '')"},
+       }) {
+    Options o = parse_options(c.args);
+    EXPECT_EQ(o.error, c.error) << c.args[0];
+    EXPECT_EQ(o.outputs[c.kind], c.name) << c.args[0];
+  }
+}
+
+// --help shows every output that an option names from the outputs' table.
+TEST(Options, HelpShowsEveryOutputOption) {
+  const std::string help = options_help();
+  for (const OutputRow& row : output_rows()) {
+    if (row.option.empty()) continue;
+    const std::string head = std::string(row.letter != 0 ? std::string{'-', row.letter, ','} : "   ") + " --" +
+                             std::string(row.option) + " " + std::string(row.value);
+    EXPECT_NE(help.find("\n  " + head + " "), std::string::npos) << head;
+  }
+  std::size_t start = 0;
+  for (std::size_t end = help.find('\n'); end != std::string::npos; start = end + 1, end = help.find('\n', start)) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  }
 }
 
 }  // namespace

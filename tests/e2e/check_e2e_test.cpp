@@ -63,13 +63,13 @@ TEST(Check, EveryKindOfFinding) {
             "all.cfg:10: warning: Refusing to create OUT.TXT: the listing-file line (line 10) holds a quoted "
             "title, as an area line does\n"
             "all.cfg:10: listing OUT.TXT would be written to DIR/OUT.TXT, replacing the file there\n"
-            "all.cfg:11: warning: Unable to include NOFILE.TXT\n"
+            "all.cfg:11: warning: Unable to include NOFILE.TXT: No such file or directory\n"
             "all.cfg:12: area DIR/A/FILES.BBS: 3 entries, 1 missing\n"
-            "all.cfg:13: warning: Unable to read DIR/NONE/FILES.BBS\n"
+            "all.cfg:13: warning: Unable to read DIR/NONE/FILES.BBS: No such file or directory\n"
             "all.cfg:14: warning: skipped: an area line cannot begin with \\ or .; write C:\\... instead\n"
-            "all.cfg:15: warning: Unable to read /BBS/FILES.BBS (drive Z: has no --drive mapping and stands "
-            "for /)\n"
-            "all.cfg:16: warning: Unable to open NOAREA.DAT\n"
+            "all.cfg:15: warning: Unable to read /BBS/FILES.BBS: No such file or directory (drive Z: has no "
+            "--drive mapping and stands for /)\n"
+            "all.cfg:16: warning: Unable to open NOAREA.DAT: No such file or directory\n"
             "all.cfg:17: warning: Priviledge level TWIT not recognized\n"
             "all.cfg:18: exception report b\\files.bbs would be written to DIR/B/FILES.BBS, replacing the file "
             "there\n"
@@ -192,6 +192,89 @@ TEST(Check, ACleanConfigurationAndItsAreaFile) {
   EXPECT_FALSE(dir.exists("LISTS/ALL.TXT"));
 }
 
+// The check judges the run that its options ask for: a new-files list
+// counts only the new files, whatever other options come with it.
+TEST(Check, JudgesTheRunOfItsOptions) {
+  TempDir dir;
+  make_areas(dir);
+  dir.make_file("A/two.zip", 7, "2024-06-10 12:00");
+  dir.write("ok.cfg", crlf("ALL.TXT\nA\\FILES.BBS \"A\"\n"));
+  struct Case {
+    std::vector<std::string> options;
+    std::string area;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, "ok.cfg:2: area DIR/A/FILES.BBS: 3 entries, 1 missing\n"},
+           {{"--since", "2024-06-01"}, "ok.cfg:2: area DIR/A/FILES.BBS: 2 entries, 1 missing\n"},
+           {{"--days", "0"}, "ok.cfg:2: area DIR/A/FILES.BBS: 1 entries, 1 missing\n"},
+           {{"--full-descriptions", "--date-format", "YYYY-MM-DD", "--title", "T", "--url", "A=https://x.example/",
+             "--since", "2024-06-01"},
+            "ok.cfg:2: area DIR/A/FILES.BBS: 2 entries, 1 missing\n"},
+       }) {
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("ok.cfg");
+    RunResult r = run_talvo(args, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(with_dir_shown_as_DIR(r.err, dir.path()).find(c.area), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(dir.exists("ALL.TXT"));
+}
+
+// Slips in a list that a run lists without a word: a long name that /F DOS
+// cuts to a name that is missing, and a tab where the name should end.
+// A site directory that is not there is told once, not once a page.
+TEST(Check, ListSlipsAndAMissingSiteDirectory) {
+  TempDir dir;
+  dir.write("L/FILES.BBS", crlf("VERYLONGNAME.TEXT  cut, missing, the long one there\n"
+                                "SHORT.TXT          fits, found\n"
+                                "GONE.TEXTFILE      cut, and not there either\n"
+                                "TAB.ZIP\tits description lost\n"
+                                "\"TAB\tQUOTED.ZIP\" a quoted name holds what it holds\n"));
+  dir.make_file("L/VERYLONGNAME.TEXT", 1, "1995-01-01 12:00");
+  dir.make_file("L/SHORT.TXT", 1, "1995-01-01 12:00");
+  dir.make_file("L/TAB.ZIP", 1, "1995-01-01 12:00");
+  dir.write("dos.cfg", crlf("OUT.TXT\nL\\FILES.BBS \"L\"\n"));
+  dir.write("unix.cfg", crlf("/F UNIX 30\nOUT.TXT\nL\\FILES.BBS \"L\"\n"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string findings;  // after the listing's line, up to the summary
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--check", "dos.cfg"},
+            "dos.cfg:2: area DIR/L/FILES.BBS: 5 entries, 3 missing\n"
+            "dos.cfg:2: warning: DIR/L/FILES.BBS line 4: the name word holds a tab; a name ends at a blank\n"
+            "dos.cfg:2: warning: DIR/L/FILES.BBS line 1: VERYLONG.TEX is missing, but VERYLONGNAME.TEXT is there: "
+            "/F UNIX lists long names\n"
+            "dos.cfg: 1 areas, 5 entries, 3 missing, 2 warnings\n"},
+           // Each name looked up as its line is listed: the same findings.
+           {{"--check", "--jobs", "1", "dos.cfg"},
+            "dos.cfg:2: area DIR/L/FILES.BBS: 5 entries, 3 missing\n"
+            "dos.cfg:2: warning: DIR/L/FILES.BBS line 4: the name word holds a tab; a name ends at a blank\n"
+            "dos.cfg:2: warning: DIR/L/FILES.BBS line 1: VERYLONG.TEX is missing, but VERYLONGNAME.TEXT is there: "
+            "/F UNIX lists long names\n"
+            "dos.cfg: 1 areas, 5 entries, 3 missing, 2 warnings\n"},
+           // Long names listed: only the tab is left to tell.
+           {{"--check", "--jobs", "1", "unix.cfg"},
+            "unix.cfg:3: area DIR/L/FILES.BBS: 5 entries, 3 missing\n"
+            "unix.cfg:3: warning: DIR/L/FILES.BBS line 4: the name word holds a tab; a name ends at a blank\n"
+            "unix.cfg: 1 areas, 5 entries, 3 missing, 1 warnings\n"},
+           {{"--check", "--html-dir", "NODIR", "dos.cfg"},
+            "dos.cfg:2: area DIR/L/FILES.BBS: 5 entries, 3 missing\n"
+            "dos.cfg:2: warning: DIR/L/FILES.BBS line 4: the name word holds a tab; a name ends at a blank\n"
+            "dos.cfg:2: warning: DIR/L/FILES.BBS line 1: VERYLONG.TEX is missing, but VERYLONGNAME.TEXT is there: "
+            "/F UNIX lists long names\n"
+            "dos.cfg: warning: HTML site directory NODIR (DIR/NODIR): No such file or directory; its index and 1 "
+            "page cannot be created\n"
+            "dos.cfg: 1 areas, 5 entries, 3 missing, 3 warnings\n"},
+       }) {
+    RunResult r = run_talvo(c.args, dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string err = with_dir_shown_as_DIR(r.err, dir.path());
+    EXPECT_EQ(err.substr(err.find('\n') + 1), c.findings) << c.args[1] << " " << c.args.back();
+  }
+}
+
 TEST(Check, StartFailuresAreFindingsToo) {
   TempDir dir;
   dir.write("nolist.cfg", crlf("NODIR\\OUT.TXT\n/Q\n"));
@@ -201,7 +284,7 @@ TEST(Check, StartFailuresAreFindingsToo) {
   };
   for (const Case& c : std::vector<Case>{
            {{"--check", "none.cfg"},
-            "none.cfg: warning: Configuration file none.cfg not available\n"
+            "none.cfg: warning: Configuration file none.cfg not available: No such file or directory\n"
             "none.cfg: 0 areas, 0 entries, 0 missing, 1 warnings\n"},
            // A listing that cannot be created ends a run; the check goes on.
            {{"--check", "nolist.cfg"},
@@ -212,7 +295,7 @@ TEST(Check, StartFailuresAreFindingsToo) {
            // A --drive directory that is not there counts as a warning.
            {{"--check", "--drive", "C=" + dir / "nowhere", "none.cfg"},
             "talvo: warning: --drive C=DIR/nowhere: No such file or directory\n"
-            "none.cfg: warning: Configuration file none.cfg not available\n"
+            "none.cfg: warning: Configuration file none.cfg not available: No such file or directory\n"
             "none.cfg: 0 areas, 0 entries, 0 missing, 2 warnings\n"},
        }) {
     RunResult r = run_talvo(c.args, dir.path());

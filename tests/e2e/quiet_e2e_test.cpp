@@ -62,8 +62,8 @@ TEST(Quiet, OnlyWhatNeedsTheOperatorWithItsLine) {
       {{"bad.cfg"},
        2,
        "bad.cfg:1: Parameter Quiet not understood\n"
-       "bad.cfg:5: Unable to read DIR/NONE/FILES.BBS\n"
-       "bad.cfg:6: Unable to include NOFILE.TXT\n"
+       "bad.cfg:5: Unable to read DIR/NONE/FILES.BBS: No such file or directory\n"
+       "bad.cfg:6: Unable to include NOFILE.TXT: No such file or directory\n"
        "bad.cfg:7: skipped: an area line cannot begin with \\ or .; write C:\\... instead\n"
        "bad.cfg:8: Description style Fancy not understood\n"
        "bad.cfg:9: File name style Amiga not understood\n"
@@ -72,7 +72,7 @@ TEST(Quiet, OnlyWhatNeedsTheOperatorWithItsLine) {
        "bad.cfg:12: /srv/ALL.TXT is read as the parameter /S, not as a host path; write C:/srv/ALL.TXT or a "
        "relative path\n"
        "bad.cfg:2: Unable to write /dev/full\n"},
-      {{"none.cfg"}, 1, "none.cfg: Configuration file none.cfg not available\n"},
+      {{"none.cfg"}, 1, "none.cfg: Configuration file none.cfg not available: No such file or directory\n"},
       {{"self.cfg"},
        1,
        "self.cfg:1: Refusing to replace self.cfg: the run reads it\n"

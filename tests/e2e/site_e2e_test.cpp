@@ -414,10 +414,12 @@ TEST(Site, CheckTellsTheSiteAndWritesNothing) {
   EXPECT_EQ(entries(dir / "SITE"), std::vector<std::string>{});
   RunResult missing = run_talvo({"--check", "--html-dir", "NOPE", "cfg"}, dir.path());
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_NE(missing.err.find("warning: HTML site index NOPE/index.html"), std::string::npos) << missing.err;
-  EXPECT_NE(missing.err.find("cfg: warning: HTML site directory NOPE cannot be used: No such file or directory\n"),
+  // Told once for the site, with its pages, not once a page.
+  EXPECT_NE(missing.err.find("cfg: warning: HTML site directory NOPE (" + dir.path() +
+                             "/NOPE): No such file or directory; its index and 2 pages cannot be created\n"),
             std::string::npos)
       << missing.err;
+  EXPECT_EQ(missing.err.find("HTML site page"), std::string::npos) << missing.err;
 }
 
 // --check tells of a link where a page goes, which a run replaces by the
