@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "host/file_system.h"
 #include "host/output_notice.h"
 #include "listing/totals.h"
 
@@ -42,6 +44,11 @@ enum class What {
   read_failed,             // name: a list, an included file or an area file that a read failed in; reason.
                            // What was read before stays listed
   directory_unreadable,    // name: an area's directory, which had to be read to find a name; reason
+  lookup_failed,           // name: the first listed name that could not be looked at, in dir; reason; value: how
+                           // many names of the area could not be
+  name_outside,            // name: the first listed name that leads out of its area's directory dir; value: how many do
+  input_device,            // name: a configuration, list, included or area file that is a device (not the null one)
+  input_written,           // name: a list, included or area file that an output of the run writes as a stream
   config_read_failed,      // name: the configuration file, that a read failed in; reason
   spool_failed,            // keyword B; name: where the copy of an area file that cannot seek was to go; reason
   temp_dir_missing,        // name: TMPDIR, which names no directory: /tmp is used
@@ -56,6 +63,7 @@ enum class What {
   // An input TALVO reads but cannot use; told, but no failure.
   list_names_no_file,      // name: the list's host path; it has text but not one line that names a file
   quote_unclosed,          // name: a list's host path; value: its line that opens a quoted name and does not close it
+  quotes_unclosed_count,   // name: a list's host path; value: how many of its lines do, when more than are told
 };
 
 // One step's outcome: what happened, the configuration line that caused it
@@ -68,6 +76,7 @@ struct Outcome {
   std::string_view line_text{};
   char keyword = '\0';    // of a parameter line, upper-cased
   std::string_view name{};  // a file, a word or a setting, as the step says
+  std::string_view dir{};   // an area's directory, where the step says
   std::string_view keys{};
   std::string_view prefix{};
   std::string_view reason{};
@@ -80,6 +89,10 @@ struct Outcome {
   listing::AreaTotals area{};
   listing::RunTotals totals{};
 };
+
+// The outcome that tells why the file system would not read an input;
+// nothing when it would.
+std::optional<What> refused_input(host::InputRefusal why);
 
 // True for the outcomes that count as a failure of the run (--strict).
 bool is_failure(What what);

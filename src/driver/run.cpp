@@ -255,7 +255,8 @@ int carry_out(Run& run) {
   }
   if (!lines || !lines->next()) {
     if (reader && config_read_failed(run, *reader)) return kExitWriteFailure;
-    run.report({.what = What::config_unavailable, .name = config});
+    const std::optional<What> refused = configfile ? std::nullopt : refused_input(run.fs.input_refusal(config));
+    run.report({.what = refused.value_or(What::config_unavailable), .name = config});
     return kExitStartFailure;
   }
   // The lines are the run's only while this function holds them: outcomes

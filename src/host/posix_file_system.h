@@ -33,6 +33,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> open_text(const std::string& name) override;
   std::unique_ptr<ByteSource> open_text_ahead(const std::string& name) override;
   std::unique_ptr<RecordFile> open_binary(const std::string& name) override;
+  InputRefusal input_refusal(const std::string& name) override;
   std::unique_ptr<Output> create(const std::string& name, OutputNotices& notices) override;
   std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) override;
   std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) override;
@@ -85,6 +86,13 @@ class PosixFileSystem : public FileSystem {
   std::set<std::string> outputs_;
   // The descriptors that named outputs write as streams.
   std::set<int> streams_;
+  // The files (regular ones and FIFOs) that outputs write as streams, by
+  // device and inode: the run never reads one of them.
+  std::set<std::pair<dev_t, ino_t>> stream_files_;
+  // Notes the file that a stream output writes through fd.
+  void record_stream_file(int fd);
+  // Why the file st is not to be read, if it is not.
+  InputRefusal refusal_to_read(const struct stat& st) const;
   int refusals_ = 0;
   // The outputs that replace regular files, in the order they were created:
   // what commit_outputs() puts in place.
