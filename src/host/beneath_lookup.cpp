@@ -66,6 +66,10 @@ bool look_up_by_kernel(int base, std::string_view name, BeneathEntry& entry) {
   const std::size_t slash = name.rfind('/');
   const std::string dir_part(name.substr(0, slash));
   const std::string leaf(name.substr(slash + 1));
+  if (leaf == "." || leaf == "..") {
+    entry = ended(BeneathEntry::Result::missing);  // a directory, whichever
+    return true;
+  }
   open_how how{};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -120,15 +124,13 @@ BeneathEntry walk(int base, const std::string& base_key, std::string_view name, 
     std::string step = std::move(steps.front());
     steps.pop_front();
     const bool last = steps.empty();
-    if (step == ".") {
-      if (last) return ended(BeneathEntry::Result::missing);
-      continue;
-    }
+    // Named last, either is a directory, which no lookup finds.
+    if (last && (step == "." || step == "..")) return ended(BeneathEntry::Result::missing);
+    if (step == ".") continue;
     if (step == "..") {
       if (opened.empty()) return ended(BeneathEntry::Result::outside);
       opened.pop_back();
       entered.pop_back();
-      if (last) return ended(BeneathEntry::Result::missing);
       continue;
     }
     struct stat st;
@@ -181,12 +183,13 @@ BeneathEntry walk(int base, const std::string& base_key, std::string_view name, 
 
 }  // namespace
 
-BeneathEntry look_up_beneath(int base, const std::string& base_key, std::string_view name, const IndexOf& index_of) {
+BeneathEntry look_up_beneath(int base, const std::string& base_key, std::string_view name, const IndexOf& index_of,
+                             bool walk_only) {
   // A leading '/' is no way out: DOS lists name files from their own directory.
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
   if (name.empty() || name.back() == '/') return ended(BeneathEntry::Result::missing);
   BeneathEntry entry;
-  if (name.find('/') != std::string_view::npos && kernel_beneath.load(std::memory_order_relaxed) &&
+  if (!walk_only && name.find('/') != std::string_view::npos && kernel_beneath.load(std::memory_order_relaxed) &&
       look_up_by_kernel(base, name, entry)) {
     return entry;
   }

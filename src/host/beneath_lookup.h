@@ -27,6 +27,8 @@ struct BeneathEntry {
 // The kernel resolves the directory part where it can (openat2 with
 // RESOLVE_BENEATH); elsewhere, and to match letter case, the steps are
 // walked one at a time, each link read and followed by hand.
-BeneathEntry look_up_beneath(int base, const std::string& base_key, std::string_view name, const IndexOf& index_of);
+// walk_only skips the kernel's way, as where the kernel has no openat2.
+BeneathEntry look_up_beneath(int base, const std::string& base_key, std::string_view name, const IndexOf& index_of,
+                             bool walk_only = false);
 
 }  // namespace talvo::host
