@@ -1,5 +1,6 @@
 #include "host/output_kind.h"
 
+#include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -45,11 +46,16 @@ std::optional<OutputRefusal> device_refusal() {
 
 }  // namespace
 
-std::optional<OutputRefusal> kind_refusal(int dirfd, const struct stat* st) {
+std::optional<OutputRefusal> kind_refusal(int dirfd, const std::string& leaf, const struct stat* st) {
   if (const char* kernel = kernel_file_system(dirfd)) {
     return OutputRefusal{OutputNotice::Kind::refused_kernel, kernel, 0};
   }
   if (st == nullptr) return std::nullopt;
+  // Opened as a path only: nothing of the file itself is touched.
+  const int entry = openat(dirfd, leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const char* kernel = entry >= 0 ? kernel_file_system(entry) : nullptr;
+  if (entry >= 0) close(entry);
+  if (kernel != nullptr) return OutputRefusal{OutputNotice::Kind::refused_kernel, kernel, 0};
   if (S_ISBLK(st->st_mode)) return device_refusal();
   if (S_ISCHR(st->st_mode) && !harmless_sink(st->st_rdev) && !terminal_major(st->st_rdev)) return device_refusal();
   return std::nullopt;

@@ -530,9 +530,8 @@ std::optional<OutputRefusal> PosixFileSystem::refusal_at(const std::string& path
     return OutputRefusal{OutputNotice::Kind::refused_link, user_name(place->link_owner), 0};
   }
   if (place->result == OutputPlace::Result::found) {
-    if (std::optional<OutputRefusal> refusal = kind_refusal(place->dir.fd, place->exists ? &place->st : nullptr)) {
-      return refusal;
-    }
+    const struct stat* entry = place->exists ? &place->st : nullptr;
+    if (std::optional<OutputRefusal> refusal = kind_refusal(place->dir.fd, place->leaf, entry)) return refusal;
     // A link that leads to a list is refused as a name of a list is.
     if (named_like_an_input(place->leaf) && !named_like_an_input(path)) {
       return OutputRefusal{place->exists ? OutputNotice::Kind::refused_list : OutputNotice::Kind::refused_new_list,

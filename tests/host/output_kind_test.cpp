@@ -1,6 +1,7 @@
 #include "host/output_kind.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -50,13 +51,13 @@ TEST(OutputKind, OnlyTerminalsAndTheNullDevicesAmongDevices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::optional<host::OutputRefusal> refusal = host::kind_refusal(dirfd, &c.st);
+    std::optional<host::OutputRefusal> refusal = host::kind_refusal(dirfd, "OUT.TXT", &c.st);
     ASSERT_EQ(refusal.has_value(), c.refused);
     if (c.refused) {
       EXPECT_EQ(refusal->kind, Kind::refused_device);
     }
   }
-  EXPECT_FALSE(host::kind_refusal(dirfd, nullptr).has_value());  // a new file
+  EXPECT_FALSE(host::kind_refusal(dirfd, "OUT.TXT", nullptr).has_value());  // a new file
   close(dirfd);
 }
 
@@ -73,12 +74,31 @@ TEST(OutputKind, TheKernelsFileSystemsAreNamed) {
       std::cout << "skipped (not mounted here): " << c.dir << "\n";
       continue;
     }
-    std::optional<host::OutputRefusal> refusal = host::kind_refusal(dirfd, nullptr);
+    std::optional<host::OutputRefusal> refusal = host::kind_refusal(dirfd, "talvo.json", nullptr);
     close(dirfd);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->kind, Kind::refused_kernel);
     EXPECT_EQ(refusal->reason, c.file_system);
   }
+}
+
+// A file of the kernel mounted over a file on a disk is judged as itself.
+TEST(OutputKind, AKernelFileMountedElsewhereIsTheKernels) {
+  if (!testing::running_as_root()) GTEST_SKIP() << "needs root: mounts a file";
+  testing::TempDir dir;
+  dir.write("OUT.TXT", "");
+  if (mount("/proc/self/comm", (dir / "OUT.TXT").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "no bind mount here";
+  }
+  const int dirfd = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  fstatat(dirfd, "OUT.TXT", &st, AT_SYMLINK_NOFOLLOW);
+  std::optional<host::OutputRefusal> refusal = host::kind_refusal(dirfd, "OUT.TXT", &st);
+  close(dirfd);
+  umount2((dir / "OUT.TXT").c_str(), MNT_DETACH);
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->kind, Kind::refused_kernel);
+  EXPECT_EQ(refusal->reason, "procfs");
 }
 
 // Once opened, a character device is a terminal only when the kernel says so.
