@@ -13,6 +13,7 @@
 #include "host/dos_names.h"
 #include "host/file_checks.h"
 #include "host/output_target.h"
+#include "listing/area_source.h"
 #include "text/helpers.h"
 #include "text/join.h"
 
@@ -94,6 +95,7 @@ class CheckingFileSystem : public host::FileSystem {
   std::unique_ptr<host::RecordFile> open_binary(const std::string& name) override {
     return remember(name, fs_.open_binary(name));
   }
+  host::InputRefusal input_refusal(const std::string& name) override { return fs_.input_refusal(name); }
   std::unique_ptr<host::AreaDirectory> open_directory(const std::string& dir) override {
     return fs_.open_directory(dir);
   }
@@ -289,8 +291,18 @@ class Checker : public OutcomeSink {
         findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value), ": ", o.listed,
                                            " is missing, but ", o.there, " is there: /F UNIX lists long names"}));
         return;
+      case What::quotes_unclosed_count:
+        findings_.warn(o.line, text::join({o.name, ": ", std::to_string(o.value),
+                                           " lines with a quoted name without its closing quote; the first ",
+                                           std::to_string(listing::AreaSource::kUnclosedQuotesKept),
+                                           " are told"}));
+        return;
       case What::read_failed:
       case What::directory_unreadable:
+      case What::lookup_failed:
+      case What::name_outside:
+      case What::input_device:
+      case What::input_written:
       case What::config_read_failed:
       case What::spool_failed:
         findings_.warn(o.line, failure_text(o));

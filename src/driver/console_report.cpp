@@ -32,6 +32,11 @@ std::string banner(const listing::RunTotals& totals) {
                      " files missing"});
 }
 
+// " (and N more)" after the first of count names of an area that one line tells.
+std::string more_names(std::int64_t count) {
+  return count > 1 ? text::join({" (and ", std::to_string(count - 1), " more)"}) : std::string();
+}
+
 }  // namespace
 
 std::string failure_text(const Outcome& o) {
@@ -46,6 +51,12 @@ std::string failure_text(const Outcome& o) {
     case What::read_failed:
     case What::config_read_failed: return text::join({"Unable to read ", o.name, ": ", o.reason});
     case What::directory_unreadable: return text::join({"Unable to read directory ", o.name, ": ", o.reason});
+    case What::lookup_failed:
+      return text::join({"Unable to look up ", o.name, " in ", o.dir, ": ", o.reason, more_names(o.value)});
+    case What::name_outside:
+      return text::join({"Refusing to look up ", o.name, ": it leads out of ", o.dir, more_names(o.value)});
+    case What::input_device: return text::join({"Refusing to read ", o.name, ": it is a device"});
+    case What::input_written: return text::join({"Refusing to read ", o.name, ": an output of this run writes it"});
     case What::spool_failed: return text::join({"Unable to write ", o.name, ": ", o.reason});
     case What::report_failed: return text::join({output_row(OutputKind::report).failed, o.name});
     case What::width_not_understood: return "Width parameter not understood";
@@ -109,6 +120,11 @@ std::string notice_text(const host::OutputNotice& n) {
       return text::join({"Refusing to create ", n.name, ": a FILES.BBS or AREA.DAT is never created"});
     case Kind::refused_shared:
       return text::join({"Refusing to replace ", n.name, ": another output of this run writes it"});
+    case Kind::refused_kernel:
+      return text::join({"Refusing to write ", n.name, ": it is on ", n.reason, ", a file system of the kernel"});
+    case Kind::refused_device:
+      return text::join({"Refusing to write ", n.name, ": it is a device, neither a terminal nor the null device"});
+    case Kind::refused_read_stream: return text::join({"Refusing to write ", n.name, ": the run reads it"});
     case Kind::write_failed: return text::join({"Unable to write ", n.name});
     case Kind::not_replaced: return text::join({"Unable to replace ", n.name, ": ", n.reason});
     case Kind::left_alone:
@@ -172,6 +188,7 @@ void ConsoleReport::take(const Outcome& o) {
     case What::quote_unclosed:  // for --check: the line is listed as any other line
     case What::name_holds_tab:
     case What::long_name_cut:
+    case What::quotes_unclosed_count:
     case What::parameter_done:
       return;
     default:

@@ -42,8 +42,9 @@ void include(Run& run, std::string_view ptext) {
   const std::string name(ptext.front() == '/' ? text::strip(ptext.substr(1)) : text::strip(text::secondparam(ptext)));
   const char keyword = first_letter(ptext);
   std::unique_ptr<host::ByteSource> file = run.fs.open_text(name);
-  run.report({.what = file ? What::included : What::include_failed, .keyword = keyword, .name = name,
-              .error = run.fs.last_error()});
+  const std::optional<What> refused = file ? std::nullopt : refused_input(run.fs.input_refusal(name));
+  run.report({.what = file ? What::included : refused.value_or(What::include_failed), .keyword = keyword, .name = name,
+              .error = refused ? 0 : run.fs.last_error()});
   if (!file) return;
   text::LineReader reader(*file, &run.request.codepage);
   std::string line;
@@ -158,7 +159,9 @@ void listareas(Run& run, std::string_view ptext) {
 
   areas::AreaFileScan scan(choice);
   if (!scan.open(run.fs)) {
-    run.report({.what = What::areafile_unopened, .keyword = 'B', .name = choice.path, .error = run.fs.last_error()});
+    const std::optional<What> refused = refused_input(run.fs.input_refusal(choice.path));
+    run.report({.what = refused.value_or(What::areafile_unopened), .keyword = 'B', .name = choice.path,
+                .error = refused ? 0 : run.fs.last_error()});
     return;
   }
   // Told as the copy of a stream is made, before its areas are listed.

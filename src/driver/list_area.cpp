@@ -33,8 +33,9 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   Outcome outcome;
   outcome.name = paths.list;
   if (!source) {
-    outcome.what = What::area_unreadable;
-    outcome.error = run.fs.last_error();
+    const std::optional<What> refused = refused_input(run.fs.input_refusal(paths.list));
+    outcome.what = refused.value_or(What::area_unreadable);
+    outcome.error = refused ? 0 : run.fs.last_error();
     run.report(outcome);
     return;
   }
@@ -59,14 +60,27 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
     run.report({.what = What::long_name_cut, .name = paths.list, .value = static_cast<std::int64_t>(cut.line),
                 .listed = cut.listed, .there = cut.there});
   }
+  if (source->unclosed_quote_count() > source->unclosed_quotes().size()) {
+    run.report({.what = What::quotes_unclosed_count, .name = paths.list,
+                .value = static_cast<std::int64_t>(source->unclosed_quote_count())});
+  }
   if (source->read_error() != 0) {
     run.report({.what = What::read_failed, .name = paths.list, .reason = std::strerror(source->read_error())});
   }
+  std::string_view shown_dir = paths.dir;
+  if (shown_dir.size() > 1 && shown_dir.back() == '/') shown_dir.remove_suffix(1);
   if (outcome.area.directory_error != 0) {
-    std::string_view dir = paths.dir;
-    if (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
-    run.report({.what = What::directory_unreadable, .name = dir,
+    run.report({.what = What::directory_unreadable, .name = shown_dir,
                 .reason = std::strerror(outcome.area.directory_error)});
+  }
+  if (outcome.area.unseen != 0) {
+    run.report({.what = What::lookup_failed, .name = outcome.area.first_unseen, .dir = shown_dir,
+                .reason = std::strerror(outcome.area.unseen_error),
+                .value = static_cast<std::int64_t>(outcome.area.unseen)});
+  }
+  if (outcome.area.outside != 0) {
+    run.report({.what = What::name_outside, .name = outcome.area.first_outside, .dir = shown_dir,
+                .value = static_cast<std::int64_t>(outcome.area.outside)});
   }
 }
 

@@ -2,6 +2,15 @@
 
 namespace talvo::driver {
 
+std::optional<What> refused_input(host::InputRefusal why) {
+  switch (why) {
+    case host::InputRefusal::device: return What::input_device;
+    case host::InputRefusal::written: return What::input_written;
+    case host::InputRefusal::none: break;
+  }
+  return std::nullopt;
+}
+
 bool is_failure(What what) {
   switch (what) {
     case What::description_unknown:
@@ -18,6 +27,10 @@ bool is_failure(What what) {
     case What::rooted_area_line:
     case What::read_failed:
     case What::directory_unreadable:
+    case What::lookup_failed:
+    case What::name_outside:
+    case What::input_device:
+    case What::input_written:
     case What::config_read_failed:
     case What::spool_failed:
       return true;
@@ -39,7 +52,9 @@ bool is_refusal(const Outcome& outcome) {
              outcome.notice == Kind::refused_console || outcome.notice == Kind::refused_descriptor ||
              outcome.notice == Kind::refused_input ||
              outcome.notice == Kind::refused_list || outcome.notice == Kind::refused_new_list ||
-             outcome.notice == Kind::refused_shared || outcome.notice == Kind::refused_case_twin;
+             outcome.notice == Kind::refused_shared || outcome.notice == Kind::refused_case_twin ||
+             outcome.notice == Kind::refused_kernel || outcome.notice == Kind::refused_device ||
+             outcome.notice == Kind::refused_read_stream;
     default:
       return false;
   }

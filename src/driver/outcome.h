@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "driver/output_kinds.h"
+#include "host/file_system.h"
 #include "host/output_notice.h"
 #include "listing/totals.h"
 
@@ -40,6 +42,11 @@ enum class What {
   read_failed,             // name: a list, an included file or an area file that a read failed in; reason.
                            // What was read before stays listed
   directory_unreadable,    // name: an area's directory, which had to be read to find a name; reason
+  lookup_failed,           // name: the first listed name that could not be looked at, in dir; reason; value: how
+                           // many names of the area could not be
+  name_outside,            // name: the first listed name that leads out of its area's directory dir; value: how many do
+  input_device,            // name: a configuration, list, included or area file that is a device (not the null one)
+  input_written,           // name: a list, included or area file that an output of the run writes as a stream
   config_read_failed,      // name: the configuration file, that a read failed in; reason
   spool_failed,            // keyword B; name: where the copy of an area file that cannot seek was to go; reason
   temp_dir_missing,        // name: TMPDIR, which names no directory: /tmp is used
@@ -57,6 +64,7 @@ enum class What {
   name_holds_tab,          // name: a list's host path; value: its line whose name word holds a tab
   long_name_cut,           // name: a list's host path; value: its line; listed: the 8.3 name missing, there: the
                            // long name that is in the directory (/F DOS)
+  quotes_unclosed_count,   // name: a list's host path; value: how many of its lines do, when more than are told
 };
 
 // One step's outcome: what happened, the configuration line that caused it
@@ -69,6 +77,7 @@ struct Outcome {
   std::string_view line_text{};
   char keyword = '\0';    // of a parameter line, upper-cased
   std::string_view name{};  // a file, a word or a setting, as the step says
+  std::string_view dir{};   // an area's directory, where the step says
   std::string_view keys{};
   std::string_view prefix{};
   std::string_view reason{};
@@ -88,6 +97,10 @@ struct Outcome {
   std::string_view listed{};
   std::string_view there{};
 };
+
+// The outcome that tells why the file system would not read an input;
+// nothing when it would.
+std::optional<What> refused_input(host::InputRefusal why);
 
 // True for the outcomes that count as a failure of the run (--strict).
 bool is_failure(What what);

@@ -261,7 +261,9 @@ int carry_out(Run& run) {
   }
   if (!lines || !lines->next()) {
     if (reader && config_read_failed(run, *reader)) return kExitWriteFailure;
-    run.report({.what = What::config_unavailable, .name = config, .error = configfile ? 0 : run.fs.last_error()});
+    const std::optional<What> refused = configfile ? std::nullopt : refused_input(run.fs.input_refusal(config));
+    run.report({.what = refused.value_or(What::config_unavailable), .name = config,
+                .error = configfile || refused ? 0 : run.fs.last_error()});
     return kExitStartFailure;
   }
   // The lines are the run's only while this function holds them: outcomes

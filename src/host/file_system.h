@@ -21,6 +21,13 @@ struct FileFacts {
   // the directory to match it without regard to case: the errno of that
   // failure. The file may well be there, so the run must say so.
   int directory_error = 0;
+  // Set by a lookup that could not see whether the name is there (a
+  // directory that may not be searched, a loop of links, ...): its errno.
+  // Not set for a name that simply is not there (ENOENT, ENOTDIR).
+  int lookup_error = 0;
+  // Set by a lookup of a name that would lead out of the directory, by ".."
+  // or through a symbolic link: it was not looked up.
+  bool outside = false;
   // The name as it is on disk where the lookup found it in another letter
   // case (with '/' between the steps of a name with a directory part);
   // empty when it was found as written.
@@ -33,7 +40,9 @@ class AreaDirectory {
   virtual ~AreaDirectory() = default;
   // Looks a listed name up in the directory. True when it names a regular file
   // that may be opened for reading; facts are filled in then. False with
-  // facts.directory_error set when the directory had to be read and could not.
+  // facts.directory_error set when the directory had to be read and could not,
+  // facts.lookup_error when the name could not be looked at, facts.outside
+  // when it leads out of the directory.
   virtual bool lookup(const std::string& name, FileFacts& facts) = 0;
   // lookup() of a name that the caller knows to hold no '/' and no NUL: the
   // same answer, without looking through the name again.
@@ -90,6 +99,13 @@ struct SiteOpening {
   int error = 0;
 };
 
+// Why a file was not opened for reading when the run would not read it.
+enum class InputRefusal {
+  none,
+  device,   // a character or block device other than the null device: it may never end
+  written,  // an output of the run writes it as a stream: the run would read its own bytes
+};
+
 // Everything TALVO asks of the file system. Names come as the configuration
 // file or AREA.DAT wrote them (DOS form); an empty name is the standard input
 // for reading and the standard output for writing.
@@ -104,6 +120,11 @@ class FileSystem {
   virtual std::unique_ptr<ByteSource> open_text_ahead(const std::string&) { return nullptr; }
   // A binary file to read by position; null when it cannot be opened.
   virtual std::unique_ptr<RecordFile> open_binary(const std::string& name) = 0;
+  // Why the open functions above gave null for name, when it is that the
+  // run would not read it: asked after an open failed. A device other than
+  // the null device, or a file that an output of the run writes as a
+  // stream, is never opened; an empty name (the standard input) always is.
+  virtual InputRefusal input_refusal(const std::string&) { return InputRefusal::none; }
   // A new, empty text file replacing one of that name; null when it cannot be
   // created. Write failures are told to notices under the name as given.
   // A file that the run must keep (one it reads, a FILES.BBS or AREA.DAT, one

@@ -17,6 +17,9 @@ struct OutputNotice {
     refused_list,    // it would replace a FILES.BBS or AREA.DAT
     refused_shared,  // another output of this run writes the same file
     refused_new_list,  // it would create a new file named FILES.BBS or AREA.DAT
+    refused_kernel,    // it is on a file system of the kernel; reason: which (procfs, sysfs, ...)
+    refused_device,    // it is a device, but neither a terminal nor the null device
+    refused_read_stream,  // it names a descriptor open on a file that the run reads
     write_failed,    // a write into it failed (name: the output, or the directory of a scratch file)
     not_replaced,    // it could not be put in place; reason: the system's word for why
     left_alone,      // it stays as it was because another output could not be put in place

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/beneath_lookup.h"
+#include "host/output_kind.h"
 #include "host/output_notice.h"
 #include "host/output_path.h"
 #include "host/output_target.h"
@@ -167,8 +170,10 @@ class PosixAreaDirectory : public AreaDirectory {
 
   bool lookup(const std::string& name, FileFacts& facts) override {
     facts.directory_error = 0;
+    facts.lookup_error = 0;
+    facts.outside = false;
     if (name.empty() || has_nul(name)) return false;
-    if (name.find('/') != std::string::npos) return lookup_path(name, facts);
+    if (name.find('/') != std::string::npos) return lookup_beneath(name, facts);
     return lookup_plain(name, facts);
   }
 
@@ -183,13 +188,14 @@ class PosixAreaDirectory : public AreaDirectory {
   // others, which take more of the machine's registers and stack.
   bool lookup_plain(const std::string& name, FileFacts& facts) override {
     facts.directory_error = 0;
+    facts.lookup_error = 0;
     if (name.empty()) return false;
     if (open_error_ != 0 || dirfd_ < 0 || (index_ && !as_written_first_)) return lookup_otherwise(name, facts);
     struct stat st;
     if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) {
       return regular_and_readable(dirfd_, name.c_str(), st, facts, owner_bits_decide_);
     }
-    if (errno != ENOENT) return false;
+    if (errno != ENOENT) return not_seen(errno, facts);
     return lookup_in_index(name, facts);
   }
 
@@ -202,10 +208,11 @@ class PosixAreaDirectory : public AreaDirectory {
       if (fstatat(AT_FDCWD, full.c_str(), &st, 0) == 0) {
         return regular_and_readable(AT_FDCWD, full.c_str(), st, facts, false);
       }
-      if (errno == ENOENT) facts.directory_error = open_error_;
+      if (errno != ENOENT) return not_seen(errno, facts);
+      facts.directory_error = open_error_;
       return false;
     }
-    if (dirfd_ < 0) return lookup_path(name, facts);
+    if (dirfd_ < 0) return false;  // no such directory
     std::string_view actual = index_->find(name);
     if (actual.empty()) return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
     note_case(actual == name);
@@ -234,14 +241,33 @@ class PosixAreaDirectory : public AreaDirectory {
     return true;
   }
 
-  // A name with a directory part of its own, or any name where the
-  // directory gave no descriptor: resolved as a whole path.
-  bool lookup_path(const std::string& name, FileFacts& facts) {
-    std::string full = path_ + name;
-    const std::string resolved = fs_.resolve(full);
-    if (!facts_of(AT_FDCWD, resolved.c_str(), facts, false)) return false;
-    if (resolved != full && resolved.starts_with(path_)) facts.disk_name = resolved.substr(path_.size());
+  // A name with a directory part of its own: looked up beneath the
+  // directory only.
+  [[gnu::noinline]] bool lookup_beneath(const std::string& name, FileFacts& facts) {
+    if (dirfd_ < 0) {
+      // A directory that is there but gave no descriptor may hold the name.
+      facts.directory_error = open_error_;
+      return false;
+    }
+    BeneathEntry entry = look_up_beneath(dirfd_, path_, name, [this](const std::string& key, int dirfd) {
+      return fs_.index_of(key, dirfd);
+    });
+    switch (entry.result) {
+      case BeneathEntry::Result::missing: return false;
+      case BeneathEntry::Result::outside: facts.outside = true; return false;
+      case BeneathEntry::Result::failed: return not_seen(entry.error, facts);
+      case BeneathEntry::Result::found: break;
+    }
+    if (!regular_and_readable(entry.dir.fd, entry.leaf.c_str(), entry.st, facts, false)) return false;
+    if (entry.disk_path != name) facts.disk_name = std::move(entry.disk_path);
     return true;
+  }
+
+  // A lookup whose system call failed: a name that is not there is simply
+  // missing; any other failure is one the run must tell.
+  static bool not_seen(int error, FileFacts& facts) {
+    if (error != ENOENT && error != ENOTDIR) facts.lookup_error = error;
+    return false;
   }
 
   // Names as written on disk, this many in a row, send lookups back to the
@@ -257,7 +283,7 @@ class PosixAreaDirectory : public AreaDirectory {
   }
   static bool facts_of(int dirfd, const char* name, FileFacts& facts, bool owner_bits) {
     struct stat st;
-    if (fstatat(dirfd, name, &st, 0) != 0) return false;
+    if (fstatat(dirfd, name, &st, 0) != 0) return not_seen(errno, facts);
     return regular_and_readable(dirfd, name, st, facts, owner_bits);
   }
   // The kernel decides whether the file would open for reading; nothing is
@@ -352,9 +378,12 @@ int PosixFileSystem::open_for_reading(const std::string& name, bool regular_only
   // taken as the end of the file (with no writer at all, a read gives the end).
   std::string resolved = resolve(path);
   struct stat st;
-  // Not even opened when only a regular file will do: opening a FIFO or a
-  // device can have effects of its own.
-  if (regular_only && (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) return -1;
+  // Not even opened when only a regular file will do, nor when it is a
+  // device that is not to be read: opening a FIFO or a device can have
+  // effects of its own.
+  const bool seen = stat(resolved.c_str(), &st) == 0;
+  if (seen && refusal_to_read(st) == InputRefusal::device) return -1;
+  if (regular_only && (!seen || !S_ISREG(st.st_mode))) return -1;
   int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     last_error_ = errno;
@@ -365,7 +394,7 @@ int PosixFileSystem::open_for_reading(const std::string& name, bool regular_only
     close(fd);
     return -1;
   }
-  if (S_ISDIR(st.st_mode) || (regular_only && !S_ISREG(st.st_mode))) {
+  if (S_ISDIR(st.st_mode) || (regular_only && !S_ISREG(st.st_mode)) || refusal_to_read(st) != InputRefusal::none) {
     // A directory opens for reading on POSIX, but holds no lines.
     if (S_ISDIR(st.st_mode)) last_error_ = EISDIR;
     close(fd);
@@ -385,6 +414,27 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) 
   int fd = open_for_reading(name);
   if (fd < 0) return nullptr;
   return std::make_unique<FdSource>(fd, true);
+}
+
+InputRefusal PosixFileSystem::refusal_to_read(const struct stat& st) const {
+  // The null device ends at once: an include of /dev/null is an empty one.
+  const bool null_device = S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
+  if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && !null_device) return InputRefusal::device;
+  if (stream_files_.count({st.st_dev, st.st_ino}) != 0) return InputRefusal::written;
+  return InputRefusal::none;
+}
+
+InputRefusal PosixFileSystem::input_refusal(const std::string& name) {
+  if (name.empty()) return InputRefusal::none;
+  const std::string path = host_name(name);
+  struct stat st;
+  if (has_nul(path) || stat(resolve(path).c_str(), &st) != 0) return InputRefusal::none;
+  return refusal_to_read(st);
+}
+
+void PosixFileSystem::record_stream_file(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) stream_files_.emplace(st.st_dev, st.st_ino);
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_text_ahead(const std::string& name) {
@@ -573,6 +623,11 @@ SiteOpening PosixFileSystem::open_site(const std::string& dir, OutputNotices& no
     return {nullptr, 0};
   }
   if (place.result != OutputPlace::Result::found) return {nullptr, place.error};
+  // A directory of the kernel's file systems takes no pages.
+  if (std::optional<OutputRefusal> refusal = kind_refusal(place.dir.fd, std::string(kSiteIndexLeaf), nullptr)) {
+    refuse(dir, *refusal, notices);
+    return {nullptr, 0};
+  }
   if (faccessat(place.dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return {nullptr, errno};
   return {std::make_unique<PosixSite>(*this, std::move(place.dir)), 0};
 }
@@ -616,11 +671,24 @@ std::optional<OutputRefusal> PosixFileSystem::refusal_at(const std::string& path
     if (!open_at_start(*fd)) {
       return OutputRefusal{OutputNotice::Kind::refused_descriptor, {}, static_cast<std::uint64_t>(*fd)};
     }
+    // Whoever started the run opened it, so whatever it is may be written;
+    // but not the run's own input (talvo --json /dev/stdout >> its config).
+    struct stat st;
+    if (fstat(*fd, &st) == 0 && inputs_.holds(st)) return OutputRefusal{OutputNotice::Kind::refused_read_stream, {}, 0};
     return std::nullopt;
   }
   if (place == nullptr) return std::nullopt;
   if (place->result == OutputPlace::Result::refused_link) {
     return OutputRefusal{OutputNotice::Kind::refused_link, user_name(place->link_owner), 0};
+  }
+  if (place->result == OutputPlace::Result::found) {
+    const struct stat* entry = place->exists ? &place->st : nullptr;
+    if (std::optional<OutputRefusal> refusal = kind_refusal(place->dir.fd, place->leaf, entry)) return refusal;
+    // A link that leads to a list is refused as a name of a list is.
+    if (named_like_an_input(place->leaf) && !named_like_an_input(path)) {
+      return OutputRefusal{place->exists ? OutputNotice::Kind::refused_list : OutputNotice::Kind::refused_new_list,
+                           {}, 0};
+    }
   }
   if (place->result == OutputPlace::Result::found && place->exists) {
     std::string writers = in_place_link_writers(place->dir.fd, place->st);
@@ -649,7 +717,15 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Ou
       refuse(name, {OutputNotice::Kind::refused_shared, {}, 0}, notices);
       return nullptr;
     }
-    if (!stdout_writer_) stdout_writer_ = std::make_shared<FdWriter>(STDOUT_FILENO, name, notices);
+    struct stat st;
+    if (!stdout_writer_ && fstat(STDOUT_FILENO, &st) == 0 && inputs_.holds(st)) {
+      refuse(name, {OutputNotice::Kind::refused_read_stream, {}, 0}, notices);
+      return nullptr;
+    }
+    if (!stdout_writer_) {
+      stdout_writer_ = std::make_shared<FdWriter>(STDOUT_FILENO, name, notices);
+      record_stream_file(STDOUT_FILENO);
+    }
     return std::make_unique<FdOutput>(stdout_writer_, false);
   }
   std::string path = host_name(name);
@@ -699,7 +775,13 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Ou
     close(fd);
     return nullptr;
   }
+  if (std::optional<OutputRefusal> refusal = opened_kind_refusal(fd)) {
+    close(fd);
+    refuse(name, *refusal, notices);
+    return nullptr;
+  }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  record_stream_file(fd);
   return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, notices), true);
 }
 
@@ -717,13 +799,13 @@ std::unique_ptr<Output> PosixFileSystem::create_stream(const std::string& path, 
   bool taken = streams_.count(fd) != 0 || (fd == STDOUT_FILENO && stdout_writer_ != nullptr);
   if (!taken && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     taken = !outputs_.insert(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)).second;
-    stream_files_.insert({st.st_dev, st.st_ino});
   }
   if (taken) {
     refuse(name, {OutputNotice::Kind::refused_shared, {}, 0}, notices);
     return nullptr;
   }
   streams_.insert(fd);
+  record_stream_file(fd);
   return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, notices), false);
 }
 

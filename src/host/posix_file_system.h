@@ -33,6 +33,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> open_text(const std::string& name) override;
   std::unique_ptr<ByteSource> open_text_ahead(const std::string& name) override;
   std::unique_ptr<RecordFile> open_binary(const std::string& name) override;
+  InputRefusal input_refusal(const std::string& name) override;
   std::unique_ptr<Output> create(const std::string& name, OutputNotices& notices) override;
   std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) override;
   std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) override;
@@ -94,7 +95,13 @@ class PosixFileSystem : public FileSystem {
   // The descriptors that named outputs write as streams, and the regular
   // files they reach.
   std::set<int> streams_;
-  std::set<FileId> stream_files_;
+  // The files (regular ones and FIFOs) that outputs write as streams, by
+  // device and inode: the run never reads one of them.
+  std::set<std::pair<dev_t, ino_t>> stream_files_;
+  // Notes the file that a stream output writes through fd.
+  void record_stream_file(int fd);
+  // Why the file st is not to be read, if it is not.
+  InputRefusal refusal_to_read(const struct stat& st) const;
   int refusals_ = 0;
   int last_error_ = 0;  // last_error()
   // The outputs that replace regular files, in the order they were created:

@@ -186,7 +186,7 @@ bool AreaSource::fill(Chunk& chunk) {
     const bool entry = is_entry(split_line.kind);
     chunk.entries[chunk.count++] = entry ? static_cast<std::uint16_t>(1 + split_line.description_at) : 0;
     if (!entry) {
-      if (split_line.kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_ + chunk.count);
+      if (split_line.kind == LineKind::unclosed_quote) note_unclosed_quote(lines_read_ + chunk.count);
       continue;
     }
     if (holds_tab(split_line)) names_with_tabs_.push_back(lines_read_ + chunk.count);
@@ -270,7 +270,7 @@ bool AreaSource::next_line_by_line(AreaLine& line) {
   lines_yielded_ = lines_read_;
   const SplitLine split_line = split(line.text, utf8_);
   line.entry = is_entry(split_line.kind);
-  if (split_line.kind == LineKind::unclosed_quote) unclosed_quotes_.push_back(lines_read_);
+  if (split_line.kind == LineKind::unclosed_quote) note_unclosed_quote(lines_read_);
   if (line.entry) {
     if (holds_tab(split_line)) names_with_tabs_.push_back(lines_read_);
     format_name(filestyle_, utf8_, split_line, name_);

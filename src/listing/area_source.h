@@ -64,6 +64,9 @@ class AreaSource {
   const std::string& directory_path() const { return directory_path_; }
   // The lines (counted from 1) read so far that open a quoted name and do
   // not close it: other lines, which an operator will want to hear about.
+  // Only the first kUnclosedQuotesKept are kept, and how many there are: a
+  // list of nothing but quotes must not take memory by the line.
+  static constexpr std::size_t kUnclosedQuotesKept = 100;
   const std::vector<std::uint64_t>& unclosed_quotes() const { return unclosed_quotes_; }
   // Entries (their lines, from 1) read so far whose name word holds a tab:
   // the name ends at a blank, so "TAB.ZIP<tab>Description" names no file
@@ -78,6 +81,7 @@ class AreaSource {
     std::string there;   // the name as written, found
   };
   const std::vector<LongName>& long_names_cut() const { return long_names_cut_; }
+  std::uint64_t unclosed_quote_count() const { return unclosed_quote_count_; }
 
   // Lines read in one go, with the names of their file entries, which the
   // lookup threads look up while earlier lines are written.
@@ -126,6 +130,10 @@ class AreaSource {
   std::uint64_t lines_yielded_ = 0;
   // Looks the name as written up when its 8.3 form was not found.
   void note_long_name(const AreaLine& line);
+  std::uint64_t unclosed_quote_count_ = 0;
+  void note_unclosed_quote(std::uint64_t line) {
+    if (unclosed_quote_count_++ < kUnclosedQuotesKept) unclosed_quotes_.push_back(line);
+  }
 
   bool started_ = false;  // the first lines have been read: not before the area's turn or its opening ahead
   bool more_ = true;      // the list may have lines not yet read

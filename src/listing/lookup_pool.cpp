@@ -21,6 +21,8 @@ namespace {
 
 bool look_up_listed(host::AreaDirectory& dir, const std::string& name, bool plain, host::FileFacts& facts) {
   facts.directory_error = 0;
+  facts.lookup_error = 0;
+  facts.outside = false;
   facts.disk_name.clear();
   return plain ? dir.lookup_plain(name, facts) : look_up_other(dir, name, facts);
 }

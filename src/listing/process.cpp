@@ -83,6 +83,11 @@ class AreaListing {
     if (!entry.found) {
       ++totals_.missing;
       if (totals_.directory_error == 0) totals_.directory_error = line.facts.directory_error;
+      if (line.facts.lookup_error != 0 && totals_.unseen++ == 0) {
+        totals_.first_unseen = line.name;
+        totals_.unseen_error = line.facts.lookup_error;
+      }
+      if (line.facts.outside && totals_.outside++ == 0) totals_.first_outside = line.name;
       // A new-files listing shows no missing file; the report still takes it.
       progress_.entry_shown = !settings_.selectnew;
       if (settings_.selectnew) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "text/decimal.h"
 
@@ -20,6 +21,16 @@ struct AreaTotals {
   // The errno of the first lookup that could not read the area's directory
   // to find a name not written as on disk; 0 when none had to and failed.
   int directory_error = 0;
+  // The lookups that could not see whether their name is there (a directory
+  // that may not be searched, a loop of links, ...): how many, and the first
+  // one's name and errno.
+  std::uint64_t unseen = 0;
+  std::string first_unseen;
+  int unseen_error = 0;
+  // The names that would lead out of the area's directory, not looked up:
+  // how many, and the first.
+  std::uint64_t outside = 0;
+  std::string first_outside;
 };
 
 // What the whole run counted so far: the sum of its areas.

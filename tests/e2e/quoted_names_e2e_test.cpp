@@ -146,6 +146,35 @@ TEST(QuotedNames, UnclosedQuotesAreToldAtTheirListAndLine) {
   EXPECT_EQ(with_dir_shown_as_DIR(quiet.err, dir.path()), "cfg:3: No line of DIR/B/files.bbs names a file\n");
 }
 
+// A list of nothing but unclosed quotes is remembered by its count and its
+// first hundred lines, however long it is, on one lookup thread or on many.
+TEST(QuotedNames, OnlyTheFirstHundredUnclosedQuotesAreToldWithTheirCount) {
+  TempDir dir;
+  make_files(dir);
+  std::string list;
+  for (int line = 1; line <= 250; ++line) list += line % 50 == 0 ? "ONE.ZIP  One\n" : "\"\n";
+  dir.write("A/FILES.BBS", crlf(list));
+  dir.write("cfg", crlf("OUT.TXT\nA/FILES.BBS\n"));
+  std::string expected;
+  for (int line = 1, told = 0; told < 100; ++line) {
+    if (line % 50 == 0) continue;
+    expected += "cfg:2: warning: DIR/A/FILES.BBS line " + std::to_string(line) +
+                ": a quoted name without its closing quote\n";
+    ++told;
+  }
+  expected += "cfg:2: warning: DIR/A/FILES.BBS: 245 lines with a quoted name without its closing quote; the first "
+              "100 are told\n";
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    RunResult check = run_talvo({"--check", "--jobs", jobs, "cfg"}, dir.path());
+    EXPECT_EQ(check.exit_code, 1);
+    const std::string findings = with_dir_shown_as_DIR(check.err, dir.path());
+    const std::size_t from = findings.find("cfg:2: warning: ");
+    ASSERT_NE(from, std::string::npos) << findings;
+    EXPECT_EQ(findings.substr(from, findings.find("cfg: 1 areas") - from), expected);
+  }
+}
+
 // The page and the feed name the file as the listing does, without quotes
 // and not cut to the name column.
 TEST(QuotedNames, ThePageAndTheFeedShowTheNameWithoutQuotes) {
