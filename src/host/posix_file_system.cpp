@@ -192,7 +192,9 @@ class PosixAreaDirectory : public AreaDirectory {
     if (name.empty()) return false;
     if (open_error_ != 0 || dirfd_ < 0 || (index_ && !as_written_first_)) return lookup_otherwise(name, facts);
     struct stat st;
-    if (fstatat(dirfd_, name.c_str(), &st, 0) == 0) {
+    // Not followed: a link is looked up beneath the area, never out of it.
+    if (fstatat(dirfd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(st.st_mode)) return lookup_beneath(name, facts);
       return regular_and_readable(dirfd_, name.c_str(), st, facts, owner_bits_decide_);
     }
     if (errno != ENOENT) return not_seen(errno, facts);
@@ -214,13 +216,13 @@ class PosixAreaDirectory : public AreaDirectory {
     }
     if (dirfd_ < 0) return false;  // no such directory
     std::string_view actual = index_->find(name);
-    if (actual.empty()) return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
+    if (actual.empty()) return facts_of(name, facts);
     note_case(actual == name);
-    if (facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_)) {
+    if (facts_of(std::string(actual), facts)) {
       if (actual != name) facts.disk_name.assign(actual);
       return true;
     }
-    return facts_of(dirfd_, name.c_str(), facts, owner_bits_decide_);
+    return facts_of(name, facts);
   }
 
   // A name not there as written: looked for without regard to case.
@@ -236,7 +238,7 @@ class PosixAreaDirectory : public AreaDirectory {
     std::string_view actual = index_->find(name);
     if (actual.empty()) return false;
     note_case(actual == name);
-    if (!facts_of(dirfd_, std::string(actual).c_str(), facts, owner_bits_decide_)) return false;
+    if (!facts_of(std::string(actual), facts)) return false;
     if (actual != name) facts.disk_name.assign(actual);
     return true;
   }
@@ -281,10 +283,13 @@ class PosixAreaDirectory : public AreaDirectory {
       as_written_first_ = true;
     }
   }
-  static bool facts_of(int dirfd, const char* name, FileFacts& facts, bool owner_bits) {
+  // The facts of the entry name of the area's directory; a link is looked
+  // up beneath the area.
+  bool facts_of(const std::string& name, FileFacts& facts) {
     struct stat st;
-    if (fstatat(dirfd, name, &st, 0) != 0) return not_seen(errno, facts);
-    return regular_and_readable(dirfd, name, st, facts, owner_bits);
+    if (fstatat(dirfd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return not_seen(errno, facts);
+    if (S_ISLNK(st.st_mode)) return lookup_beneath(name, facts);
+    return regular_and_readable(dirfd_, name.c_str(), st, facts, owner_bits_decide_);
   }
   // The kernel decides whether the file would open for reading; nothing is
   // opened, so a FIFO or device of that name is never touched. A file of

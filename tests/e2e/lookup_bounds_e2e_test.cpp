@@ -116,6 +116,8 @@ TEST(LookupBounds, ANameThatLeadsOutOfItsAreaIsNotLookedUp) {
   ASSERT_EQ(symlink((dir / "SECRET.TXT").c_str(), (dir / "A/x/abs.txt").c_str()), 0);
   ASSERT_EQ(symlink("../../SECRET.TXT", (dir / "A/x/rel.txt").c_str()), 0);
   ASSERT_EQ(symlink("../IN.ZIP", (dir / "A/x/up.zip").c_str()), 0);
+  ASSERT_EQ(symlink("../SECRET.TXT", (dir / "A/OUT.LNK").c_str()), 0);
+  ASSERT_EQ(symlink("IN.ZIP", (dir / "A/IN.LNK").c_str()), 0);
   struct Case {
     const char* name;
     bool found;
@@ -130,6 +132,9 @@ TEST(LookupBounds, ANameThatLeadsOutOfItsAreaIsNotLookedUp) {
       {"x/../IN.ZIP", true},          // up, but not past the area
       {"x/up.zip", true},             // a link that stays inside
       {"X/in2.zip", true},            // steps in another case
+      {"OUT.LNK", false},             // a plain name, a link out of the area
+      {"out.lnk", false},             // the same, in another case
+      {"IN.LNK", true},               // a plain name, a link that stays inside
   };
   std::string list;
   for (const Case& c : cases) list += text::join({c.name, " ", c.found ? "inside" : "outside", "\n"});
@@ -139,10 +144,10 @@ TEST(LookupBounds, ANameThatLeadsOutOfItsAreaIsNotLookedUp) {
   RunResult r = run_talvo({"--strict", "talvo.cfg"}, dir.path());
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_EQ(count_of(r.err, "Refusing to look up x/../../SECRET.TXT: it leads out of " + dir.path() +
-                                "/A (and 5 more)\n"),
+                                "/A (and 7 more)\n"),
             1u)
       << r.err;
-  EXPECT_NE(r.err.find(": 1 areas, 3 files, 40 bytes listed, 6 files missing"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": 1 areas, 4 files, 50 bytes listed, 8 files missing"), std::string::npos) << r.err;
   const std::string listing = dir.read("OUT.TXT");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +162,7 @@ TEST(LookupBounds, ANameThatLeadsOutOfItsAreaIsNotLookedUp) {
     RunResult quiet = run_talvo({"--quiet", "--strict", "--jobs", jobs, "talvo.cfg"}, dir.path());
     EXPECT_EQ(quiet.exit_code, 3);
     EXPECT_EQ(quiet.err, "talvo.cfg:4: Refusing to look up x/../../SECRET.TXT: it leads out of " + dir.path() +
-                             "/A (and 5 more)\n");
+                             "/A (and 7 more)\n");
   }
 }
 
