@@ -16,10 +16,24 @@
 #include "host/start_descriptors.h"
 #include "host/stream_console.h"
 #include "listing/lookup_pool.h"
+#include "text/utf8_judge.h"
 
 namespace {
 
 using namespace talvo;
+
+// How the encoding of each text file is found.
+text::Utf8Detection detection_of(const driver::Options& options, const host::CodePage& codepage) {
+  if (codepage.is_utf8()) return text::Utf8Detection::always;
+  return options.no_utf8_detection ? text::Utf8Detection::mark_only : text::Utf8Detection::by_content;
+}
+
+// --title in UTF-8: judged as a file is, since it comes from the same
+// operator's terminal or script.
+std::string title_in_utf8(const std::string& title, const host::CodePage& codepage, text::Utf8Detection detection) {
+  if (detection == text::Utf8Detection::by_content && text::reads_as_utf8(title)) return title;
+  return codepage.to_utf8(title);
+}
 
 // What the command line asks of a run that starts at started.
 driver::RunRequest make_request(const driver::Options& options, const host::CodePage& codepage, std::int64_t started) {
@@ -40,10 +54,11 @@ driver::RunRequest make_request(const driver::Options& options, const host::Code
   }
   // Counted as --days counts: files of that first day on are new.
   if (options.new_days > 0) request.new_from = host::days_before(request.started, options.new_days);
-  request.title = options.title;
+  request.detection = detection_of(options, codepage);
+  request.title = title_in_utf8(options.title, codepage, request.detection);
   request.settings.full_descriptions = options.full_descriptions;
   request.settings.date_format = options.date_format;
-  request.settings.utf8_text = codepage.is_utf8();
+  request.settings.utf8_text = options.utf8 || codepage.is_utf8();
   request.strict = options.strict;
   request.quiet = options.quiet;
   request.codepage = codepage;
@@ -104,6 +119,8 @@ int main(int argc, char** argv) {
     check_settings.atom = options.atom;
     check_settings.html_dir = options.html_dir;
     check_settings.codepage = *codepage;
+    check_settings.detection = detection_of(options, *codepage);
+    check_settings.utf8_listing = options.utf8;
     return driver::check(fs, console, options.config, check_settings);
   }
   driver::RunRequest request = make_request(options, *codepage, static_cast<std::int64_t>(std::time(nullptr)));

@@ -221,6 +221,10 @@ class Checker : public OutcomeSink {
       case What::list_names_no_file:
         findings_.warn(o.line, finding_text(o));
         return;
+      case What::list_utf8:
+      case What::characters_lacking:
+        findings_.note(o.line, finding_text(o));
+        return;
       case What::quote_unclosed:
         findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value),
                                            ": a quoted name without its closing quote"}));
@@ -333,7 +337,8 @@ int check(host::FileSystem& fs, host::Console& report, const std::optional<std::
   request.atom = settings.atom;
   request.html_dir = settings.html_dir;
   request.codepage = settings.codepage;
-  request.settings.utf8_text = settings.codepage.is_utf8();
+  request.detection = settings.detection;
+  request.settings.utf8_text = settings.utf8_listing || settings.codepage.is_utf8();
   Run run(checking, request, checker, opener);
   carry_out(run);
 

@@ -8,6 +8,7 @@
 #include "host/console.h"
 #include "host/file_system.h"
 #include "host/utf8_output.h"
+#include "text/line_reader.h"
 
 namespace talvo::driver {
 
@@ -21,8 +22,10 @@ struct CheckSettings {
   // The host path that a name stands for on disk, letter case matched as a
   // run matches it; unset: the file system's full_path.
   std::function<std::string(const std::string&)> on_disk;
-  // --codepage: what a UTF-8 configuration or list is read into, as in a run.
+  // --codepage, and how each file's encoding is found, as in a run.
   host::CodePage codepage = host::cp437();
+  text::Utf8Detection detection = text::Utf8Detection::by_content;
+  bool utf8_listing = false;  // --utf8: the listing would be written in UTF-8
 };
 
 // --check: reads the configuration file (and the area files it names)

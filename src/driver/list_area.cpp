@@ -23,13 +23,20 @@ std::pair<std::string, std::string> area_paths(host::FileSystem& fs, std::string
   return {std::move(file), std::move(dir)};
 }
 
-void list_area(Run& run, std::string_view title, const std::string& list, const std::string& dir,
+void tell_spool_trouble(Run& run, const host::RecordTrouble& trouble) {
+  if (!trouble.missing_temp_dir.empty()) run.report({.what = What::temp_dir_missing, .name = trouble.missing_temp_dir});
+  if (trouble.spool_error != 0) {
+    run.report({.what = What::spool_failed, .name = trouble.spool_dir, .reason = std::strerror(trouble.spool_error)});
+  }
+}
+
+void list_area(Run& run, listing::InputText title, const std::string& list, const std::string& dir,
                std::unique_ptr<listing::AreaSource> opened) {
   const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
   std::unique_ptr<listing::AreaSource> source =
       opened ? std::move(opened)
              : listing::AreaSource::open(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
-                                         &run.request.codepage);
+                                         run.request.detection);
   Outcome outcome;
   outcome.name = paths.list;
   if (!source) {
@@ -48,12 +55,18 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   if (source->read_error() == 0 && outcome.area.has_text && !outcome.area.names_a_file) {
     run.report({.what = What::list_names_no_file, .name = paths.list});
   }
+  if (source->utf8()) run.report({.what = What::list_utf8, .name = paths.list, .on = source->marked()});
+  if (outcome.area.lacking_characters > 0) {
+    run.report({.what = What::characters_lacking, .name = paths.list, .keys = run.request.codepage.name(),
+                .value = static_cast<std::int64_t>(outcome.area.lacking_characters)});
+  }
   for (std::uint64_t at : source->unclosed_quotes()) {
     run.report({.what = What::quote_unclosed, .name = paths.list, .value = static_cast<std::int64_t>(at)});
   }
   if (source->read_error() != 0) {
     run.report({.what = What::read_failed, .name = paths.list, .reason = std::strerror(source->read_error())});
   }
+  tell_spool_trouble(run, source->trouble());
   if (outcome.area.directory_error != 0) {
     std::string_view dir = paths.dir;
     if (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
@@ -65,7 +78,7 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
 std::unique_ptr<listing::AreaSource> AreasAhead::open(Run& run, const std::string& list, const std::string& dir) {
   const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
   return listing::AreaSource::open_ahead(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
-                                         &run.request.codepage);
+                                         run.request.detection);
 }
 
 std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lines, const std::string& list,
@@ -83,7 +96,7 @@ std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lin
     if (!lines.peek(i, text)) break;
     if (number <= looked_to_) continue;
     std::string_view line = unindented(*text);
-    if (!line.empty() && text::may_begin_name(line, run.request.codepage.is_utf8())) {
+    if (!line.empty() && text::may_begin_name(line, lines.utf8())) {
       auto [later_list, later_dir] = area_paths(run.fs, line);
       open_.emplace_back(number, open(run, later_list, later_dir));
     } else if (!line.empty() && line.front() == '/' && !lookups_may_pass(line)) {

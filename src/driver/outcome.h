@@ -56,6 +56,10 @@ enum class What {
   // An input TALVO reads but cannot use; told, but no failure.
   list_names_no_file,      // name: the list's host path; it has text but not one line that names a file
   quote_unclosed,          // name: a list's host path; value: its line that opens a quoted name and does not close it
+  // How a list's text was read; for --check.
+  list_utf8,               // name: a list's host path, read as UTF-8; on: it begins with the byte-order mark
+  characters_lacking,      // name: a list's host path; value: its characters that the listing's code page
+                           // lacks; keys: that code page's name
 };
 
 // One step's outcome: what happened, the configuration line that caused it

@@ -53,7 +53,7 @@ bool open_extra_outputs(Run& run) {
       // New are the files listed by --since or --days, else those that the
       // page and the feed mark new.
       listing::AtomSettings atom;
-      if (!run.request.title.empty()) atom.title = to_utf8.to_utf8(run.request.title);
+      if (!run.request.title.empty()) atom.title = run.request.title;
       atom.since = run.request.settings.selectnew ? std::optional(run.request.settings.since) : run.request.new_from;
       run.outputs.add(listing::make_atom_writer(std::move(file), to_utf8, atom, run.request.started));
     } else {
@@ -107,7 +107,7 @@ void area_line(Run& run, AreasAhead& ahead) {
   const std::string title(text::quoted(line));
   auto [list, dir] = area_paths(run.fs, line);
   std::unique_ptr<listing::AreaSource> opened = ahead.take(run, *run.lines, list, dir);
-  list_area(run, title, list, dir, std::move(opened));
+  list_area(run, listing::InputText(title, run.lines->utf8()), list, dir, std::move(opened));
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ void second_pass(Run& run, ConfigLines& lines) {
   while (lines.next()) {
     const std::string& line = lines.text();
     if (line.empty()) continue;
-    if (text::may_begin_name(line, run.request.codepage.is_utf8())) {
+    if (text::may_begin_name(line, lines.utf8())) {
       area_line(run, ahead);
     } else if (line.front() == '/') {
       doparam(run, line);
@@ -250,7 +250,7 @@ int carry_out(Run& run) {
   std::optional<text::LineReader> reader;
   std::optional<ConfigLines> lines;
   if (configfile) {
-    reader.emplace(*configfile, &run.request.codepage);
+    reader.emplace(*configfile, run.request.detection);
     lines.emplace(*reader);
   }
   if (!lines || !lines->next()) {
@@ -276,6 +276,7 @@ int carry_out(Run& run) {
   if (!open_outputs(run)) return kExitStartFailure;
   second_pass(run, *lines);
   config_read_failed(run, *reader);
+  tell_spool_trouble(run, configfile->trouble());
   const bool written = finish_outputs(run);
 
   run.lines = nullptr;

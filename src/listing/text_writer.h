@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "host/output.h"
 #include "listing/catalogue.h"
@@ -9,6 +11,29 @@
 // written, each into the file it owns.
 namespace talvo::listing {
 
+// Text read as UTF-8 on its way into the listing or the report: into a
+// UTF-8 output as it is (the output told so while this lives, and its layout
+// counted in columns), into a code page output turned into that code page
+// first, so that its layout counts the bytes that go out. Text in the code
+// page is left as it is.
+class Utf8Text {
+ public:
+  Utf8Text(const Settings& settings, host::Output& out, bool utf8);
+  ~Utf8Text();
+  Utf8Text(const Utf8Text&) = delete;
+  Utf8Text& operator=(const Utf8Text&) = delete;
+  // text as it goes into the output; room holds it where it was converted.
+  std::string_view operator()(std::string_view text, std::string& room) const;
+  // Its layout counts columns on the screen.
+  bool columns() const { return into_utf8_; }
+
+ private:
+  host::Output& out_;
+  bool utf8_;
+  bool into_utf8_;
+  const host::CodePage* page_;  // null: code page 437
+};
+
 // The listing: area headers, file entries (missing ones as Offline when
 // offline entries are on), copied lines, area totals when totals are on, the
 // grand totals, and two empty lines at the end. With full descriptions, the
@@ -16,7 +41,7 @@ namespace talvo::listing {
 class ListingWriter final : public CatalogueWriter {
  public:
   void open(std::unique_ptr<host::Output> file) { file_ = std::move(file); }
-  void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) override;
+  void area_begin(const Settings& settings, InputText title, std::string_view filesbbs) override;
   void file_entry(const Settings& settings, const FileEntry& entry) override;
   void line(const Settings& settings, const CatalogueLine& line) override;
   void area_end(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) override;
@@ -32,8 +57,11 @@ class ListingWriter final : public CatalogueWriter {
     left_out,  // missing and not shown: its continuations are left out too
   };
 
+  void utf8_entry(const Settings& settings, const FileEntry& entry);
+
   std::unique_ptr<host::Output> file_;
   Entry entry_ = Entry::none;
+  std::string name_, description_;  // UTF-8 text turned into the code page
 };
 
 // The exception report, while it exists and is on: area headers, missing
@@ -43,7 +71,7 @@ class ReportWriter final : public CatalogueWriter {
  public:
   void open(std::unique_ptr<host::Output> file) { file_ = std::move(file); }
   bool is_open() const { return file_ != nullptr; }
-  void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) override;
+  void area_begin(const Settings& settings, InputText title, std::string_view filesbbs) override;
   void file_entry(const Settings& settings, const FileEntry& entry) override;
   void line(const Settings& settings, const CatalogueLine& line) override;
   void area_end(const Settings&, std::uint64_t, text::ByteTotal) override {}
@@ -57,6 +85,7 @@ class ReportWriter final : public CatalogueWriter {
   std::unique_ptr<host::Output> file_;
   // The last line copied from the FILES.BBS into the report was empty.
   bool lastblank_ = false;
+  std::string name_, description_, text_;  // UTF-8 text turned into the code page
 };
 
 }  // namespace talvo::listing
