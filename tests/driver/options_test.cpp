@@ -151,7 +151,8 @@ TEST(Options, HelpTextNamesEveryOption) {
   std::string help = kOptionsHelp;
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
                              "-q, --quiet", "--html FILE", "--json FILE", "--atom FILE", "--since DATE", "--days N",
-                             "--jobs N", "--date-format FORMAT", "--title TEXT", "--new-days N", "--url DIR=URL"}) {
+                             "--jobs N", "--date-format FORMAT", "--title TEXT", "--new-days N", "--url DIR=URL",
+                             "--no-utf8-detection"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
