@@ -31,9 +31,11 @@ const std::string kArtUtf8 = "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97 \
 const std::string kCorner437 = "\xC4\xBF corner";
 const std::string kCornerUtf8 = "\xE2\x94\x80\xE2\x94\x90 corner";
 
-// One listing entry: name, size 10, 1 April 1996, description.
-std::string entry(const std::string& name, const std::string& description) {
-  return name + std::string(12 - name.size(), ' ') + "       10 01-04-96  " + description + "\n";
+// One listing entry: name (of columns columns; its bytes by default), size
+// 10, 1 April 1996, description.
+std::string entry(const std::string& name, const std::string& description, std::size_t columns = 0) {
+  if (columns == 0) columns = name.size();
+  return name + std::string(12 - columns, ' ') + "       10 01-04-96  " + description + "\n";
 }
 
 std::string header(const std::string& title, std::size_t columns) {
@@ -44,10 +46,10 @@ std::string header(const std::string& title, std::size_t columns) {
 void make_tree(const TempDir& dir) {
   dir.write("talvo.cfg", crlf("LIST.TXT\nNEW\\FILES.BBS \"New\"\nOLD\\FILES.BBS \"Old\"\nBOX\\FILES.BBS \"Box\"\n"));
   dir.write("NEW/FILES.BBS", crlf("RU.ZIP  " + kRussian + "\nCJK.ZIP  " + kChinese + "\nPARTY.ZIP  " + kParty +
-                                  "\nCAFE.ZIP  " + kCafe + "\n"));
+                                  "\nCAFE.ZIP  " + kCafe + "\nCAF\xC3\x89.ZIP  On the disk in UTF-8\n"));
   dir.write("OLD/FILES.BBS", crlf("ART.ZIP  " + kArt437 + "\nMENU.ZIP  Caf\x82 menu\n"));
   dir.write("BOX/FILES.BBS", crlf("BOX.ZIP  " + kCorner437 + "\nLINE.ZIP  \xCD\xCD\xCD\n"));
-  for (const char* file : {"NEW/RU.ZIP", "NEW/CJK.ZIP", "NEW/PARTY.ZIP", "NEW/CAFE.ZIP", "OLD/ART.ZIP",
+  for (const char* file : {"NEW/RU.ZIP", "NEW/CJK.ZIP", "NEW/PARTY.ZIP", "NEW/CAFE.ZIP", "NEW/CAF\xC3\x89.ZIP", "OLD/ART.ZIP",
                            "OLD/MENU.ZIP", "BOX/BOX.ZIP", "BOX/LINE.ZIP"}) {
     dir.make_file(file, 10, "1996-04-01 12:00");
   }
@@ -73,13 +75,14 @@ TEST(MixedEncodings, EachListKeepsItsCharactersUntilTheOutput) {
        {"talvo.cfg"},
        "LIST.TXT",
        crlf(header("New", 3) + entry("RU.ZIP", "?????? ???") + entry("CJK.ZIP", "????") +
-            entry("PARTY.ZIP", "Party ?") + entry("CAFE.ZIP", "Caf\x82 ? ?") + old_and_box + "\n\n"),
+            entry("PARTY.ZIP", "Party ?") + entry("CAFE.ZIP", "Caf\x82 ? ?") +
+            entry("CAF\x90.ZIP", "On the disk in UTF-8") + old_and_box + "\n\n"),
        {}},
       {"listing in UTF-8",
        {"--utf8", "talvo.cfg"},
        "LIST.TXT",
        crlf(header("New", 3) + entry("RU.ZIP", kRussian) + entry("CJK.ZIP", kChinese) + entry("PARTY.ZIP", kParty) +
-            entry("CAFE.ZIP", kCafe) + header("Old", 3) + entry("ART.ZIP", kArtUtf8) +
+            entry("CAFE.ZIP", kCafe) + entry("CAF\xC3\x89.ZIP", "On the disk in UTF-8", 8) + header("Old", 3) + entry("ART.ZIP", kArtUtf8) +
             entry("MENU.ZIP", "Caf\xC3\xA9 menu") + header("Box", 3) + entry("BOX.ZIP", kCornerUtf8) +
             entry("LINE.ZIP", "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90") + "\n\n"),
        {}},
@@ -137,12 +140,12 @@ TEST(MixedEncodings, CheckTellsTheListsReadAsUtf8AndWhatTheListingLacks) {
   make_tree(dir);
   const std::string areas =
       "talvo.cfg:1: listing LIST.TXT would be written to DIR/LIST.TXT, a new file\n"
-      "talvo.cfg:2: area DIR/NEW/FILES.BBS: 4 entries, 0 missing\n"
+      "talvo.cfg:2: area DIR/NEW/FILES.BBS: 5 entries, 0 missing\n"
       "talvo.cfg:2: DIR/NEW/FILES.BBS: read as UTF-8\n";
   const std::string rest =
       "talvo.cfg:3: area DIR/OLD/FILES.BBS: 2 entries, 0 missing\n"
       "talvo.cfg:4: area DIR/BOX/FILES.BBS: 2 entries, 0 missing\n"
-      "talvo.cfg: 3 areas, 8 entries, 0 missing, 0 warnings\n";
+      "talvo.cfg: 3 areas, 9 entries, 0 missing, 0 warnings\n";
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -155,7 +158,7 @@ TEST(MixedEncodings, CheckTellsTheListsReadAsUtf8AndWhatTheListingLacks) {
            {{"--check", "--utf8", "talvo.cfg"}, areas + rest},
            {{"--check", "--no-utf8-detection", "talvo.cfg"},
             "talvo.cfg:1: listing LIST.TXT would be written to DIR/LIST.TXT, a new file\n"
-            "talvo.cfg:2: area DIR/NEW/FILES.BBS: 4 entries, 0 missing\n" +
+            "talvo.cfg:2: area DIR/NEW/FILES.BBS: 5 entries, 0 missing\n" +
                 rest},
        }) {
     RunResult r = run_talvo(c.args, dir.path());
@@ -179,9 +182,9 @@ TEST(MixedEncodings, APipedListIsJudgedByAllOfItsBytes) {
     std::string list;
     std::string first, last;  // the descriptions as the listing shows them
   };
+  const std::string art = "BOX.ZIP  " + kCorner437 + "\r\n" + filler + "LINE.ZIP  \xCD\xCD\xCD\r\n";
   for (const Case& c : std::vector<Case>{
-           {"code page 437, its first high bytes well-formed UTF-8",
-            "BOX.ZIP  " + kCorner437 + "\r\n" + filler + "LINE.ZIP  \xCD\xCD\xCD\r\n", kCorner437, "\xCD\xCD\xCD"},
+           {"code page 437, its first high bytes well-formed UTF-8", art, kCorner437, "\xCD\xCD\xCD"},
            {"UTF-8", "CAFE.ZIP  Caf\xC3\xA9\r\n" + filler + "RU.ZIP  " + kRussian + "\r\n", "Caf\x82",
             "?????? ???"},
        }) {
@@ -192,6 +195,13 @@ TEST(MixedEncodings, APipedListIsJudgedByAllOfItsBytes) {
     EXPECT_NE(listing.find("Offline  " + c.first + "\r\n"), std::string::npos) << c.name << "\n" << listing;
     EXPECT_NE(listing.find("Offline  " + c.last + "\r\n"), std::string::npos) << c.name << "\n" << listing;
   }
+  // The copy goes where an area file's would, and a TMPDIR that is not
+  // there is told the same way.
+  dir.write("art.bbs", art);
+  RunResult r = testing::run_shell("cat art.bbs | TMPDIR=/nonexistent-talvo-tmp \"$TALVO\" talvo.cfg", dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("TMPDIR /nonexistent-talvo-tmp does not exist: spooling to /tmp\n"), std::string::npos) << r.err;
+  EXPECT_NE(dir.read("LIST.TXT").find("Offline  \xCD\xCD\xCD\r\n"), std::string::npos);
 }
 
 }  // namespace
