@@ -122,6 +122,28 @@ TEST(MixedEncodings, EachListKeepsItsCharactersUntilTheOutput) {
   }
 }
 
+// The configuration (its literal lines and area titles) and each included
+// file are judged as lists are, each by itself.
+TEST(MixedEncodings, TheConfigurationAndIncludedFilesAreJudgedToo) {
+  TempDir dir;
+  const std::string welcome = "\xD0\x94\xD0\xBE\xD0\xB1\xD1\x80\xD0\xBE \xD0\xBF\xD0\xBE\xD0\xB6\xD0\xB0\xD0\xBB\xD0\xBE"
+                              "\xD0\xB2\xD0\xB0\xD1\x82\xD1\x8C";  // Добро пожаловать
+  const std::string fresh = "\xD0\x9D\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xB5";                   // Новое
+  dir.write("talvo.cfg", crlf("LIST.TXT\n/\"" + welcome + "\"\n/I ART.TXT\nNEW\\FILES.BBS \"" + fresh + "\"\n"));
+  dir.write("ART.TXT", crlf("\xC9\xCD\xBB Art \xB0\n"));
+  dir.write("NEW/FILES.BBS", crlf("A.ZIP  plain\n"));
+  dir.make_file("NEW/A.ZIP", 10, "1996-04-01 12:00");
+  RunResult r = run_talvo({"--html", "page.html", "talvo.cfg"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("LIST.TXT"), crlf("????? ??????????\n\xC9\xCD\xBB Art \xB0\n" + header("?????", 5) +
+                                       entry("A.ZIP", "plain") + "\n\n"));
+  const std::string page = dir.read("page.html");
+  for (const std::string& text : {welcome + "\n", std::string("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 Art \xE2\x96\x91\n"),
+                                  fresh + "</h2>"}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+}
+
 // --no-utf8-detection reads an unmarked UTF-8 list in the code page, as
 // before: its bytes go into the listing as they are, and the page shows them
 // as code page 437 characters.
