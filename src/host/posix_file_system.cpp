@@ -127,7 +127,7 @@ class FdSource : public ByteSource {
   std::uint64_t start_ = 0;       // the file's offset of the first byte read() gave
   std::unique_ptr<StreamSpool> spool_;
   bool spooling_ = false;           // read() reads the copy
-  std::uint64_t spooled_from_ = 0;  // the first byte of the stream that the copy holds  // the first byte of the stream that the spool holds
+  std::uint64_t spooled_from_ = 0;  // the first byte of the stream that the copy holds
 };
 
 // Reads by position: from the file itself, or, for a stream that cannot
