@@ -144,6 +144,29 @@ TEST(MixedEncodings, TheConfigurationAndIncludedFilesAreJudgedToo) {
   }
 }
 
+// The exception report writes the missing files of a UTF-8 list as the
+// listing does: in the code page, or in UTF-8 with --utf8.
+TEST(MixedEncodings, TheReportTakesUtf8ListsAsTheListingDoes) {
+  TempDir dir;
+  dir.write("talvo.cfg", crlf("/O\nLIST.TXT\n/E REPORT.TXT\nNEW\\FILES.BBS\n"));
+  dir.write("NEW/FILES.BBS", crlf("GONE.ZIP  " + kRussian + "\nCAF\xC3\x89.ZIP  " + kCafe + "\n"));
+  const std::string offline = std::string(11, ' ') + "Offline  ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string missing;  // the report's lines of the missing files
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"talvo.cfg"}, "GONE.ZIP    " + offline + "?????? ???\nCAF\x90.ZIP    " + offline + "Caf\x82 ? ?\n"},
+           {{"--utf8", "talvo.cfg"},
+            "GONE.ZIP    " + offline + kRussian + "\nCAF\xC3\x89.ZIP    " + offline + kCafe + "\n"},
+       }) {
+    RunResult r = run_talvo(c.args, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir.read("REPORT.TXT"), crlf(c.missing + "\n\n")) << c.args.front();
+    EXPECT_NE(dir.read("LIST.TXT").find(crlf(c.missing)), std::string::npos) << c.args.front();
+  }
+}
+
 // --no-utf8-detection reads an unmarked UTF-8 list in the code page, as
 // before: its bytes go into the listing as they are, and the page shows them
 // as code page 437 characters.
