@@ -20,7 +20,7 @@ class Utf8Judge {
   // A well-formed character of two or more bytes has been seen.
   bool multibyte() const { return multibyte_; }
   // A byte above 0x7F has been seen, well-formed or not.
-  bool high() const { return multibyte_ || broken_; }
+  bool high() const { return multibyte_ || broken_ || needed_ != 0; }
 
  private:
   std::uint8_t needed_ = 0;  // continuation bytes still to come for the character at hand

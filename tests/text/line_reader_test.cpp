@@ -190,6 +190,8 @@ TEST(LineReader, AFileWithoutAMarkIsJudgedByAllOfItsBytes) {
       {"broken only after ctrl-z", "\xC4\xBF box\r\n" + far + "\x1A\xCD\xCD", true},
       {"first character far on", far + "\xE2\x80\x93\r\n", true},
       {"first character far on, broken after it", far + "\xE2\x80\x93\r\n" + far + "\xFF", false},
+      {"a character across the first two buffers", padded(65535) + "\xC3\xA9 ok\r\n", true},
+      {"a lead byte ending the first buffer, broken after it", padded(65535) + "\xC3 no\r\n", false},
       {"a character cut short by the end", "caf\xC3\xA9 \xE2\x82", false},
       {"a character cut short by ctrl-z", "caf\xC3\xA9 \xE2\x82\x1A\xAC", false},
       {"a surrogate", "\xED\xA0\x80\r\n", false},
