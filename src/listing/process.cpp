@@ -66,7 +66,8 @@ class AreaListing {
   }
 
  private:
-  void count_lacking(std::string_view text) {
+  // Out of line: only lists read as UTF-8 take it.
+  [[gnu::noinline]] void count_lacking(std::string_view text) {
     const host::CodePage& page = settings_.code_page != nullptr ? *settings_.code_page : host::cp437();
     totals_.lacking_characters += page.lacking(text);
   }

@@ -63,7 +63,8 @@ void write_name_column(const Settings& state, host::Output& out, std::string_vie
 // written for every file: no formatting engine and nothing on the heap.
 constexpr std::size_t kMaxSizeAndDate = text::kMaxDecimalLength + 1 + text::kMaxListingDateLength + 2;
 
-char* write_size_and_date(char* out, std::int64_t size, const host::DateTime& date, text::DateFormat format) {
+[[gnu::always_inline]] inline char* write_size_and_date(char* out, std::int64_t size, const host::DateTime& date,
+                                                        text::DateFormat format) {
   char* p = out + 9;
   if (!text::write_right_aligned(out, size, 9)) {
     // Wider than nine digits (or below zero): as many columns as it takes.
@@ -85,7 +86,10 @@ char* write_size_and_date(char* out, std::int64_t size, const host::DateTime& da
 // column is bytes (not UTF-8) and of a width the options allow.
 constexpr std::size_t kMaxPlainNameColumn = 80;
 
-void write_found_columns(const Settings& state, host::Output& out, const FileEntry& entry, bool columns) {
+// Inline in both of its callers: in the one for the code page's text, as
+// every entry of most lists goes through it.
+[[gnu::always_inline]] inline void write_found_columns(const Settings& state, host::Output& out,
+                                                       const FileEntry& entry, bool columns) {
   const auto name_columns = static_cast<std::size_t>(state.namesize);
   char block[kMaxPlainNameColumn + kMaxSizeAndDate];
   char* p = block;
@@ -161,37 +165,45 @@ void ListingWriter::file_entry(const Settings& settings, const FileEntry& entry)
   }
 }
 
-// An entry of a list read as UTF-8: out of the way of the others.
+// An entry of a list read as UTF-8, out of the way of the others.
 void ListingWriter::utf8_entry(const Settings& settings, const FileEntry& entry) {
   entry_ = entry.found || settings.offline ? Entry::written : Entry::left_out;
   if (entry_ == Entry::left_out) return;
-  const Utf8Text in(settings, *file_, true);
+  host::Output& out = *file_;
+  const Utf8Text in(settings, out, true);
   FileEntry shown = entry;
   shown.name = in(entry.name, name_);
   shown.description = in(entry.description, description_);
-  if (entry.found) {
-    write_found_columns(settings, *file_, shown, in.columns());
-    displaydesc(settings, *file_, shown.description, in.columns());
-  } else {
-    write_offline_entry(settings, *file_, shown, in.columns());
-  }
+  if (!entry.found) return write_offline_entry(settings, out, shown, in.columns());
+  write_found_columns(settings, out, shown, in.columns());
+  displaydesc(settings, out, shown.description, in.columns());
 }
 
 // Lines of the FILES.BBS that are no entry, continuations among them, are
 // copied only when all lines are asked for; with full descriptions an entry's
 // continuations go with the entry instead.
 void ListingWriter::line(const Settings& settings, const CatalogueLine& line) {
+  if (line.utf8) return utf8_line(settings, line);
   if (line.kind == LineKind::continuation && settings.full_descriptions && entry_ != Entry::none) {
-    if (entry_ != Entry::written) return;
-    if (!line.utf8) return write_continuation(settings, *file_, line.description, false);
-    const Utf8Text in(settings, *file_, true);
-    write_continuation(settings, *file_, in(line.description, description_), in.columns());
+    if (entry_ == Entry::written) write_continuation(settings, *file_, line.description, false);
     return;
   }
   entry_ = Entry::none;
   if (from_files_bbs(line.kind) && !settings.allmode) return;
-  if (!line.utf8) return file_->line(line.text);
+  file_->line(line.text);
+}
+
+// The same for a line read as UTF-8.
+void ListingWriter::utf8_line(const Settings& settings, const CatalogueLine& line) {
   const Utf8Text in(settings, *file_, true);
+  if (line.kind == LineKind::continuation && settings.full_descriptions && entry_ != Entry::none) {
+    if (entry_ == Entry::written) {
+      write_continuation(settings, *file_, in(line.description, description_), in.columns());
+    }
+    return;
+  }
+  entry_ = Entry::none;
+  if (from_files_bbs(line.kind) && !settings.allmode) return;
   file_->line(in(line.text, description_));
 }
 
@@ -225,7 +237,12 @@ void ReportWriter::area_begin(const Settings& settings, InputText title, std::st
 void ReportWriter::file_entry(const Settings& settings, const FileEntry& entry) {
   if (entry.found || !active(settings)) return;
   lastblank_ = false;
-  if (!entry.utf8) return write_offline_entry(settings, *file_, entry, false);
+  if (entry.utf8) return utf8_entry(settings, entry);
+  write_offline_entry(settings, *file_, entry, false);
+}
+
+// A missing file of a list read as UTF-8: out of the way of the others.
+void ReportWriter::utf8_entry(const Settings& settings, const FileEntry& entry) {
   const Utf8Text in(settings, *file_, true);
   FileEntry shown = entry;
   shown.name = in(entry.name, name_);
@@ -236,18 +253,27 @@ void ReportWriter::file_entry(const Settings& settings, const FileEntry& entry) 
 // Copied FILES.BBS lines: a run of empty lines shrinks to one.
 void ReportWriter::line(const Settings& settings, const CatalogueLine& line) {
   if (!active(settings)) return;
+  if (line.utf8) return utf8_line(settings, line);
+  copy(settings, line, line.text);
+}
+
+void ReportWriter::utf8_line(const Settings& settings, const CatalogueLine& line) {
+  const Utf8Text in(settings, *file_, true);
+  copy(settings, line, in(line.text, text_));
+}
+
+void ReportWriter::copy(const Settings& settings, const CatalogueLine& line, std::string_view text) {
   host::Output& out = *file_;
-  const Utf8Text in(settings, out, line.utf8);
   if (!from_files_bbs(line.kind)) {
-    out.line(in(line.text, text_));
+    out.line(text);
     return;
   }
   if (!settings.allmode) return;
-  if (!line.text.empty()) {
-    out.line(in(line.text, text_));
+  if (!text.empty()) {
+    out.line(text);
     lastblank_ = false;
   } else if (!lastblank_) {
-    out.line(line.text);
+    out.line(text);
     lastblank_ = true;
   }
 }

@@ -57,7 +57,9 @@ class ListingWriter final : public CatalogueWriter {
     left_out,  // missing and not shown: its continuations are left out too
   };
 
-  void utf8_entry(const Settings& settings, const FileEntry& entry);
+  // Text read as UTF-8, out of line: the common case stays as lean as ever.
+  [[gnu::noinline]] void utf8_entry(const Settings& settings, const FileEntry& entry);
+  [[gnu::noinline]] void utf8_line(const Settings& settings, const CatalogueLine& line);
 
   std::unique_ptr<host::Output> file_;
   Entry entry_ = Entry::none;
@@ -81,6 +83,10 @@ class ReportWriter final : public CatalogueWriter {
 
  private:
   bool active(const Settings& settings) const { return settings.except && file_; }
+  [[gnu::noinline]] void utf8_entry(const Settings& settings, const FileEntry& entry);
+  [[gnu::noinline]] void utf8_line(const Settings& settings, const CatalogueLine& line);
+  // Copies a FILES.BBS, literal or included line, as text.
+  void copy(const Settings& settings, const CatalogueLine& line, std::string_view text);
 
   std::unique_ptr<host::Output> file_;
   // The last line copied from the FILES.BBS into the report was empty.

@@ -96,12 +96,6 @@ void LineReader::judge_ahead() {
   judge_.end();
 }
 
-std::size_t LineReader::line_limit() const {
-  // In UTF-8 a line of 255 characters may take four bytes each; it is cut
-  // to 255 characters once it is whole.
-  return utf8_ ? 4 * kMaxText : kMaxText;
-}
-
 std::size_t LineReader::line_end() const {
   // A block at a time: every line of every list is looked through.
   auto line_ends = [](ByteBlock b) { return (b == block_of(kCR)) | (b == block_of(kLF)); };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/byte_source.h"
+#include "text/helpers.h"
 #include "text/utf8_judge.h"
 
 namespace talvo::text {
@@ -53,7 +54,9 @@ class LineReader {
   bool read_more();
   // The offset of the first CR or LF at or after pos_; len_ when there is none.
   std::size_t line_end() const;
-  std::size_t line_limit() const;
+  // In UTF-8 a line of 255 characters may take four bytes each; it is cut
+  // to 255 characters once it is whole.
+  std::size_t line_limit() const { return utf8_ ? 4 * kMaxText : kMaxText; }
   // Takes the fresh bytes of the buffer into the judgement, and settles it
   // once they hold a byte above 0x7F.
   void judge(std::string_view fresh);

@@ -1,16 +1,36 @@
 #include "text/utf8_judge.h"
 
+#include <bit>
+
 #include "text/byte_blocks.h"
 
 namespace talvo::text {
 
+namespace {
+
+// The first byte above 0x7F in [at, end) (begin: where the text starts), or
+// end. Most text of most files has none: runs of 256 bytes are OR-ed
+// together and only looked into when the top bit of a byte is set.
+const char* first_high_byte(const char* begin, const char* at, const char* end) {
+  constexpr std::size_t kRun = 16 * kBlockSize;
+  while (static_cast<std::size_t>(end - at) >= kRun) {
+    ByteBlock any{};
+    for (std::size_t i = 0; i < kRun; i += kBlockSize) any |= load_block(at + i);
+    // A byte above 0x7F is one whose top bit is set: taken as a mask as it is.
+    if (first_flagged(std::bit_cast<BlockMask>(any)) != kBlockSize) break;
+    at += kRun;
+  }
+  return find_flagged(begin, at, end, [](ByteBlock b) { return b >= block_of(0x80); }, 'a');
+}
+
+}  // namespace
+
 void Utf8Judge::take(std::string_view bytes) {
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
-  auto high_bytes = [](ByteBlock b) { return b >= block_of(0x80); };
   while (at != end && !broken_) {
     if (needed_ == 0) {
-      at = find_flagged(bytes.data(), at, end, high_bytes, 'a');
+      at = first_high_byte(bytes.data(), at, end);
       if (at == end) return;
     }
     const auto byte = static_cast<std::uint8_t>(*at++);
