@@ -3,6 +3,8 @@
 // ASCII, else in the code page; each keeps its characters until the output
 // that writes it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -247,6 +249,29 @@ TEST(MixedEncodings, APipedListIsJudgedByAllOfItsBytes) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("TMPDIR /nonexistent-talvo-tmp does not exist: spooling to /tmp\n"), std::string::npos) << r.err;
   EXPECT_NE(dir.read("LIST.TXT").find("Offline  \xCD\xCD\xCD\r\n"), std::string::npos);
+}
+
+// A copy that cannot be made is told as an area file's is, and the run
+// replaces nothing: the file was judged by what its first read brought.
+// Here an included file, the standard input itself.
+TEST(MixedEncodings, APipedFileWhoseCopyCannotBeMadeReplacesNothing) {
+  if (!testing::running_as_root()) GTEST_SKIP() << "needs root: runs TALVO as nobody";
+  TempDir dir;
+  dir.write("talvo.cfg", crlf("LIST.TXT\n/I\n"));
+  std::string list = kCorner437 + "\r\n";
+  while (list.size() < 100000) list += "Filler line of a long text\r\n";
+  dir.write("list.bbs", list);
+  dir.write("LIST.TXT", "the old listing");
+  ASSERT_EQ(chown((dir / "LIST.TXT").c_str(), 65534, 65534), 0);
+  dir.mkdir("readonly");
+  ASSERT_EQ(chmod((dir / "readonly").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  RunResult r = testing::run_shell("cat list.bbs | TMPDIR=" + (dir / "readonly") +
+                                       " setpriv --reuid=65534 --regid=65534 --clear-groups \"$TALVO\" talvo.cfg",
+                                   dir.path());
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_NE(r.err.find("Unable to write " + (dir / "readonly") + ": Permission denied\n"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("LIST.TXT"), "the old listing");
 }
 
 }  // namespace
