@@ -46,7 +46,9 @@ void list_area(Run& run, listing::InputText title, const std::string& list, cons
   }
   outcome.what = What::area_opened;
   run.report(outcome);
+  const std::uint64_t lacking_before = run.outputs.listing_lacking();
   outcome.area = listing::process(run.settings, run.outputs, *source, title, paths.list, run.local_dates);
+  const std::uint64_t lacking = run.outputs.listing_lacking() - lacking_before;
   run.totals.add(outcome.area);
   outcome.what = What::area_listed;
   run.report(outcome);
@@ -56,9 +58,9 @@ void list_area(Run& run, listing::InputText title, const std::string& list, cons
     run.report({.what = What::list_names_no_file, .name = paths.list});
   }
   if (source->utf8()) run.report({.what = What::list_utf8, .name = paths.list, .on = source->marked()});
-  if (outcome.area.lacking_characters > 0) {
+  if (lacking > 0) {
     run.report({.what = What::characters_lacking, .name = paths.list, .keys = run.request.codepage.name(),
-                .value = static_cast<std::int64_t>(outcome.area.lacking_characters)});
+                .value = static_cast<std::int64_t>(lacking)});
   }
   for (std::uint64_t at : source->unclosed_quotes()) {
     run.report({.what = What::quote_unclosed, .name = paths.list, .value = static_cast<std::int64_t>(at)});

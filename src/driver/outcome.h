@@ -58,8 +58,8 @@ enum class What {
   quote_unclosed,          // name: a list's host path; value: its line that opens a quoted name and does not close it
   // How a list's text was read; for --check.
   list_utf8,               // name: a list's host path, read as UTF-8; on: it begins with the byte-order mark
-  characters_lacking,      // name: a list's host path; value: its characters that the listing's code page
-                           // lacks; keys: that code page's name
+  characters_lacking,      // name: a list's host path; value: the characters of it that the listing's code
+                           // page lacks, written there as '?'; keys: that code page's name
 };
 
 // One step's outcome: what happened, the configuration line that caused it

@@ -1,7 +1,6 @@
 #include "listing/process.h"
 
 #include "host/local_date.h"
-#include "host/utf8_output.h"
 
 namespace talvo::listing {
 
@@ -49,7 +48,6 @@ class AreaListing {
 
   void line(const AreaLine& line) {
     if (!line.text.empty()) totals_.has_text = true;
-    if (line.utf8 && !settings_.utf8_text) count_lacking(line.text);
     if (line.entry) {
       totals_.names_a_file = true;
       file_entry(line);
@@ -66,12 +64,6 @@ class AreaListing {
   }
 
  private:
-  // Out of line: only lists read as UTF-8 take it.
-  [[gnu::noinline]] void count_lacking(std::string_view text) {
-    const host::CodePage& page = settings_.code_page != nullptr ? *settings_.code_page : host::cp437();
-    totals_.lacking_characters += page.lacking(text);
-  }
-
   // The area reaches the outputs of what is shown: at once, or under a
   // new-files selection with its first shown file.
   void show() {

@@ -127,8 +127,8 @@ void write_continuation(const Settings& state, host::Output& out, std::string_vi
 
 }  // namespace
 
-Utf8Text::Utf8Text(const Settings& settings, host::Output& out, bool utf8)
-    : out_(out), utf8_(utf8), into_utf8_(utf8 && settings.utf8_text), page_(settings.code_page) {
+Utf8Text::Utf8Text(const Settings& settings, host::Output& out, bool utf8, std::uint64_t* lacking)
+    : out_(out), utf8_(utf8), into_utf8_(utf8 && settings.utf8_text), page_(settings.code_page), lacking_(lacking) {
   if (into_utf8_) out_.take_utf8(true);
 }
 
@@ -139,6 +139,7 @@ Utf8Text::~Utf8Text() {
 std::string_view Utf8Text::operator()(std::string_view text, std::string& room) const {
   if (!utf8_ || into_utf8_ || host::is_ascii(text)) return text;
   const host::CodePage& page = page_ != nullptr ? *page_ : host::cp437();
+  if (lacking_ != nullptr) *lacking_ += page.lacking(text);
   room.resize(text.size());
   room.resize(page.from_utf8(text, room.data()));
   return room;
@@ -170,7 +171,7 @@ void ListingWriter::utf8_entry(const Settings& settings, const FileEntry& entry)
   entry_ = entry.found || settings.offline ? Entry::written : Entry::left_out;
   if (entry_ == Entry::left_out) return;
   host::Output& out = *file_;
-  const Utf8Text in(settings, out, true);
+  const Utf8Text in(settings, out, true, &lacking_);
   FileEntry shown = entry;
   shown.name = in(entry.name, name_);
   shown.description = in(entry.description, description_);
@@ -195,7 +196,7 @@ void ListingWriter::line(const Settings& settings, const CatalogueLine& line) {
 
 // The same for a line read as UTF-8.
 void ListingWriter::utf8_line(const Settings& settings, const CatalogueLine& line) {
-  const Utf8Text in(settings, *file_, true);
+  const Utf8Text in(settings, *file_, true, &lacking_);
   if (line.kind == LineKind::continuation && settings.full_descriptions && entry_ != Entry::none) {
     if (entry_ == Entry::written) {
       write_continuation(settings, *file_, in(line.description, description_), in.columns());

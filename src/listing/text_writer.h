@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,9 @@ namespace talvo::listing {
 // page is left as it is.
 class Utf8Text {
  public:
-  Utf8Text(const Settings& settings, host::Output& out, bool utf8);
+  // lacking, when given, counts the characters that the code page lacks
+  // ('?' in the output).
+  Utf8Text(const Settings& settings, host::Output& out, bool utf8, std::uint64_t* lacking = nullptr);
   ~Utf8Text();
   Utf8Text(const Utf8Text&) = delete;
   Utf8Text& operator=(const Utf8Text&) = delete;
@@ -32,6 +35,7 @@ class Utf8Text {
   bool utf8_;
   bool into_utf8_;
   const host::CodePage* page_;  // null: code page 437
+  std::uint64_t* lacking_;
 };
 
 // The listing: area headers, file entries (missing ones as Offline when
@@ -48,6 +52,9 @@ class ListingWriter final : public CatalogueWriter {
   void grand_total(const Settings& settings, std::uint64_t files, text::ByteTotal bytes) override;
   void run_end(const Settings& settings, const RunTotals& totals) override;
   bool close() override { return !file_ || file_->close(); }
+  // The characters of lists read as UTF-8 that the listing's code page
+  // lacks, written as '?', so far.
+  std::uint64_t lacking() const { return lacking_; }
 
  private:
   // The entry that continuation lines go on with.
@@ -64,6 +71,7 @@ class ListingWriter final : public CatalogueWriter {
   std::unique_ptr<host::Output> file_;
   Entry entry_ = Entry::none;
   std::string name_, description_;  // UTF-8 text turned into the code page
+  std::uint64_t lacking_ = 0;
 };
 
 // The exception report, while it exists and is on: area headers, missing

@@ -20,9 +20,6 @@ struct AreaTotals {
   // The errno of the first lookup that could not read the area's directory
   // to find a name not written as on disk; 0 when none had to and failed.
   int directory_error = 0;
-  // Characters of a list read as UTF-8 that the listing's code page has no
-  // form for ('?' in the listing); 0 for a listing in UTF-8.
-  std::uint64_t lacking_characters = 0;
 };
 
 // What the whole run counted so far: the sum of its areas.
