@@ -43,7 +43,8 @@ enum class What {
                            // What was read before stays listed
   directory_unreadable,    // name: an area's directory, which had to be read to find a name; reason
   config_read_failed,      // name: the configuration file, that a read failed in; reason
-  spool_failed,            // keyword B; name: where the copy of an area file that cannot seek was to go; reason
+  spool_failed,            // keyword B (none for a text file); name: where the copy of an area file, or of a
+                           // text file judged for its encoding, that cannot seek was to go; reason
   temp_dir_missing,        // name: TMPDIR, which names no directory: /tmp is used
   parameter_done,          // keyword; on: false when the line did nothing, its keyword writing into a
                            // catalogue whose listing is not named yet
