@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/code_page.h"
 #include "host/utf8.h"
 #include "support/string_source.h"
 #include "text/helpers.h"
@@ -28,11 +27,20 @@ std::size_t utf8_cut(const std::string& line) {
   return at;
 }
 
+// The file is UTF-8 in a UTF-8 run, with the byte-order mark, or when all of
+// it up to Ctrl-Z is well-formed UTF-8 with a byte beyond ASCII.
+bool model_utf8(std::string data, bool utf8_run) {
+  std::size_t z = data.find('\x1a');
+  if (z != std::string::npos) data.resize(z);
+  if (utf8_run || data.starts_with("\xEF\xBB\xBF")) return true;
+  const bool beyond_ascii = std::any_of(data.begin(), data.end(), [](char b) { return (b & 0x80) != 0; });
+  return beyond_ascii && talvo::host::is_well_formed_utf8(data);
+}
+
 std::vector<std::string> model_lines(std::string data, bool utf8) {
   std::size_t z = data.find('\x1a');
   if (z != std::string::npos) data.resize(z);
-  // A byte-order mark at the start is skipped; without a code page to turn
-  // it into, or in a UTF-8 run, the text after it stays as it is.
+  // A byte-order mark at the start is skipped, the text after it as it is.
   if (data.starts_with("\xEF\xBB\xBF")) data.erase(0, 3);
   // A line ends at CR LF, a lone CR or a lone LF.
   std::vector<std::string> lines;
@@ -66,11 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   data.append(reinterpret_cast<const char*>(bytes + 1), size - 1);
 
   talvo::testing::StringSource source(data, chunk);
-  // Inputs of odd length read as a run in UTF-8 does: lines cut at 255
-  // characters, not bytes.
-  const bool utf8 = size % 2 == 1;
-  const talvo::host::CodePage utf8_page = talvo::host::CodePage::utf8();
-  talvo::text::LineReader reader(source, utf8 ? &utf8_page : nullptr);
+  // Inputs of odd length read as a run in UTF-8 does; the others are judged
+  // by their bytes. A UTF-8 file's lines are cut at 255 characters, not
+  // bytes.
+  const bool utf8_run = size % 2 == 1;
+  const bool utf8 = model_utf8(data, utf8_run);
+  talvo::text::LineReader reader(source, utf8_run ? talvo::text::Utf8Detection::always
+                                                  : talvo::text::Utf8Detection::by_content);
   std::vector<std::string> got;
   std::string line;
   while (reader.next(line)) {
@@ -78,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (got.size() > data.size() + 1) std::abort();  // a reader that never ends
   }
   if (got != model_lines(data, utf8)) std::abort();
+  if (reader.utf8() != utf8) std::abort();
   return 0;
 }

@@ -346,8 +346,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const talvo::host::CodePage page_of_run = (mode & 1) ? talvo::host::CodePage::utf8() : talvo::host::cp437();
   const talvo::listing::TextConversion text{[&](std::string_view s) { return page_of_run.to_utf8(s); },
                                             page_of_run.keeps_ascii()};
+  // Text of a list read as UTF-8, whatever the run's code page.
+  const bool utf8_list = (mode & 64) != 0;
   talvo::listing::Presentation shown;
-  shown.title = std::string(fields.next());
+  shown.title = page_of_run.to_utf8(fields.next());
   if (mode & 2) shown.listed_since = talvo::host::DateTime{2024, 1, 1};
   if (mode & 4) shown.new_from = talvo::host::DateTime{2000, 1, 1};
 
@@ -362,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   auto atom_out = std::make_unique<talvo::testing::StringOutput>();
   const std::string& atom = atom_out->text;
   talvo::listing::AtomSettings atom_settings;
-  atom_settings.title = page_of_run.to_utf8(shown.title);
+  atom_settings.title = shown.title;
   if (mode & 32) atom_settings.since = talvo::host::DateTime{2000, 1, 1};
   writers.push_back(talvo::listing::make_atom_writer(std::move(atom_out), text, atom_settings, 1700000000));
 
@@ -374,7 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   int entries = 0;
   while (!fields.empty() && entries < 64) {
     const std::string area_title(fields.next());
-    for (auto& w : writers) w->area_begin(settings, area_title, "/srv/bbs/A/FILES.BBS");
+    for (auto& w : writers) w->area_begin(settings, {area_title, utf8_list}, "/srv/bbs/A/FILES.BBS");
     // Up to four entries an area, each followed by a copied line.
     for (int i = 0; i < 4 && !fields.empty(); ++i, ++entries) {
       const std::string name(fields.next());
@@ -384,6 +386,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       entry.name = name;
       entry.description = description;
       entry.found = (name.size() % 3) != 0;
+      entry.utf8 = utf8_list;
       entry.size = static_cast<std::int64_t>(description.size()) * 1000;
       entry.mtime = 1700000000;
       entry.date = talvo::host::DateTime{static_cast<std::int16_t>(1990 + name.size() % 40), 6, 15};
@@ -395,6 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       line.kind = static_cast<LineKind>(copied.size() % 4);
       line.text = copied;
       line.description = copied;
+      line.utf8 = utf8_list;
       for (auto& w : writers) w->line(settings, line);
     }
     for (auto& w : writers) w->area_end(settings, 1, 1000);

@@ -279,6 +279,10 @@ class Checker : public OutcomeSink {
       case What::list_names_no_file:
         findings_.warn(o.line, finding_text(o));
         return;
+      case What::list_utf8:
+      case What::characters_lacking:
+        findings_.note(o.line, finding_text(o));
+        return;
       case What::quote_unclosed:
         findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value),
                                            ": a quoted name without its closing quote"}));

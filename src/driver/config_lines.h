@@ -23,6 +23,8 @@ class ConfigLines {
   // The line taken last, and its number (from 1).
   const std::string& text() const { return line_; }
   std::uint64_t number() const { return number_; }
+  // The configuration file is read as UTF-8 (see text::LineReader).
+  bool utf8() const { return reader_.utf8(); }
 
   // The line i places after the current one (0: the next), as it is read;
   // false when the file ends before it.

@@ -97,6 +97,13 @@ std::string drive_hint(std::string_view line, int error, std::string_view mapped
 
 std::string finding_text(const Outcome& o) {
   if (o.what == What::list_names_no_file) return text::join({"No line of ", text::strip(o.name), " names a file"});
+  if (o.what == What::list_utf8) {
+    return text::join({o.name, ": read as UTF-8", o.on ? " (it begins with a byte-order mark)" : ""});
+  }
+  if (o.what == What::characters_lacking) {
+    return text::join({o.name, ": ", std::to_string(o.value), " characters have no ", o.keys,
+                       " form in the listing; --utf8 keeps them"});
+  }
   return {};
 }
 
@@ -189,6 +196,8 @@ void ConsoleReport::take(const Outcome& o) {
     case What::name_holds_tab:
     case What::long_name_cut:
     case What::quotes_unclosed_count:
+    case What::list_utf8:       // for --check
+    case What::characters_lacking:
     case What::parameter_done:
       return;
     default:

@@ -18,10 +18,11 @@ namespace {
 char first_letter(std::string_view word) { return word.empty() ? '\0' : text::uppers(word.substr(0, 1))[0]; }
 
 // A literal or included line, for every output.
-void copied_line(Run& run, listing::LineKind kind, std::string_view text) {
+void copied_line(Run& run, listing::LineKind kind, std::string_view text, bool utf8) {
   listing::CatalogueLine line;
   line.kind = kind;
   line.text = text;
+  line.utf8 = utf8;
   run.outputs.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) { w.line(run.settings, line); });
 }
 
@@ -35,7 +36,9 @@ void centertitles(Run& run, std::string_view) { toggle(run, 'C', run.settings.ce
 void offline(Run& run, std::string_view) { toggle(run, 'O', run.settings.offline); }
 void totals(Run& run, std::string_view) { toggle(run, 'T', run.settings.totals); }
 
-void literal(Run& run, std::string_view ptext) { copied_line(run, listing::LineKind::literal, text::quoted(ptext)); }
+void literal(Run& run, std::string_view ptext) {
+  copied_line(run, listing::LineKind::literal, text::quoted(ptext), run.lines != nullptr && run.lines->utf8());
+}
 
 void include(Run& run, std::string_view ptext) {
   // "//NAME" names the file right after the slashes; "/I NAME" in its argument.
@@ -46,12 +49,13 @@ void include(Run& run, std::string_view ptext) {
   run.report({.what = file ? What::included : refused.value_or(What::include_failed), .keyword = keyword, .name = name,
               .error = refused ? 0 : run.fs.last_error()});
   if (!file) return;
-  text::LineReader reader(*file, &run.request.codepage);
+  text::LineReader reader(*file, run.request.detection);
   std::string line;
-  while (reader.next(line)) copied_line(run, listing::LineKind::included, line);
+  while (reader.next(line)) copied_line(run, listing::LineKind::included, line, reader.utf8());
   if (reader.error() != 0) {
     run.report({.what = What::read_failed, .keyword = keyword, .name = name, .reason = std::strerror(reader.error())});
   }
+  tell_spool_trouble(run, file->trouble());
 }
 
 void grand_total(Run& run, std::string_view) { sumitup(run); }
@@ -173,7 +177,8 @@ void listareas(Run& run, std::string_view ptext) {
     const areas::ScanStep step = scan.next(area);
     if (step == areas::ScanStep::end) return tell_trouble(run, choice.path, scan.trouble());
     if (step == areas::ScanStep::area) {
-      list_area(run, area.title, area.filesbbs, area.filepath);
+      // AREA.DAT holds its texts in the code page.
+      list_area(run, listing::InputText(area.title, false), area.filesbbs, area.filepath);
     } else {
       run.report({.what = What::areafile_too_many, .keyword = 'B', .name = choice.path});
     }

@@ -23,13 +23,20 @@ std::pair<std::string, std::string> area_paths(host::FileSystem& fs, std::string
   return {std::move(file), std::move(dir)};
 }
 
-void list_area(Run& run, std::string_view title, const std::string& list, const std::string& dir,
+void tell_spool_trouble(Run& run, const host::RecordTrouble& trouble) {
+  if (!trouble.missing_temp_dir.empty()) run.report({.what = What::temp_dir_missing, .name = trouble.missing_temp_dir});
+  if (trouble.spool_error != 0) {
+    run.report({.what = What::spool_failed, .name = trouble.spool_dir, .reason = std::strerror(trouble.spool_error)});
+  }
+}
+
+void list_area(Run& run, listing::InputText title, const std::string& list, const std::string& dir,
                std::unique_ptr<listing::AreaSource> opened) {
   const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
   std::unique_ptr<listing::AreaSource> source =
       opened ? std::move(opened)
              : listing::AreaSource::open(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
-                                         &run.request.codepage);
+                                         run.request.detection);
   Outcome outcome;
   outcome.name = paths.list;
   if (!source) {
@@ -41,7 +48,9 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   }
   outcome.what = What::area_opened;
   run.report(outcome);
+  const std::uint64_t lacking_before = run.outputs.listing_lacking();
   outcome.area = listing::process(run.settings, run.outputs, *source, title, paths.list, run.local_dates);
+  const std::uint64_t lacking = run.outputs.listing_lacking() - lacking_before;
   run.totals.add(outcome.area);
   outcome.what = What::area_listed;
   run.report(outcome);
@@ -49,6 +58,11 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   // written in a shape TALVO does not take) is told; an empty list is not.
   if (source->read_error() == 0 && outcome.area.has_text && !outcome.area.names_a_file) {
     run.report({.what = What::list_names_no_file, .name = paths.list});
+  }
+  if (source->utf8()) run.report({.what = What::list_utf8, .name = paths.list, .on = source->marked()});
+  if (lacking > 0) {
+    run.report({.what = What::characters_lacking, .name = paths.list, .keys = run.request.codepage.name(),
+                .value = static_cast<std::int64_t>(lacking)});
   }
   for (std::uint64_t at : source->unclosed_quotes()) {
     run.report({.what = What::quote_unclosed, .name = paths.list, .value = static_cast<std::int64_t>(at)});
@@ -69,6 +83,7 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
   }
   std::string_view shown_dir = paths.dir;
   if (shown_dir.size() > 1 && shown_dir.back() == '/') shown_dir.remove_suffix(1);
+  tell_spool_trouble(run, source->trouble());
   if (outcome.area.directory_error != 0) {
     run.report({.what = What::directory_unreadable, .name = shown_dir,
                 .reason = std::strerror(outcome.area.directory_error)});
@@ -87,7 +102,7 @@ void list_area(Run& run, std::string_view title, const std::string& list, const 
 std::unique_ptr<listing::AreaSource> AreasAhead::open(Run& run, const std::string& list, const std::string& dir) {
   const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
   return listing::AreaSource::open_ahead(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
-                                         &run.request.codepage);
+                                         run.request.detection);
 }
 
 std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lines, const std::string& list,
@@ -105,7 +120,7 @@ std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lin
     if (!lines.peek(i, text)) break;
     if (number <= looked_to_) continue;
     std::string_view line = unindented(*text);
-    if (!line.empty() && text::may_begin_name(line, run.request.codepage.is_utf8())) {
+    if (!line.empty() && text::may_begin_name(line, lines.utf8())) {
       auto [later_list, later_dir] = area_paths(run.fs, line);
       open_.emplace_back(number, open(run, later_list, later_dir));
     } else if (!line.empty() && line.front() == '/' && !lookups_may_pass(line)) {

@@ -15,7 +15,7 @@ namespace talvo::driver {
 // Lists one area in its turn: its list (DOS form) and the directory of its
 // files, under title. Takes the area's source when it was opened ahead, and
 // opens it otherwise; tells what became of it and adds up what it counted.
-void list_area(Run& run, std::string_view title, const std::string& list, const std::string& dir,
+void list_area(Run& run, listing::InputText title, const std::string& list, const std::string& dir,
                std::unique_ptr<listing::AreaSource> opened = nullptr);
 
 // The areas of the configuration lines after the current one, opened ahead
@@ -37,6 +37,10 @@ class AreasAhead {
   std::deque<std::pair<std::uint64_t, std::unique_ptr<listing::AreaSource>>> open_;  // by line; null: not opened
   std::uint64_t looked_to_ = 0;  // the last line looked at
 };
+
+// What went wrong with the copy of a text file read from a stream that
+// cannot seek, made to judge its encoding: told as for an area file.
+void tell_spool_trouble(Run& run, const host::RecordTrouble& trouble);
 
 // The list and directory that an area line names: its first word made a
 // full path, and that path's directory.

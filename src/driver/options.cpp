@@ -33,6 +33,9 @@ constexpr std::string_view kHelpHead =
     "                       any single-byte code page that iconv knows, or\n"
     "                       UTF-8: then the listing is UTF-8 laid out in\n"
     "                       screen columns\n"
+    "      --no-utf8-detection\n"
+    "                       read a file without a UTF-8 byte-order mark in the\n"
+    "                       code page, even when it is well-formed UTF-8\n"
     "      --date-format FORMAT\n"
     "                       the listing's dates as DD-MM-YY (default), MM-DD-YY,\n"
     "                       YY-MM-DD or YYYY-MM-DD\n"
@@ -232,6 +235,7 @@ const OptionSpec kOptions[] = {
        o.codepage = value;
        return true;
      }},
+    {"no-utf8-detection", 0, false, [](Options& o, const std::string&) { return o.no_utf8_detection = true; }},
     {"date-format", 0, true, set_date_format},
     {"strict", 0, false, [](Options& o, const std::string&) { return o.strict = true; }},
     {"quiet", 'q', false, [](Options& o, const std::string&) { return o.quiet = true; }},

@@ -27,6 +27,8 @@ struct Options {
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::string codepage = "CP437";     // the code page of the input text
+  // --no-utf8-detection: only the byte-order mark makes a file UTF-8.
+  bool no_utf8_detection = false;
   text::DateFormat date_format = text::DateFormat::dd_mm_yy;  // --date-format: the listing's dates
   host::DriveMap drives;
   std::vector<DriveArgument> drive_arguments;
@@ -39,8 +41,8 @@ struct Options {
   // --new-days N: the page and the feed mark files of the last N days as new;
   // 0: no marks.
   std::int64_t new_days = 7;
-  // --title TEXT: the page's and the feed's title, in the input's code page;
-  // empty: the default title.
+  // --title TEXT: the page's and the feed's title, as given (judged like a
+  // file: UTF-8 or the code page); empty: the default title.
   std::string title;
   // --url DIR=URL, repeatable: the files under DIR link to URL in the page
   // and the feed. DIR as given; the URL checked.

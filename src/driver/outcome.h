@@ -48,7 +48,8 @@ enum class What {
   input_device,            // name: a configuration, list, included or area file that is a device (not the null one)
   input_written,           // name: a list, included or area file that an output of the run writes as a stream
   config_read_failed,      // name: the configuration file, that a read failed in; reason
-  spool_failed,            // keyword B; name: where the copy of an area file that cannot seek was to go; reason
+  spool_failed,            // keyword B (none for a text file); name: where the copy of an area file, or of a
+                           // text file judged for its encoding, that cannot seek was to go; reason
   temp_dir_missing,        // name: TMPDIR, which names no directory: /tmp is used
   parameter_done,          // keyword; on: false when the line did nothing, its keyword writing into a
                            // catalogue whose listing is not named yet
@@ -65,6 +66,10 @@ enum class What {
   long_name_cut,           // name: a list's host path; value: its line; listed: the 8.3 name missing, there: the
                            // long name that is in the directory (/F DOS)
   quotes_unclosed_count,   // name: a list's host path; value: how many of its lines do, when more than are told
+  // How a list's text was read; for --check.
+  list_utf8,               // name: a list's host path, read as UTF-8; on: it begins with the byte-order mark
+  characters_lacking,      // name: a list's host path; value: the characters of it that the listing's code
+                           // page lacks, written there as '?'; keys: that code page's name
 };
 
 // One step's outcome: what happened, the configuration line that caused it

@@ -89,7 +89,7 @@ void area_line(Run& run, AreasAhead& ahead) {
   const std::string title(text::quoted(line));
   auto [list, dir] = area_paths(run.fs, line);
   std::unique_ptr<listing::AreaSource> opened = ahead.take(run, *run.lines, list, dir);
-  list_area(run, title, list, dir, std::move(opened));
+  list_area(run, listing::InputText(title, run.lines->utf8()), list, dir, std::move(opened));
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ void second_pass(Run& run, ConfigLines& lines) {
   while (lines.next()) {
     const std::string& line = lines.text();
     if (line.empty()) continue;
-    if (text::may_begin_name(line, run.request.codepage.is_utf8())) {
+    if (text::may_begin_name(line, lines.utf8())) {
       area_line(run, ahead);
     } else if (line.front() == '/') {
       doparam(run, line);
@@ -256,7 +256,7 @@ int carry_out(Run& run) {
   std::optional<text::LineReader> reader;
   std::optional<ConfigLines> lines;
   if (configfile) {
-    reader.emplace(*configfile, &run.request.codepage);
+    reader.emplace(*configfile, run.request.detection);
     lines.emplace(*reader);
   }
   if (!lines || !lines->next()) {
@@ -284,6 +284,7 @@ int carry_out(Run& run) {
   if (!open_outputs(run)) return kExitStartFailure;
   second_pass(run, *lines);
   config_read_failed(run, *reader);
+  tell_spool_trouble(run, configfile->trouble());
   // What befalls the outputs from here on comes of no configuration line.
   run.lines = nullptr;
   const bool written = finish_outputs(run);

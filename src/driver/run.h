@@ -13,6 +13,7 @@
 #include "host/utf8_output.h"
 #include "listing/lookup_pool.h"
 #include "listing/settings.h"
+#include "text/line_reader.h"
 
 namespace talvo::driver {
 
@@ -32,11 +33,13 @@ struct RunRequest {
   bool strict = false;                // a run that reported a failure ends with kExitStrictFailure
   bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::int64_t started = 0;           // the run's start, seconds since the epoch
-  std::string title;                  // --title: the page's and feed's, in the input's code page
+  std::string title;                  // --title: the page's and feed's, in UTF-8
   // --new-days: the page and the feed mark files of this local date on as new.
   std::optional<host::DateTime> new_from;
   // The code page of the input's text, for the outputs written in UTF-8.
   host::CodePage codepage = host::cp437();
+  // How each text file's encoding is found.
+  text::Utf8Detection detection = text::Utf8Detection::by_content;
   // The threads that look files up before the writer needs them; null: each file is
   // looked up as its line is listed (--jobs 1).
   listing::LookupPool* lookups = nullptr;

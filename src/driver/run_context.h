@@ -20,7 +20,9 @@ namespace talvo::driver {
 // outcomes go. Only the driver sees it.
 struct Run : host::OutputNotices {
   Run(host::FileSystem& fs_, const RunRequest& request_, OutcomeSink& sink_, OutputOpener& opener_)
-      : fs(fs_), request(request_), sink(sink_), opener(opener_), settings(request_.settings) {}
+      : fs(fs_), request(request_), sink(sink_), opener(opener_), settings(request_.settings) {
+    settings.code_page = &request.codepage;
+  }
 
   host::FileSystem& fs;
   const RunRequest& request;

@@ -1,6 +1,24 @@
 #include "driver/run.h"
+#include "text/utf8_judge.h"
 
 namespace talvo::driver {
+
+namespace {
+
+// How the encoding of each text file is found.
+text::Utf8Detection detection_of(const Options& options, const host::CodePage& codepage) {
+  if (codepage.is_utf8()) return text::Utf8Detection::always;
+  return options.no_utf8_detection ? text::Utf8Detection::mark_only : text::Utf8Detection::by_content;
+}
+
+// --title in UTF-8: judged as a file is, since it comes from the same
+// operator's terminal or script.
+std::string title_in_utf8(const std::string& title, const host::CodePage& codepage, text::Utf8Detection detection) {
+  if (detection == text::Utf8Detection::by_content && text::reads_as_utf8(title)) return title;
+  return codepage.to_utf8(title);
+}
+
+}  // namespace
 
 RunRequest request_from(const Options& options, const host::CodePage& codepage, std::int64_t started,
                         const std::function<std::string(const std::string&)>& on_disk) {
@@ -15,10 +33,11 @@ RunRequest request_from(const Options& options, const host::CodePage& codepage, 
   }
   // Counted as --days counts: files of that first day on are new.
   if (options.new_days > 0) request.new_from = host::days_before(started, options.new_days);
-  request.title = options.title;
+  request.detection = detection_of(options, codepage);
+  request.title = title_in_utf8(options.title, codepage, request.detection);
   request.settings.full_descriptions = options.full_descriptions;
   request.settings.date_format = options.date_format;
-  request.settings.utf8_text = codepage.is_utf8();
+  request.settings.utf8_text = options.utf8 || codepage.is_utf8();
   request.strict = options.strict;
   request.quiet = options.quiet;
   request.codepage = codepage;

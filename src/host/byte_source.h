@@ -5,17 +5,6 @@
 
 namespace talvo::host {
 
-// A file opened for reading as a stream of bytes.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to n bytes. Returns the count read, 0 at the end, or -1 on a read
-  // error; error() then says why.
-  virtual long read(char* buffer, std::size_t n) = 0;
-  // The errno of the read that gave -1; 0 while none has.
-  virtual int error() const { return 0; }
-};
-
 // What went wrong while a RecordFile was read, beyond its end being reached:
 // errno values, 0 where nothing went wrong.
 struct RecordTrouble {
@@ -25,6 +14,25 @@ struct RecordTrouble {
   // TMPDIR named a directory that does not exist, so the copy went to /tmp;
   // set only for the file that made the copy.
   std::string missing_temp_dir{};
+};
+
+// A file opened for reading as a stream of bytes.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to n bytes. Returns the count read, 0 at the end, or -1 on a read
+  // error; error() then says why.
+  virtual long read(char* buffer, std::size_t n) = 0;
+  // The errno of the read that gave -1; 0 while none has.
+  virtual int error() const { return 0; }
+  // Reads up to n bytes at offset, counted from the first byte that read()
+  // gave, without moving read()'s place: a text file's encoding is judged
+  // from bytes its lines have not reached yet. Returns the count read, 0 at
+  // the end, -1 where that cannot be done (trouble() may tell why).
+  virtual long read_ahead(std::uint64_t, char*, std::size_t) { return -1; }
+  // A stream that cannot seek is copied to be read ahead: what went wrong
+  // with that copy.
+  virtual RecordTrouble trouble() const { return {}; }
 };
 
 // A binary file read by position (the area file).

@@ -80,11 +80,13 @@ std::optional<CodePage> CodePage::open(const std::string& name, std::string& err
   iconv_close(cd);
   if (!error.empty()) return std::nullopt;
   page.index_characters();
+  page.name_ = name;
   return page;
 }
 
 CodePage CodePage::unknown() {
   CodePage page;
+  page.name_ = "ASCII";
   for (std::size_t b = 0; b < page.chars_.size(); ++b) {
     Utf8Char& c = page.chars_[b];
     if (b < 0x80) {
@@ -102,6 +104,7 @@ CodePage CodePage::unknown() {
 CodePage CodePage::utf8() {
   CodePage page;
   page.utf8_ = true;
+  page.name_ = "UTF-8";
   return page;
 }
 
@@ -153,6 +156,17 @@ std::size_t CodePage::from_utf8(std::string_view utf8, char* out) const {
     at += seq.length;
   }
   return written;
+}
+
+std::size_t CodePage::lacking(std::string_view utf8) const {
+  if (utf8_) return 0;
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Sequence seq = utf8_sequence(utf8.substr(at));
+    at += seq.length == 0 ? 1 : seq.length;
+    if (seq.length == 0 || !byte_of(seq.code_point)) ++count;
+  }
+  return count;
 }
 
 std::string CodePage::from_utf8(std::string_view utf8) const {

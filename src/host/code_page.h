@@ -51,6 +51,11 @@ class CodePage {
   // first byte; returns the count of bytes written.
   std::size_t from_utf8(std::string_view utf8, char* out) const;
   std::string from_utf8(std::string_view utf8) const;
+  // The characters of UTF-8 text (and bytes that are no UTF-8) that
+  // from_utf8 turns into '?'; 0 for UTF-8 itself.
+  std::size_t lacking(std::string_view utf8) const;
+  // The name it was opened by ("CP437" for code page 437 by default).
+  const std::string& name() const { return name_; }
 
  private:
   struct Utf8Char {
@@ -69,6 +74,7 @@ class CodePage {
   std::size_t characters_ = 0;          // entries of bytes_of_ in use
   bool ascii_kept_ = true;              // bytes below 0x80 stand for themselves
   bool utf8_ = false;                   // UTF-8 itself: chars_ and bytes_of_ unused
+  std::string name_;
 };
 
 }  // namespace talvo::host

@@ -34,6 +34,10 @@ class Output {
     write(text);
     write("\r\n");
   }
+  // The bytes written from now on are UTF-8 (true) or in the code page the
+  // output was made for (false). Only an output that converts into UTF-8
+  // tells them apart.
+  virtual void take_utf8(bool) {}
   // Writes out what is buffered and ends the file. False when any write into
   // it failed (the failure has been told on the console already).
   virtual bool close() = 0;

@@ -66,22 +66,72 @@ class FdSource : public ByteSource {
  public:
   FdSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
   ~FdSource() override {
+    spool_.reset();
     if (owned_) close(fd_);
   }
   long read(char* buffer, std::size_t n) override {
+    if (spooling_) return read_spooled(buffer, n);
     for (;;) {
       ssize_t got = ::read(fd_, buffer, n);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) error_ = errno;
+      if (got > 0) read_ += static_cast<std::uint64_t>(got);
       return got < 0 ? -1 : static_cast<long>(got);
     }
   }
   int error() const override { return error_; }
 
+  // A file that can seek is read by position; a stream that cannot is copied
+  // from here on into a spool, which read() then reads too.
+  long read_ahead(std::uint64_t offset, char* buffer, std::size_t n) override {
+    if (offset < read_) return -1;
+    if (!spool_) {
+      if (!seekable_) {
+        const off_t here = lseek(fd_, 0, SEEK_CUR);
+        seekable_ = here >= 0;
+        if (*seekable_) start_ = static_cast<std::uint64_t>(here) - read_;
+      }
+      if (*seekable_) {
+        for (;;) {
+          ssize_t got = pread(fd_, buffer, n, static_cast<off_t>(start_ + offset));
+          if (got < 0 && errno == EINTR) continue;
+          return got < 0 ? -1 : static_cast<long>(got);
+        }
+      }
+      spool_ = std::make_unique<StreamSpool>(fd_, false);
+      spooled_from_ = read_;
+      // A copy that could not be made took nothing of the stream.
+      spooling_ = spool_->spool_error() == 0;
+    }
+    if (!spooling_) return -1;
+    return spool_->read_some(offset - spooled_from_, buffer, n);
+  }
+  RecordTrouble trouble() const override {
+    if (!spool_) return {};
+    return {.read_error = spool_->read_error(), .spool_error = spool_->spool_error(), .spool_dir = spool_->dir(),
+            .missing_temp_dir = spool_->missing_dir()};
+  }
+
  private:
+  // Once the copy has taken bytes of the stream, they come from it; a copy
+  // that fails on the way ends the text there (trouble() tells it).
+  long read_spooled(char* buffer, std::size_t n) {
+    long got = spool_->read_some(read_ - spooled_from_, buffer, n);
+    if (got < 0 && spool_->spool_error() != 0) return 0;
+    if (got < 0) error_ = spool_->read_error() != 0 ? spool_->read_error() : EIO;
+    if (got > 0) read_ += static_cast<std::uint64_t>(got);
+    return got;
+  }
+
   int fd_;
   bool owned_;
   int error_ = 0;
+  std::uint64_t read_ = 0;  // bytes that read() gave
+  std::optional<bool> seekable_;  // not known until a read ahead asks
+  std::uint64_t start_ = 0;       // the file's offset of the first byte read() gave
+  std::unique_ptr<StreamSpool> spool_;
+  bool spooling_ = false;           // read() reads the copy
+  std::uint64_t spooled_from_ = 0;  // the first byte of the stream that the copy holds
 };
 
 // Reads by position: from the file itself, or, for a stream that cannot

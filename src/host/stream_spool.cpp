@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace talvo::host {
@@ -54,6 +55,22 @@ bool StreamSpool::read_at(std::uint64_t offset, char* buffer, std::size_t n) {
     done += static_cast<std::size_t>(got);
   }
   return true;
+}
+
+long StreamSpool::read_some(std::uint64_t offset, char* buffer, std::size_t n) {
+  if (copy_.fd < 0) return -1;
+  fill_to(offset + n);
+  if (copied_ <= offset) return read_error_ != 0 || spool_error_ != 0 ? -1 : 0;
+  const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(n, copied_ - offset));
+  for (;;) {
+    ssize_t got = pread(copy_.fd, buffer, available, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      spool_error_ = got < 0 ? errno : EIO;
+      return -1;
+    }
+    return static_cast<long>(got);
+  }
 }
 
 }  // namespace talvo::host

@@ -24,6 +24,9 @@ class StreamSpool {
   // Exactly n bytes from offset; false when the stream ended before them or
   // reading or copying failed.
   bool read_at(std::uint64_t offset, char* buffer, std::size_t n);
+  // Up to n bytes from offset: the count read, 0 when the stream ended
+  // before offset, -1 when reading or copying failed.
+  long read_some(std::uint64_t offset, char* buffer, std::size_t n);
 
   int read_error() const { return read_error_; }    // errno of a failed read of the stream
   int spool_error() const { return spool_error_; }  // errno of a failure to make or write the copy

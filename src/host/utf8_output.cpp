@@ -21,7 +21,7 @@ Utf8Output::Utf8Output(std::unique_ptr<Output> target, CodePage from)
     : target_(std::move(target)), from_(std::move(from)) {}
 
 void Utf8Output::write_out(std::string_view bytes) {
-  if (from_.is_utf8()) return write_utf8(bytes);
+  if (utf8_in_ || from_.is_utf8()) return write_utf8(bytes);
   // Most of a listing is plain ASCII: pass such pieces through untouched
   // where the code page keeps ASCII.
   if (from_.keeps_ascii() && is_ascii(bytes)) {
@@ -55,13 +55,23 @@ void Utf8Output::write_utf8(std::string_view bytes) {
   target_->write(converted_);
 }
 
-bool Utf8Output::close() {
+void Utf8Output::take_utf8(bool utf8) {
+  if (!utf8 && !from_.is_utf8()) flush_unfinished();
+  utf8_in_ = utf8;
+}
+
+// A character still unfinished has no rest to come.
+void Utf8Output::flush_unfinished() {
   if (!unfinished_.empty()) {
     converted_.clear();
     append_well_formed_utf8(converted_, unfinished_);
     unfinished_.clear();
     target_->write(converted_);
   }
+}
+
+bool Utf8Output::close() {
+  flush_unfinished();
   return target_->close();
 }
 

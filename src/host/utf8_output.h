@@ -19,22 +19,26 @@ const CodePage& cp437();
 
 // Forwards everything written to another output, converted to UTF-8. The
 // listing is laid out on single-byte characters before it gets here, so its
-// columns stay aligned when counted in characters. From UTF-8 itself, the
-// text goes out as it is but for bytes that are no UTF-8 (U+FFFD each).
+// columns stay aligned when counted in characters. From UTF-8 itself (or
+// while take_utf8 says so), the text goes out as it is but for bytes that
+// are no UTF-8 (U+FFFD each).
 class Utf8Output : public Output {
  public:
   // From code page 437.
   explicit Utf8Output(std::unique_ptr<Output> target);
   Utf8Output(std::unique_ptr<Output> target, CodePage from);
   void write_out(std::string_view bytes) override;
+  void take_utf8(bool utf8) override;
   bool close() override;
 
  private:
   std::unique_ptr<Output> target_;
   CodePage from_;
   void write_utf8(std::string_view bytes);
+  void flush_unfinished();
 
   std::string converted_;  // reused between writes
+  bool utf8_in_ = false;     // the bytes coming are UTF-8, whatever from_ is
   std::string unfinished_;  // UTF-8 only: the start of a character whose rest is still to come
 };
 

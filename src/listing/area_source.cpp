@@ -133,30 +133,29 @@ void format_name(std::int16_t filestyle, bool utf8, const SplitLine& line, std::
 }  // namespace
 
 AreaSource::AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
-                       LookupPool* lookups, std::int16_t filestyle, const host::CodePage* run_page)
-    : file_(std::move(file)), reader_(*file_, run_page), directory_(std::move(directory)), pool_(lookups),
+                       LookupPool* lookups, std::int16_t filestyle, text::Utf8Detection detection)
+    : file_(std::move(file)), reader_(*file_, detection), directory_(std::move(directory)), pool_(lookups),
       filestyle_(filestyle),
-      directory_path_(directory_ ? directory_->host_path() : std::string()),
-      utf8_(run_page != nullptr && run_page->is_utf8()) {}
+      directory_path_(directory_ ? directory_->host_path() : std::string()) {}
 
 std::unique_ptr<AreaSource> AreaSource::open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
                                              const std::string& dir, std::int16_t filestyle,
-                                             const host::CodePage* run_page) {
+                                             text::Utf8Detection detection) {
   std::unique_ptr<host::ByteSource> file = fs.open_text(path);
   if (!file) return nullptr;
   if (!fs.parallel_lookups()) lookups = nullptr;
   return std::unique_ptr<AreaSource>(
-      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, run_page));
+      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, detection));
 }
 
 std::unique_ptr<AreaSource> AreaSource::open_ahead(host::FileSystem& fs, LookupPool* lookups,
                                                    const std::string& path, const std::string& dir,
-                                                   std::int16_t filestyle, const host::CodePage* run_page) {
+                                                   std::int16_t filestyle, text::Utf8Detection detection) {
   if (lookups == nullptr || !fs.parallel_lookups()) return nullptr;
   std::unique_ptr<host::ByteSource> file = fs.open_text_ahead(path);
   if (!file) return nullptr;
   std::unique_ptr<AreaSource> source(
-      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, run_page));
+      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, detection));
   // Only the first chunk: an area opened ahead holds no more than that until
   // its turn.
   source->started_ = true;
@@ -182,7 +181,8 @@ bool AreaSource::fill(Chunk& chunk) {
       more = false;
       break;
     }
-    const SplitLine split_line = split(line, utf8_);
+    const bool utf8 = reader_.utf8();
+    const SplitLine split_line = split(line, utf8);
     const bool entry = is_entry(split_line.kind);
     chunk.entries[chunk.count++] = entry ? static_cast<std::uint16_t>(1 + split_line.description_at) : 0;
     if (!entry) {
@@ -195,8 +195,9 @@ bool AreaSource::fill(Chunk& chunk) {
       chunk.lookups.plain.push_back(0);
     }
     chunk.lookups.plain[names] = split_line.plain ? 1 : 0;
-    format_name(filestyle_, utf8_, split_line, chunk.lookups.names[names++]);
+    format_name(filestyle_, utf8, split_line, chunk.lookups.names[names++]);
   }
+  chunk.utf8 = reader_.utf8();
   chunk.lookups.names.resize(names);
   chunk.lookups.plain.resize(names);
   lines_read_ += chunk.count;
@@ -236,6 +237,7 @@ bool AreaSource::next(AreaLine& line) {
   }
   const Chunk& chunk = *current_;
   line.text = chunk.lines[next_line_];
+  line.utf8 = chunk.utf8;
   const std::uint16_t entry = chunk.entries[next_line_];
   line.entry = entry != 0;
   ++next_line_;
@@ -257,7 +259,7 @@ bool AreaSource::next(AreaLine& line) {
 }
 
 void AreaSource::note_long_name(const AreaLine& line) {
-  const SplitLine split_line = split(line.text, utf8_);
+  const SplitLine split_line = split(line.text, line.utf8);
   if (split_line.kind != LineKind::entry || split_line.word == line.name) return;
   host::FileFacts facts;
   if (!directory_->lookup(std::string(split_line.word), facts)) return;
@@ -268,12 +270,13 @@ bool AreaSource::next_line_by_line(AreaLine& line) {
   if (!reader_.next(line.text)) return false;
   ++lines_read_;
   lines_yielded_ = lines_read_;
-  const SplitLine split_line = split(line.text, utf8_);
+  line.utf8 = reader_.utf8();
+  const SplitLine split_line = split(line.text, line.utf8);
   line.entry = is_entry(split_line.kind);
   if (split_line.kind == LineKind::unclosed_quote) note_unclosed_quote(lines_read_);
   if (line.entry) {
     if (holds_tab(split_line)) names_with_tabs_.push_back(lines_read_);
-    format_name(filestyle_, utf8_, split_line, name_);
+    format_name(filestyle_, line.utf8, split_line, name_);
     line.name = name_;
     line.description = line.text.substr(split_line.description_at);
     line.found = look_up_listed(*directory_, name_, split_line.plain, line.facts);

@@ -24,6 +24,7 @@ struct AreaLine {
   std::string_view description;
   bool found = false;
   host::FileFacts facts;
+  bool utf8 = false;  // the list is read as UTF-8 (see text::LineReader)
 };
 
 // The lines of one area's FILES.BBS, each read once, classified once, its
@@ -36,18 +37,17 @@ class AreaSource {
  public:
   // The list at path and the directory dir (host paths), for the area's turn;
   // null when the list cannot be read. lookups null: every name is looked up
-  // on the caller's thread. run_page: what a UTF-8 list is turned into (see
-  // text::LineReader); it must outlive the source.
+  // on the caller's thread. detection: how the list's encoding is found.
   static std::unique_ptr<AreaSource> open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
                                           const std::string& dir, std::int16_t filestyle,
-                                          const host::CodePage* run_page = nullptr);
+                                          text::Utf8Detection detection = text::Utf8Detection::by_content);
   // The same area opened ahead of its turn, its first names handed to the
   // lookup threads at once, so that they are found while earlier areas are
   // written. Null where nothing is done ahead: no lookup threads, or a list
   // that is not a regular file that opens (it is opened in its turn).
   static std::unique_ptr<AreaSource> open_ahead(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
                                                 const std::string& dir, std::int16_t filestyle,
-                                                const host::CodePage* run_page = nullptr);
+                                                text::Utf8Detection detection = text::Utf8Detection::by_content);
 
   // Waits for the lookups still in flight: they use the source's directory.
   ~AreaSource();
@@ -60,6 +60,13 @@ class AreaSource {
   // The errno of a read error that ended the list early; 0 when it was read
   // to its end.
   int read_error() const { return reader_.error(); }
+  // What went wrong with the copy of a list that cannot seek, made to judge
+  // its encoding.
+  host::RecordTrouble trouble() const { return file_->trouble(); }
+  // The list was read as UTF-8 (known for all of it once it is read), and
+  // whether it began with the byte-order mark.
+  bool utf8() const { return reader_.utf8(); }
+  bool marked() const { return reader_.marked(); }
   // The area's directory as reached on the host (see AreaDirectory::host_path).
   const std::string& directory_path() const { return directory_path_; }
   // The lines (counted from 1) read so far that open a quoted name and do
@@ -92,11 +99,14 @@ class AreaSource {
     std::vector<std::uint16_t> entries;
     std::size_t count = 0;  // lines in use; the rest keep their buffers for the next use
     LookupChunk lookups;    // the entries' names, in order
+    // The list is read as UTF-8. Settled before the first line above ASCII,
+    // so lines before that, read as either, are taken as the file is.
+    bool utf8 = false;
   };
 
  private:
   AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
-             LookupPool* lookups, std::int16_t filestyle, const host::CodePage* run_page);
+             LookupPool* lookups, std::int16_t filestyle, text::Utf8Detection detection);
 
   // Without a pool: reads, classifies and looks up one line.
   bool next_line_by_line(AreaLine& line);
@@ -120,7 +130,6 @@ class AreaSource {
   LookupPool* pool_;  // null: every lookup on the caller's thread
   std::int16_t filestyle_;
   std::string directory_path_;  // the area's directory as reached on the host; empty where unknown
-  bool utf8_;  // the list is UTF-8: a name may begin with any character beyond ASCII
   std::unique_ptr<AreaLookups> area_lookups_;  // made with the first chunk handed to the pool
 
   std::uint64_t lines_read_ = 0;

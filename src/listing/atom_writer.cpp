@@ -40,9 +40,9 @@ class AtomWriter final : public CatalogueWriter {
   AtomWriter(std::unique_ptr<host::Output> out, TextConversion text, AtomSettings settings, std::int64_t made_at)
       : out_(std::move(out)), text_(std::move(text)), settings_(std::move(settings)), made_at_(made_at) {}
 
-  void area_begin(const Settings&, std::string_view title, std::string_view) override {
+  void area_begin(const Settings&, InputText title, std::string_view) override {
     end_entry();
-    area_ = utf8(title);
+    area_ = utf8(title.text, title.utf8);
   }
 
   void file_entry(const Settings&, const FileEntry& entry) override {
@@ -55,8 +55,8 @@ class AtomWriter final : public CatalogueWriter {
     next.order = order_;
     // A file that would not make the feed is not gathered at all.
     if (kept_.size() == kMaxAtomEntries && !before(next, kept_.front())) return;
-    next.name = utf8(entry.name);
-    next.description = utf8(entry.description);
+    next.name = utf8(entry.name, entry.utf8);
+    next.description = utf8(entry.description, entry.utf8);
     next.url.assign(entry.url);
     // Fields joined by NUL bytes, which none of them holds: no two files give
     // the same name.
@@ -76,7 +76,7 @@ class AtomWriter final : public CatalogueWriter {
     // The continuation lines of a file left out go with it: nothing is open.
     if (line.kind == LineKind::continuation && open_) {
       pending_.description += '\n';
-      pending_.description += utf8(line.description);
+      pending_.description += utf8(line.description, line.utf8);
       return;
     }
     end_entry();
@@ -95,9 +95,9 @@ class AtomWriter final : public CatalogueWriter {
   bool close() override { return out_->close(); }
 
  private:
-  std::string utf8(std::string_view text) const {
-    if (text_.ascii_kept && host::is_printable_ascii(text)) return std::string(text);
-    return text_.to_utf8(text);
+  std::string utf8(std::string_view text, bool is_utf8) const {
+    if (text_.keeps_ascii(is_utf8) && host::is_printable_ascii(text)) return std::string(text);
+    return text_.convert(text, is_utf8);
   }
 
   // The entry whose continuation lines may still come is complete: into the

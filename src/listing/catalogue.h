@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "host/local_date.h"
@@ -13,6 +14,19 @@
 // than the event at hand: events flow through.
 namespace talvo::listing {
 
+// Text as an input file holds it: UTF-8 where that file was read as UTF-8,
+// else in the run's code page. It keeps that encoding until the output that
+// writes it.
+struct InputText {
+  InputText() = default;
+  // Implicit: most text is in the code page.
+  InputText(std::string_view bytes, bool is_utf8 = false) : text(bytes), utf8(is_utf8) {}  // NOLINT
+  InputText(const std::string& bytes, bool is_utf8 = false) : text(bytes), utf8(is_utf8) {}  // NOLINT
+  InputText(const char* bytes) : text(bytes) {}  // NOLINT
+  std::string_view text;
+  bool utf8 = false;
+};
+
 // One file entry of a FILES.BBS: the result of the one lookup of the file.
 struct FileEntry {
   std::string_view name;         // as shown and looked up (after the name style)
@@ -22,6 +36,7 @@ struct FileEntry {
   std::int64_t mtime = 0;  // last write, seconds since the epoch
   host::DateTime date;     // mtime as a local date
   std::string_view url;    // where a found file can be downloaded (--url); empty: nowhere
+  bool utf8 = false;       // name and description are UTF-8, else in the run's code page
 };
 
 // Where a line that is no file entry comes from.
@@ -38,6 +53,7 @@ struct CatalogueLine {
   // For a continuation: the words it adds to the entry's description, without
   // the leading blanks and a leading '|' or '+' mark (and one blank after it).
   std::string_view description;
+  bool utf8 = false;  // text is UTF-8, else in the run's code page
 };
 
 // A consumer of the run's events. settings are the settings in force when the
@@ -47,7 +63,7 @@ class CatalogueWriter {
   virtual ~CatalogueWriter() = default;
   // An area whose FILES.BBS opened: its title (may be empty) and the FILES.BBS
   // host path.
-  virtual void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) = 0;
+  virtual void area_begin(const Settings& settings, InputText title, std::string_view filesbbs) = 0;
   virtual void file_entry(const Settings& settings, const FileEntry& entry) = 0;
   virtual void line(const Settings& settings, const CatalogueLine& line) = 0;
   // The area is done: the files and bytes it counted.

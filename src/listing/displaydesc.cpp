@@ -123,7 +123,7 @@ void write_wrapped(host::Output& target, std::string_view d, int room, std::stri
 
 }  // namespace
 
-void displaydesc(const Settings& state, host::Output& target, std::string_view description) {
+void displaydesc(const Settings& state, host::Output& target, std::string_view description, bool columns) {
   const int room = state.width - state.namesize - fixed_block_width(state);
   const std::string_view indent = continuation_indent(state);
   // With no room to cut in (long names on a narrow line), the hyphenated and
@@ -131,7 +131,7 @@ void displaydesc(const Settings& state, host::Output& target, std::string_view d
   // written whole, as in the long style, so no text is lost and the entry still
   // ends with one line end.
   // UTF-8 text is cut in columns on the screen, between whole characters.
-  const bool utf8 = state.utf8_text;
+  const bool utf8 = columns;
   switch (state.desc) {
     case 1:
       if (room <= 1) return write_long(target, description);

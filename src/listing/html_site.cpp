@@ -100,18 +100,19 @@ class SiteWriter final : public CatalogueWriter {
         made_at_(made_at),
         notices_(notices) {}
 
-  void area_begin(const Settings& settings, std::string_view title, std::string_view filesbbs) override {
+  void area_begin(const Settings& settings, InputText title, std::string_view filesbbs) override {
     if (in_area_) end_area(settings, nullptr);
     end_note();
     ++position_;
     in_area_ = true;
-    title_.assign(title);
+    title_.assign(title.text);
+    title_utf8_ = title.utf8;
     filesbbs_.assign(filesbbs);
     heading_.clear();
-    if (title.empty()) {
+    if (title.text.empty()) {
       heading_ = "Area " + std::to_string(position_);
     } else {
-      append_text(heading_, utf8(title));
+      append_text(heading_, utf8(title.text, title.utf8));
     }
     area_new_ = 0;
     parts_ = 0;
@@ -158,7 +159,7 @@ class SiteWriter final : public CatalogueWriter {
     } else {
       piece_.clear();
     }
-    append_text(piece_, utf8(line.text));
+    append_text(piece_, utf8(line.text, line.utf8));
     piece_.push_back('\n');
     body();
   }
@@ -195,9 +196,9 @@ class SiteWriter final : public CatalogueWriter {
   }
 
  private:
-  std::string_view utf8(std::string_view text) {
-    if (text_.ascii_kept && host::is_ascii(text)) return text;
-    converted_ = text_.to_utf8(text);
+  std::string_view utf8(std::string_view text, bool is_utf8) {
+    if (text_.keeps_ascii(is_utf8) && host::is_ascii(text)) return text;
+    converted_ = text_.convert(text, is_utf8);
     return converted_;
   }
 
@@ -226,7 +227,7 @@ class SiteWriter final : public CatalogueWriter {
     page_->writer =
         make_html_writer(std::make_unique<PageOutput>(*out), text_, shown_, made_at_, notices_, &page_->links);
     outputs_.push_back(std::move(out));
-    page_->writer->area_begin(settings, title_, filesbbs_);
+    page_->writer->area_begin(settings, InputText(title_, title_utf8_), filesbbs_);
   }
 
   // Ends the page being written: its area's end as the page tells it, then
@@ -292,7 +293,7 @@ class SiteWriter final : public CatalogueWriter {
     if (shown_.title.empty()) {
       title.assign(kDefaultTitle);
     } else {
-      append_text(title, utf8(shown_.title));
+      append_text(title, utf8(shown_.title, true));
     }
     if (shown_.listed_since) {
       title.append(": new since ");
@@ -337,6 +338,7 @@ class SiteWriter final : public CatalogueWriter {
   std::uint64_t position_ = 0;  // of the area being written, from 1
   bool in_area_ = false;
   std::string title_;     // as the configuration wrote it, for each of its pages
+  bool title_utf8_ = false;
   std::string filesbbs_;
   std::string heading_;   // escaped, for the index
   std::uint64_t parts_ = 0;     // pages of the area so far

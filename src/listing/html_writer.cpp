@@ -43,16 +43,16 @@ class HtmlWriter final : public CatalogueWriter {
     if (links_ != nullptr) position_ = links_->area - 1;
   }
 
-  void area_begin(const Settings&, std::string_view title, std::string_view) override {
+  void area_begin(const Settings&, InputText title, std::string_view) override {
     if (in_area_) end_area(nullptr);
     end_pieces();
     ++position_;
     in_area_ = true;
     table_open_ = false;
-    std::string utf8_title(utf8(title));
+    std::string utf8_title(utf8(title.text, title.utf8));
     anchor_ = html::area_anchor(position_, utf8_title);
     heading_.clear();
-    if (title.empty()) {
+    if (title.text.empty()) {
       heading_ = "Area " + std::to_string(position_);
     } else {
       append_text(heading_, utf8_title);
@@ -102,7 +102,7 @@ class HtmlWriter final : public CatalogueWriter {
     head.add("><td class=\"name\">"sv);
     if (entry.url.empty()) {
       row.append(head.view());
-      append_input(row, entry.name, false);
+      append_input(row, entry.name, entry.utf8, false);
     } else {
       // A download link is navigation, not a fetch: the page's policy stays
       // as strict.
@@ -110,7 +110,7 @@ class HtmlWriter final : public CatalogueWriter {
       row.append(head.view());
       append_text(row, entry.url);
       row.append("\">"sv);
-      append_input(row, entry.name, false);
+      append_input(row, entry.name, entry.utf8, false);
       row.append("</a>"sv);
     }
     text::StackText<kRowMiddleRoom> middle;
@@ -137,7 +137,7 @@ class HtmlWriter final : public CatalogueWriter {
       middle.add("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">"sv);
     }
     row.append(middle.view());
-    append_input(row, entry.description, true);
+    append_input(row, entry.description, entry.utf8, true);
     body();
     row_open_ = true;
   }
@@ -147,7 +147,7 @@ class HtmlWriter final : public CatalogueWriter {
     if (kind == LineKind::continuation) {
       if (row_open_) {
         pending_.append("<br>");
-        append_input(pending_, line.description, true);
+        append_input(pending_, line.description, line.utf8, true);
         body();
         return;
       }
@@ -169,7 +169,7 @@ class HtmlWriter final : public CatalogueWriter {
       body();
       note_open_ = true;
     }
-    append_input(pending_, line.text, false);
+    append_input(pending_, line.text, line.utf8, false);
     pending_.push_back('\n');
     body();
   }
@@ -223,20 +223,20 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
  private:
-  // Text of the input code page in UTF-8. Where the code page keeps ASCII,
-  // ASCII text, most of any list, is taken as it is.
-  std::string_view utf8(std::string_view text) {
-    if (text_.ascii_kept && host::is_ascii(text)) return text;
-    converted_ = text_.to_utf8(text);
+  // Text of an input (in the code page, or UTF-8) in UTF-8. Where the code
+  // page keeps ASCII, ASCII text, most of any list, is taken as it is.
+  std::string_view utf8(std::string_view text, bool is_utf8) {
+    if (text_.keeps_ascii(is_utf8) && host::is_ascii(text)) return text;
+    converted_ = text_.convert(text, is_utf8);
     return converted_;
   }
 
-  // Text of the input code page, escaped (linked: with its URLs as links).
-  // ASCII text, most of any list, is escaped as it is where the code page
-  // keeps ASCII, in one pass over it.
-  void append_input(std::string& out, std::string_view text, bool linked) {
-    if (text_.ascii_kept && html::append_ascii_text(out, text, linked)) return;
-    converted_ = text_.to_utf8(text);
+  // Text of an input, escaped (linked: with its URLs as links). ASCII text,
+  // most of any list, is escaped as it is where the code page keeps ASCII,
+  // in one pass over it.
+  void append_input(std::string& out, std::string_view text, bool is_utf8, bool linked) {
+    if (text_.keeps_ascii(is_utf8) && html::append_ascii_text(out, text, linked)) return;
+    converted_ = text_.convert(text, is_utf8);
     if (linked) {
       append_linked_text(out, converted_);
     } else {
@@ -369,7 +369,7 @@ class HtmlWriter final : public CatalogueWriter {
     if (shown_.title.empty()) {
       heading.assign(kDefaultTitle);
     } else {
-      append_text(heading, utf8(shown_.title));
+      append_text(heading, utf8(shown_.title, true));
     }
     if (shown_.listed_since) {
       heading.append(": new since ");

@@ -116,17 +116,17 @@ class JsonWriter final : public CatalogueWriter {
     if (shown_.title.empty()) {
       append_json_string(buffer_, kDefaultTitle);
     } else {
-      append_text(shown_.title);
+      append_text(shown_.title, true);
     }
     buffer_ += ", \"catalogue\": [";
     flush();
   }
 
-  void area_begin(const Settings&, std::string_view title, std::string_view filesbbs) override {
+  void area_begin(const Settings&, InputText title, std::string_view filesbbs) override {
     end_entry();
     next_item();
     buffer_ += "{\"kind\": \"area\", \"title\": ";
-    append_text(title);
+    append_text(title.text, title.utf8);
     buffer_ += ", \"filesbbs\": ";
     append_json_string(buffer_, filesbbs);
     buffer_ += ", \"entries\": [";
@@ -144,7 +144,7 @@ class JsonWriter final : public CatalogueWriter {
     }
     next_item();
     buffer_ += "{\"kind\": \"file\", \"name\": "sv;
-    append_text(entry.name);
+    append_text(entry.name, entry.utf8);
     if (entry.found) {
       // The members between the texts are put together on the stack and
       // appended whole.
@@ -165,7 +165,7 @@ class JsonWriter final : public CatalogueWriter {
       buffer_ += ", \"missing\": true"sv;
     }
     buffer_ += ", \"description\": ["sv;
-    append_text(entry.description);
+    append_text(entry.description, entry.utf8);
     entry_ = Entry::open;
     flush();
   }
@@ -174,7 +174,7 @@ class JsonWriter final : public CatalogueWriter {
     if (line.kind == LineKind::continuation && entry_ != Entry::none) {
       if (entry_ == Entry::open) {
         buffer_ += ", ";
-        append_text(line.description);
+        append_text(line.description, line.utf8);
         flush();
       }
       return;
@@ -188,7 +188,7 @@ class JsonWriter final : public CatalogueWriter {
     buffer_ += "{\"kind\": \"";
     buffer_ += kind_name(line.kind == LineKind::continuation ? LineKind::other : line.kind);
     buffer_ += "\", \"text\": ";
-    append_text(line.text);
+    append_text(line.text, line.utf8);
     buffer_ += "}";
     flush();
   }
@@ -226,9 +226,9 @@ class JsonWriter final : public CatalogueWriter {
   // Printable ASCII reads the same in UTF-8 as in a code page that keeps
   // ASCII: it needs no conversion, which would cost a string for every name
   // and description. It is escaped in the same pass that finds it.
-  void append_text(std::string_view text) {
-    if (text_.ascii_kept && append_json<true>(buffer_, text)) return;
-    append_json_string(buffer_, text_.to_utf8(text));
+  void append_text(std::string_view text, bool is_utf8) {
+    if (text_.keeps_ascii(is_utf8) && append_json<true>(buffer_, text)) return;
+    append_json_string(buffer_, text_.convert(text, is_utf8));
   }
 
   // A new item of the open array: the catalogue's, or the area's entries.

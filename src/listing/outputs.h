@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@ class Outputs {
   void open_listing(std::unique_ptr<host::Output> file) { listing_.open(std::move(file)); }
   void open_report(std::unique_ptr<host::Output> file) { report_.open(std::move(file)); }
   bool has_report() const { return report_.is_open(); }
+  // See ListingWriter::lacking.
+  std::uint64_t listing_lacking() const { return listing_.lacking(); }
   void add(std::unique_ptr<CatalogueWriter> writer) { extras_.push_back(std::move(writer)); }
 
   template <class Event>

@@ -13,7 +13,8 @@ inline constexpr std::string_view kDefaultTitle = "File catalogue";
 // What the page and the feed say of the catalogue as a whole: values of the
 // command line, the same for the whole run.
 struct Presentation {
-  // --title, in the input's code page like the lists' text; empty: kDefaultTitle.
+  // --title, in UTF-8 (the run converts it, judged like a file); empty:
+  // kDefaultTitle.
   std::string title;
   // The new-files selection (--since, --days): only files of this local date
   // on are listed, which the page's title tells.

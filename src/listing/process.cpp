@@ -34,7 +34,7 @@ bool is_new(const Settings& settings, const host::DateTime& date) { return host:
 
 class AreaListing {
  public:
-  AreaListing(const Settings& settings, Outputs& outputs, std::string_view title, std::string_view path,
+  AreaListing(const Settings& settings, Outputs& outputs, InputText title, std::string_view path,
               std::string_view directory, host::LocalDates& dates)
       : settings_(settings), outputs_(outputs), title_(title), path_(path), directory_(directory), dates_(dates) {}
 
@@ -52,7 +52,7 @@ class AreaListing {
       totals_.names_a_file = true;
       file_entry(line);
     } else {
-      other_line(line.text);
+      other_line(line.text, line.utf8);
     }
   }
 
@@ -76,6 +76,7 @@ class AreaListing {
     FileEntry entry;
     entry.name = line.name;
     entry.description = line.description;
+    entry.utf8 = line.utf8;
     progress_.continuable = true;
     progress_.column = entry.description.empty() ? 0 : line.text.size() - entry.description.size();
     entry.found = line.found;
@@ -118,9 +119,10 @@ class AreaListing {
   // Any other line. Under a new-files selection the outputs of what is shown
   // take only the continuations of shown entries: the other lines of a list
   // speak of the whole list, not of its new files.
-  void other_line(std::string_view text) {
+  void other_line(std::string_view text, bool utf8) {
     CatalogueLine line;
     line.text = text;
+    line.utf8 = utf8;
     if (progress_.continuable && is_continuation(line.text, progress_.column, line.description)) {
       line.kind = LineKind::continuation;
     } else {
@@ -133,7 +135,7 @@ class AreaListing {
 
   const Settings& settings_;
   Outputs& outputs_;
-  std::string_view title_;
+  InputText title_;
   std::string_view path_;
   std::string_view directory_;  // the area's directory on the host, for download links
   host::LocalDates& dates_;
@@ -150,7 +152,7 @@ AreaPaths host_paths(host::FileSystem& fs, const std::string& list, const std::s
   return paths;
 }
 
-AreaTotals process(const Settings& settings, Outputs& outputs, AreaSource& source, std::string_view title,
+AreaTotals process(const Settings& settings, Outputs& outputs, AreaSource& source, InputText title,
                    std::string_view path, host::LocalDates& dates) {
   AreaListing area(settings, outputs, title, path, source.directory_path(), dates);
   area.begin();

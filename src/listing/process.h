@@ -24,7 +24,7 @@ AreaPaths host_paths(host::FileSystem& fs, const std::string& list, const std::s
 // its entries and its other lines to outputs as catalogue events, selects
 // the new files when settings ask for it, and gives back what it counted.
 // dates gives the files' local dates; one serves the whole run.
-AreaTotals process(const Settings& settings, Outputs& outputs, AreaSource& source, std::string_view title,
+AreaTotals process(const Settings& settings, Outputs& outputs, AreaSource& source, InputText title,
                    std::string_view path, host::LocalDates& dates);
 
 }  // namespace talvo::listing

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/code_page.h"
 #include "host/local_date.h"
 #include "listing/download_links.h"
 #include "text/dates.h"
@@ -27,9 +28,14 @@ struct Settings {
   bool full_descriptions = false;
   // The order of the listing's dates; a wider one moves the descriptions right.
   text::DateFormat date_format = text::DateFormat::dd_mm_yy;
-  // The text is UTF-8 (--codepage UTF-8): lengths in the layout count
-  // columns on the screen, and lines are cut only between characters.
+  // The listing and the report are written in UTF-8 (--utf8, --codepage
+  // UTF-8): text read as UTF-8 goes in as it is, its lengths in the layout
+  // counting columns on the screen, and text in the code page is converted
+  // after its layout. Else text read as UTF-8 is turned into the code page
+  // ('?' for what it lacks) before its layout.
   bool utf8_text = false;
+  // The run's code page, for that; null: code page 437.
+  const host::CodePage* code_page = nullptr;
   // Where found files can be downloaded from (--url), for the page and the
   // feed; none without.
   std::vector<DownloadLink> download_links;

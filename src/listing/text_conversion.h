@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/utf8.h"
+
 namespace talvo::listing {
 
 // How the page and the feed turn the input's text (its code page) into
@@ -12,6 +14,18 @@ namespace talvo::listing {
 struct TextConversion {
   std::function<std::string(std::string_view)> to_utf8;
   bool ascii_kept = true;
+
+  // Text of an input file in UTF-8: from the code page through to_utf8;
+  // text read as UTF-8 as it is, but for each byte that begins no
+  // well-formed character (U+FFFD).
+  std::string convert(std::string_view text, bool utf8) const {
+    if (!utf8) return to_utf8(text);
+    std::string out;
+    host::append_well_formed_utf8(out, text);
+    return out;
+  }
+  // ASCII text of that encoding stands for itself.
+  bool keeps_ascii(bool utf8) const { return utf8 || ascii_kept; }
 };
 
 }  // namespace talvo::listing

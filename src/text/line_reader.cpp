@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/utf8.h"
 #include "text/byte_blocks.h"
 #include "text/columns.h"
 #include "text/helpers.h"
@@ -21,11 +20,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-LineReader::LineReader(host::ByteSource& source, const host::CodePage* run_page)
-    : source_(source),
-      run_page_(run_page),
-      utf8_text_(run_page != nullptr && run_page->is_utf8()),
-      buffer_(new char[kBufferSize]) {}
+LineReader::LineReader(host::ByteSource& source, Utf8Detection detection)
+    : source_(source), buffer_(new char[kBufferSize]) {
+  // Without judging by content, the mark alone can change the encoding.
+  settled_ = detection != Utf8Detection::by_content;
+  utf8_ = detection == Utf8Detection::always;
+}
 
 bool LineReader::read_more() {
   long got = source_.read(buffer_.get() + len_, kBufferSize - len_);
@@ -36,6 +36,7 @@ bool LineReader::read_more() {
     return false;
   }
   len_ += static_cast<std::size_t>(got);
+  read_ += static_cast<std::uint64_t>(got);
   return true;
 }
 
@@ -44,10 +45,7 @@ bool LineReader::fill() {
   if (eof_) return false;
   do {
     pos_ = 0;
-    std::memcpy(buffer_.get(), unfinished_, unfinished_size_);
-    len_ = unfinished_size_;
-    unfinished_size_ = 0;
-    const std::size_t fresh = len_;
+    len_ = 0;
     // The first fill reads until the buffer is full or the file ends, even
     // from a pipe: the mark takes three bytes, which a pipe may bring one at
     // a time, and a read error within the first buffer is known before its
@@ -55,31 +53,47 @@ bool LineReader::fill() {
     while (read_more() && !started_ && len_ < kBufferSize) {
     }
     // Ctrl-Z ends the file wherever it stands.
-    if (void* z = std::memchr(buffer_.get() + fresh, kCtrlZ, len_ - fresh)) {
+    if (void* z = std::memchr(buffer_.get(), kCtrlZ, len_)) {
       len_ = static_cast<std::size_t>(static_cast<char*>(z) - buffer_.get());
       eof_ = true;
     }
-    std::size_t text_start = 0;
     if (!started_) {
       started_ = true;
       if (std::string_view(buffer_.get(), len_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text_start = kByteOrderMark.size();
-        utf8_ = run_page_ != nullptr && !utf8_text_;
-        if (!utf8_) pos_ = text_start;
+        pos_ = kByteOrderMark.size();
+        utf8_ = marked_ = settled_ = true;
       }
     }
-    if (utf8_) {
-      std::string_view text(buffer_.get() + text_start, len_ - text_start);
-      if (!eof_) {
-        unfinished_size_ = host::unfinished_character(text);
-        std::memcpy(unfinished_, text.data() + text.size() - unfinished_size_, unfinished_size_);
-        text.remove_suffix(unfinished_size_);
-      }
-      // Never longer than the UTF-8 it comes from, so it fits where that was.
-      len_ = run_page_->from_utf8(text, buffer_.get());
-    }
+    if (!settled_) judge(std::string_view(buffer_.get() + pos_, len_ - pos_));
   } while (pos_ >= len_ && !eof_);
   return pos_ < len_;
+}
+
+void LineReader::judge(std::string_view fresh) {
+  judge_.take(fresh);
+  if (eof_) judge_.end();
+  if (!judge_.high()) return;
+  settled_ = true;
+  if (!judge_.broken() && !eof_) judge_ahead();
+  utf8_ = !judge_.broken() && judge_.multibyte();
+}
+
+void LineReader::judge_ahead() {
+  // A buffer of its own, for this once: the lines of the buffer at hand are
+  // still to be handed out.
+  std::unique_ptr<char[]> ahead(new char[kBufferSize]);
+  for (std::uint64_t at = read_;;) {
+    const long got = source_.read_ahead(at, ahead.get(), kBufferSize);
+    // Where the rest cannot be read ahead, what was seen decides.
+    if (got < 0) return;
+    std::string_view piece(ahead.get(), static_cast<std::size_t>(got));
+    const std::size_t z = piece.find(kCtrlZ);
+    judge_.take(piece.substr(0, z));
+    if (got == 0 || z != std::string_view::npos) break;
+    if (judge_.broken()) return;
+    at += static_cast<std::uint64_t>(got);
+  }
+  judge_.end();
 }
 
 std::size_t LineReader::line_end() const {
@@ -100,9 +114,7 @@ bool LineReader::next(std::string_view& line) {
     if (!at_end() && buffer_[pos_] == kLF) ++pos_;
   }
   if (at_end()) return false;
-  // In UTF-8 a line of 255 characters may take four bytes each; it is cut
-  // to 255 characters once it is whole.
-  const std::size_t limit = utf8_text_ ? 4 * kMaxText : kMaxText;
+  std::size_t limit = line_limit();
   std::size_t end = line_end();
   if (end < len_ || eof_) {
     // Nearly every line is whole in the buffer.
@@ -122,11 +134,12 @@ bool LineReader::next(std::string_view& line) {
       }
       pos_ = end;
       if (at_end()) break;  // the last line, without a line end
+      limit = line_limit();  // the new buffer may have settled the encoding
       end = line_end();
     }
     line = spill_;
   }
-  if (utf8_text_ && line.size() > kMaxText) line = line.substr(0, utf8_characters(line, kMaxText));
+  if (utf8_ && line.size() > kMaxText) line = line.substr(0, utf8_characters(line, kMaxText));
   return true;
 }
 

@@ -113,9 +113,10 @@ int main(int argc, char** argv) {
   talvo::testing::ConsoleNotices notices{console};
   talvo::listing::Settings state;
   std::ofstream expect(argv[2], std::ios::binary);
-  // A title with markup and a code page 437 letter; the files of 2024 on are new.
+  // A title with markup and a letter beyond ASCII (UTF-8, as the run hands
+  // --title down); the files of 2024 on are new.
   talvo::listing::Presentation shown;
-  shown.title = "The Example BBS \x82 <b>&amp;</b>";
+  shown.title = "The Example BBS \xC3\xA9 <b>&amp;</b>";
   expect << "title\tThe Example BBS \xC3\xA9 <b>&amp;</b>\n";
   shown.new_from = talvo::host::DateTime{.Year = 2024, .Month = 1, .Day = 1};
   std::unique_ptr<CatalogueWriter> writer =

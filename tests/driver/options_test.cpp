@@ -123,8 +123,12 @@ TEST(Options, BeginningsOfNames) {
   EXPECT_EQ(parse_options({"--da", "7", "x"}).error,
             "talvo: option '--da' is ambiguous; possibilities: '--date-format' '--days'");
   EXPECT_EQ(parse_options({"--day", "7", "x"}).days, 7);
-  // --new-days and --title begin with letters no other option does.
-  EXPECT_EQ(parse_options({"--n", "3", "x"}).new_days, 3);
+  // --title begins with a letter no other option does; --n was --new-days
+  // until --no-utf8-detection came.
+  EXPECT_EQ(parse_options({"--n", "3", "x"}).error,
+            "talvo: option '--n' is ambiguous; possibilities: '--no-utf8-detection' '--new-days'");
+  EXPECT_EQ(parse_options({"--ne", "3", "x"}).new_days, 3);
+  EXPECT_TRUE(parse_options({"--no", "x"}).no_utf8_detection);
   EXPECT_EQ(parse_options({"--t", "BBS", "x"}).title, "BBS");
   // --u was --utf8 until --url came.
   EXPECT_EQ(parse_options({"--u", "x"}).error, "talvo: option '--u' is ambiguous; possibilities: '--utf8' '--url'");
@@ -147,7 +151,8 @@ TEST(Options, HelpTextNamesEveryOption) {
   const std::string help = options_help();
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
                              "-q, --quiet", "--html FILE", "--json FILE", "--atom FILE", "--since DATE", "--days N",
-                             "--jobs N", "--date-format FORMAT", "--title TEXT", "--new-days N", "--url DIR=URL"}) {
+                             "--jobs N", "--date-format FORMAT", "--title TEXT", "--new-days N", "--url DIR=URL",
+                             "--no-utf8-detection"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

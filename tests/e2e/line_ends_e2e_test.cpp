@@ -109,9 +109,10 @@ TEST(LineEndsEndToEnd, AByteOrderMarkMakesAnyTextFileUtf8) {
   }
 }
 
-// The run's code page decides what a marked file becomes, and the outputs
-// written in UTF-8 show its characters again.
-TEST(LineEndsEndToEnd, AMarkedListFollowsTheRunsCodePage) {
+// A marked file keeps its characters until the output that writes them: a
+// listing in a code page shows what that code page has ('?' for the rest),
+// the outputs written in UTF-8 show them all.
+TEST(LineEndsEndToEnd, AMarkedListKeepsItsCharactersUntilTheOutput) {
   TempDir dir;
   dir.write("talvo.cfg", crlf("LIST.TXT\nSOFT\\FILES.BBS \"Soft\"\n"));
   // "Архиватор, café €".
@@ -127,10 +128,11 @@ TEST(LineEndsEndToEnd, AMarkedListFollowsTheRunsCodePage) {
            // CP866 has the Cyrillic letters but no é.
            {{"--codepage", "CP866", "talvo.cfg"}, "\x80\xE0\xE5\xA8\xA2\xA0\xE2\xAE\xE0, caf? ?"},
            {{"--codepage", "CP866", "--utf8", "talvo.cfg"},
-            "\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2\xD0\xB0\xD1\x82\xD0\xBE\xD1\x80, caf? ?"},
+            "\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2\xD0\xB0\xD1\x82\xD0\xBE\xD1\x80, caf\xC3\xA9 \xE2\x82\xAC"},
            // CP437 has é but no Cyrillic letters.
            {{"talvo.cfg"}, "?????????, caf\x82 ?"},
-           {{"--utf8", "talvo.cfg"}, "?????????, caf\xC3\xA9 ?"},
+           {{"--utf8", "talvo.cfg"},
+            "\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2\xD0\xB0\xD1\x82\xD0\xBE\xD1\x80, caf\xC3\xA9 \xE2\x82\xAC"},
        }) {
     RunResult r = run_talvo(c.args, dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -141,22 +143,27 @@ TEST(LineEndsEndToEnd, AMarkedListFollowsTheRunsCodePage) {
   RunResult r = run_talvo({"--json", "feed.json", "talvo.cfg"}, dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string feed = dir.read("feed.json");
-  EXPECT_NE(feed.find("\"description\": [\"?????????, caf\xC3\xA9 ?\"]"), std::string::npos) << feed;
+  EXPECT_NE(feed.find("\"description\": [\"\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2\xD0\xB0\xD1\x82\xD0\xBE\xD1\x80, "
+                      "caf\xC3\xA9 \xE2\x82\xAC\"]"),
+            std::string::npos)
+      << feed;
 }
 
-// A name in a marked list is found on the disk in the run's code page, and
-// --check reads the marked files as the run does.
+// A name in a marked list is found on the disk by the bytes the list wrote
+// (UTF-8), shown in the listing's code page, and --check reads the marked
+// files as the run does.
 TEST(LineEndsEndToEnd, CheckReadsMarkedFilesAsTheRunDoes) {
   TempDir dir;
   dir.write("talvo.cfg", kMark + "LIST.TXT\r\nSOFT\\FILES.BBS\r\n");
-  // "ZФАЙЛ.ZIP", on the disk in code page 866.
+  // "ZФАЙЛ.ZIP", on the disk in UTF-8 as the list writes it.
   dir.write("SOFT/FILES.BBS", kMark + "Z\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.ZIP  a file\r\n");
-  dir.make_file("SOFT/Z\x94\x80\x89\x8B.ZIP", 5, "1996-04-01 12:00");
+  dir.make_file("SOFT/Z\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.ZIP", 5, "1996-04-01 12:00");
   RunResult check = run_talvo({"--check", "--codepage", "CP866", "talvo.cfg"}, dir.path());
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
   EXPECT_EQ(with_dir_shown_as_DIR(check.err, dir.path()),
             "talvo.cfg:1: listing LIST.TXT would be written to DIR/LIST.TXT, a new file\n"
             "talvo.cfg:2: area DIR/SOFT/FILES.BBS: 1 entries, 0 missing\n"
+            "talvo.cfg:2: DIR/SOFT/FILES.BBS: read as UTF-8 (it begins with a byte-order mark)\n"
             "talvo.cfg: 1 areas, 1 entries, 0 missing, 0 warnings\n");
   RunResult r = run_talvo({"--codepage", "CP866", "talvo.cfg"}, dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;

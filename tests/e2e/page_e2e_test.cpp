@@ -126,8 +126,9 @@ TEST(NewMarks, TheLastNDaysAreMarkedInThePageAndTheFeed) {
             "Try 'talvo --help' for more information.\n");
 }
 
-// --title comes in the run's code page, like the lists' text: converted to
-// UTF-8 and escaped in the page, a JSON string in the feed.
+// --title is judged as a file is: UTF-8 when it is well-formed UTF-8 with a
+// character beyond ASCII, else in the run's code page; converted to UTF-8
+// and escaped in the page, a JSON string in the feed.
 TEST(Title, TheTitleIsConvertedAndEscaped) {
   TempDir dir;
   make_bbs(dir, std::time(nullptr));
@@ -141,6 +142,10 @@ TEST(Title, TheTitleIsConvertedAndEscaped) {
            {{"--title", "Caf\x82 <BBS> & \"friends\""}, "Caf\xC3\xA9 &lt;BBS&gt; &amp; &quot;friends&quot;",
             "Caf\xC3\xA9 <BBS> & \"friends\""},
            {{"--codepage", "CP850", "--title=\x9D BBS"}, "\xC3\x98 BBS", "\xC3\x98 BBS"},
+           {{"--title", "Caf\xC3\xA9 BBS"}, "Caf\xC3\xA9 BBS", "Caf\xC3\xA9 BBS"},
+           // Its two bytes as the two characters of code page 437 they are.
+           {{"--no-utf8-detection", "--title", "Caf\xC3\xA9 BBS"}, "Caf\xE2\x94\x9C\xE2\x8C\x90 BBS",
+            "Caf\xE2\x94\x9C\xE2\x8C\x90 BBS"},
            {{"--title", "A BBS", "--since", "2024-02-29"}, "A BBS: new since 2024-02-29", "A BBS"},
        }) {
     std::vector<std::string> args = c.args;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ TEST(CodePage, TurnsUtf8IntoTheCodePage) {
            {"ISO646-DE", "Gr\xC3\x84\xC3\x9F" "e [x]", "Gr[~e ?x?"},
        }) {
     EXPECT_EQ(must_open(c.name).from_utf8(c.utf8), c.out) << c.name << " " << c.utf8;
+    // No row's text holds a '?' of its own: each in the output is one lacking.
+    EXPECT_EQ(must_open(c.name).lacking(c.utf8), static_cast<std::size_t>(std::count(c.out.begin(), c.out.end(), '?')))
+        << c.name << " " << c.utf8;
   }
   EXPECT_EQ(CodePage::unknown().from_utf8("A\xC3\xA9z\r\n"), "A?z\r\n");
 }

@@ -133,6 +133,25 @@ TEST(Utf8Output, ClosesItsTargetAndPassesOnTheResult) {
   }
 }
 
+// Text of a list read as UTF-8 goes out as it is while the output is told
+// so, between code page text that is converted.
+TEST(Utf8Output, TakesUtf8AsItIsWhileToldSo) {
+  Received received;
+  Utf8Output out(std::make_unique<RecordingOutput>(received, true));
+  out.write("\x82 ");  // é in code page 437
+  out.take_utf8(true);
+  out.write("\xE6\x97");  // 日, its last byte in the next write
+  out.write("\xA5\xFF");
+  out.take_utf8(false);
+  out.line(" \x82");
+  out.take_utf8(true);
+  out.write("\xC3");  // cut short where the UTF-8 text ends
+  out.take_utf8(false);
+  out.write("\xB0");
+  EXPECT_TRUE(out.close());
+  EXPECT_EQ(received.bytes, "\xC3\xA9 \xE6\x97\xA5\xEF\xBF\xBD \xC3\xA9\r\n\xEF\xBF\xBD\xE2\x96\x91");
+}
+
 TEST(Utf8Output, FromUtf8ItKeepsCharactersWholeAcrossWritesAndReplacesBadBytes) {
   Received received;
   Utf8Output out(std::make_unique<RecordingOutput>(received, true), CodePage::utf8());

@@ -24,8 +24,8 @@ using testing::utc;
 class RecordingWriter : public CatalogueWriter {
  public:
   explicit RecordingWriter(std::vector<std::string>& log) : log_(log) {}
-  void area_begin(const Settings&, std::string_view title, std::string_view filesbbs) override {
-    log_.push_back("area " + std::string(title) + " " + std::string(filesbbs));
+  void area_begin(const Settings&, InputText title, std::string_view filesbbs) override {
+    log_.push_back("area " + std::string(title.text) + " " + std::string(filesbbs));
   }
   void file_entry(const Settings&, const FileEntry& e) override {
     const std::string found =

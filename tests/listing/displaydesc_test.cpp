@@ -30,7 +30,7 @@ std::string layout(Style style, const std::string& description, Layout l = {}) {
   state.width = l.width;
   state.namesize = l.namesize;
   StringOutput out;
-  displaydesc(state, out, description);
+  displaydesc(state, out, description, l.utf8);
   return out.text;
 }
 

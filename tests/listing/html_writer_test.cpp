@@ -566,7 +566,7 @@ TEST_F(HtmlWriterTest, TitleAndHeading) {
   const host::DateTime day{.Year = 2026, .Month = 12, .Day = 10};
   for (const Case& c : std::vector<Case>{
            {"", std::nullopt, "File catalogue"},
-           {"Caf\x82 <b>&amp;\"BBS\"</b>", std::nullopt, "Caf\xC3\xA9 &lt;b&gt;&amp;amp;&quot;BBS&quot;&lt;/b&gt;"},
+           {"Caf\xC3\xA9 <b>&amp;\"BBS\"</b>", std::nullopt, "Caf\xC3\xA9 &lt;b&gt;&amp;amp;&quot;BBS&quot;&lt;/b&gt;"},
            {"", day, "File catalogue: new since 2026-12-10"},
            {"The BBS", day, "The BBS: new since 2026-12-10"},
        }) {

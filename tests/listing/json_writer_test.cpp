@@ -127,7 +127,7 @@ TEST(JsonWriter, DatesOutsideTheUsualYears) {
 // missing files no such member.
 TEST(JsonWriter, TitleAndNewMarks) {
   Presentation shown;
-  shown.title = "Caf\x82 \"BBS\"";
+  shown.title = "Caf\xC3\xA9 \"BBS\"";  // UTF-8, as the run hands it down
   shown.new_from = host::DateTime{.Year = 2024, .Month = 3, .Day = 10};
   FeedRun run(0, shown);
   testing::AreaRun& r = run.r;

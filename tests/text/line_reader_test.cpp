@@ -15,9 +15,9 @@ namespace talvo::text {
 namespace {
 
 std::vector<std::string> lines_of(const std::string& data, std::size_t chunk = 1 << 20,
-                                  const host::CodePage* run_page = nullptr) {
+                                  Utf8Detection detection = Utf8Detection::by_content) {
   testing::StringSource source(data, chunk);
-  LineReader reader(source, run_page);
+  LineReader reader(source, detection);
   std::vector<std::string> lines;
   std::string line;
   while (reader.next(line)) lines.push_back(line);
@@ -126,73 +126,136 @@ TEST(LineReader, CrLfAcrossTheBufferIsOneLineEnd) {
   }
 }
 
-host::CodePage open_page(const std::string& name) {
-  std::string error;
-  std::optional<host::CodePage> page = host::CodePage::open(name, error);
-  EXPECT_TRUE(page.has_value()) << error;
-  return page.value_or(host::CodePage::unknown());
-}
-
-TEST(LineReader, AByteOrderMarkMakesTheFileUtf8InTheRunsCodePage) {
-  const host::CodePage cp437 = open_page("CP437");
+TEST(LineReader, AByteOrderMarkMakesTheFileUtf8AsItStands) {
   const std::string bom = "\xEF\xBB\xBF";
   struct Case {
     std::string name;
     std::string data;
     Lines lines;
+    bool marked;
+    bool utf8_by_content;
   };
   const std::vector<Case> cases = {
-      {"letters the code page has", bom + "Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\r\n\xC3\x9C\n",
-       {"Caf\x82 \xDA\xC4", "\x9A"}},
-      {"letters it lacks", bom + "\xE2\x82\xAC 5 \xE2\x86\x92 \xF0\x9F\x98\x80!", {"? 5 ? ?!"}},
-      {"bytes that are no utf-8", bom + "a\xFF" "b\x82" "c\xC3", {"a?b?c?"}},
-      {"a character cut short by the line end", bom + "a\xE2\x82\r\nb", {"a??", "b"}},
-      {"a character cut short by ctrl-z", bom + "a\xC3\x1A\xA9", {"a?"}},
-      {"the mark alone holds no line", bom, {}},
-      {"the mark then ctrl-z holds no line", bom + "\x1A" "a", {}},
-      {"the mark then an empty line", bom + "\r\n", {""}},
-      // Anywhere else the same bytes are three characters of the code page.
-      {"a mark after the start", "a" + bom + "\r\n", {"a" + bom}},
-      {"no mark: the code page's bytes", "Caf\x82\r\n", {"Caf\x82"}},
-      {"half a mark", "\xEF\xBB" "a", {"\xEF\xBB" "a"}},
+      {"letters of any script", bom + "Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\r\n\xE2\x82\xAC\n",
+       {"Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80", "\xE2\x82\xAC"}, true, true},
+      {"bytes that are no utf-8 stay for the output to replace", bom + "a\xFF" "b\x82" "c\xC3", {"a\xFF" "b\x82" "c\xC3"},
+       true, true},
+      {"the mark alone holds no line", bom, {}, true, true},
+      {"the mark then ctrl-z holds no line", bom + "\x1A" "a", {}, true, true},
+      {"the mark then an empty line", bom + "\r\n", {""}, true, true},
+      // Anywhere else the same bytes are a character like any other: three
+      // of the code page, unless the file is judged UTF-8 by its content.
+      {"a mark after the start", "a" + bom + "\r\n", {"a" + bom}, false, true},
+      {"half a mark", "\xEF\xBB" "a", {"\xEF\xBB" "a"}, false, false},
   };
   for (const Case& c : cases) {
     for (std::size_t chunk : {std::size_t(1) << 20, std::size_t(1), std::size_t(2)}) {
-      EXPECT_EQ(lines_of(c.data, chunk, &cp437), c.lines) << c.name << " (" << chunk << " bytes a read)";
+      for (Utf8Detection detection : {Utf8Detection::by_content, Utf8Detection::mark_only}) {
+        testing::StringSource source(c.data, chunk);
+        LineReader reader(source, detection);
+        Lines lines;
+        std::string line;
+        while (reader.next(line)) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.name << " (" << chunk << " bytes a read)";
+        EXPECT_EQ(reader.utf8(), detection == Utf8Detection::mark_only ? c.marked : c.utf8_by_content) << c.name;
+        EXPECT_EQ(reader.marked(), c.marked) << c.name;
+      }
     }
   }
-  // Without a code page to turn it into, the text stays as it is.
-  EXPECT_EQ(lines_of(bom + "Caf\xC3\xA9\r\n", 1, nullptr), Lines{"Caf\xC3\xA9"});
-  // Another code page: the same text, that code page's bytes.
-  const host::CodePage cp866 = open_page("CP866");
-  EXPECT_EQ(lines_of(bom + "\xD0\x9F\xD1\x80 \xC3\xA9\n", 2, &cp866), Lines{"\x8F\xE0 ?"});
+}
+
+// Pads data with ASCII lines to at least size bytes.
+std::string padded(std::size_t size) {
+  std::string data;
+  while (data.size() < size) data += data.size() % 100 == 99 ? '\n' : 'a';
+  return data;
+}
+
+// Without a mark, a file is UTF-8 when its bytes up to Ctrl-Z are well-formed
+// UTF-8 and hold a character beyond ASCII; the whole file is judged before
+// its first line beyond ASCII is handed out, also when that character and a
+// later byte that is no UTF-8 are far apart.
+TEST(LineReader, AFileWithoutAMarkIsJudgedByAllOfItsBytes) {
+  const std::string far = padded(3 * 65536);
+  struct Case {
+    std::string name;
+    std::string data;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"ascii alone", "PLAIN.ZIP  Plain text\r\n", false},
+      {"letters and an emoji", "CAF\xC3\x89.ZIP  Caf\xC3\xA9 \xF0\x9F\x98\x80\r\n", true},
+      {"box art of code page 437", "\xC9\xCD\xBB\r\n\xBA \xB0\xB1\xB2 \xBA\r\n", false},
+      {"well-formed at first, broken far on", "\xC4\xBF box\r\n" + far + "\xCD\xCD\r\n", false},
+      {"broken only after ctrl-z", "\xC4\xBF box\r\n" + far + "\x1A\xCD\xCD", true},
+      {"first character far on", far + "\xE2\x80\x93\r\n", true},
+      {"first character far on, broken after it", far + "\xE2\x80\x93\r\n" + far + "\xFF", false},
+      {"a character across the first two buffers", padded(65535) + "\xC3\xA9 ok\r\n", true},
+      {"a lead byte ending the first buffer, broken after it", padded(65535) + "\xC3 no\r\n", false},
+      {"a character cut short by the end", "caf\xC3\xA9 \xE2\x82", false},
+      {"a character cut short by ctrl-z", "caf\xC3\xA9 \xE2\x82\x1A\xAC", false},
+      {"a surrogate", "\xED\xA0\x80\r\n", false},
+      {"an overlong form", "\xC0\xAE\r\n", false},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80\r\n", false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {std::size_t(1) << 20, std::size_t(7)}) {
+      testing::StringSource source(c.data, chunk);
+      LineReader reader(source);
+      std::string_view line;
+      bool seen_high = false;
+      while (reader.next(line)) {
+        const bool high = std::any_of(line.begin(), line.end(), [](char b) { return (b & 0x80) != 0; });
+        // Settled before such a line is used, and never changed after.
+        if (high || seen_high) {
+          EXPECT_EQ(reader.utf8(), c.utf8) << c.name;
+        }
+        seen_high = seen_high || high;
+      }
+      EXPECT_EQ(reader.utf8(), c.utf8) << c.name << " (" << chunk << " bytes a read)";
+      EXPECT_FALSE(reader.marked()) << c.name;
+    }
+  }
+}
+
+TEST(LineReader, JudgingByContentCanBeLeftToTheMarkOrToTheRun) {
+  const std::string utf8 = "Caf\xC3\xA9\r\n";
+  const std::string art = "\xC9\xCD\xBB\r\n";
+  auto judged = [](const std::string& data, Utf8Detection detection, bool ahead = true) {
+    testing::StringSource source(data, 1 << 20, ahead);
+    LineReader reader(source, detection);
+    std::string line;
+    while (reader.next(line)) {
+    }
+    return reader.utf8();
+  };
+  EXPECT_FALSE(judged(utf8, Utf8Detection::mark_only));
+  EXPECT_TRUE(judged(art, Utf8Detection::always));
+  // A source that cannot be read ahead is judged by what it brought: here
+  // all of it, in the first buffer.
+  EXPECT_TRUE(judged(utf8, Utf8Detection::by_content, false));
+  EXPECT_FALSE(judged(art, Utf8Detection::by_content, false));
 }
 
 TEST(LineReader, Utf8CharactersCountOnceForTheCutAndAcrossReads) {
-  const host::CodePage cp437 = open_page("CP437");
-  const std::string bom = "\xEF\xBB\xBF";
   std::string e_acute;
   for (int i = 0; i < 300; ++i) e_acute += "\xC3\xA9";
-  // 255 characters, not 255 bytes, and the rest of the line skipped.
-  EXPECT_EQ(lines_of(bom + e_acute + "\r\nnext", 1 << 20, &cp437), (Lines{std::string(255, '\x82'), "next"}));
-  // A character whose bytes two fills of the 64 KiB buffer bring, and one
-  // that the last read of the file leaves cut short.
-  for (std::size_t pad : {std::size_t(65533), std::size_t(65534), std::size_t(65535)}) {
-    std::string data = bom;
-    while (data.size() < pad) data += data.size() % 100 == 0 ? "\n" : "a";
-    data += "\xE2\x94\x8C\xC3\xA9\r\nend\xE2\x94";
-    Lines lines = lines_of(data, 1 << 20, &cp437);
-    ASSERT_GE(lines.size(), 2u);
-    const std::string& cut = lines[lines.size() - 2];
-    EXPECT_EQ(cut.substr(cut.size() - 2), "\xDA\x82") << pad;
-    EXPECT_EQ(lines.back(), "end??") << pad;
+  // 255 characters, not 255 bytes, and the rest of the line skipped; with
+  // the mark or without.
+  for (const std::string start : {"", "\xEF\xBB\xBF"}) {
+    EXPECT_EQ(lines_of(start + e_acute + "\r\nnext"), (Lines{e_acute.substr(0, 510), "next"}));
   }
+  // A line that begins in ASCII and whose first character beyond ASCII the
+  // next fill of the 64 KiB buffer brings is still cut in characters.
+  std::string data = padded(65536 - 100) + "\n" + std::string(99, 'b') + e_acute + "\n";
+  Lines lines = lines_of(data);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), std::string(99, 'b') + e_acute.substr(0, 2 * 156));
 }
 
 // A run in UTF-8 cuts lines at 255 characters, not bytes, never inside a
 // character, and leaves a file with a byte-order mark as it is.
 TEST(LineReader, InAUtf8RunLinesAreCutAt255Characters) {
-  const host::CodePage utf8 = host::CodePage::utf8();
   auto times = [](const std::string& s, std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i) out += s;
@@ -216,7 +279,7 @@ TEST(LineReader, InAUtf8RunLinesAreCutAt255Characters) {
            {"a byte-order mark: skipped, nothing converted", "\xEF\xBB\xBF" "Caf\xC3\xA9\xFF\r\n", {"Caf\xC3\xA9\xFF"}},
        }) {
     for (std::size_t chunk : {std::size_t(1) << 20, std::size_t(1), std::size_t(7)}) {
-      EXPECT_EQ(lines_of(c.data, chunk, &utf8), c.lines) << c.name << " (" << chunk << " bytes a read)";
+      EXPECT_EQ(lines_of(c.data, chunk, Utf8Detection::always), c.lines) << c.name << " (" << chunk << " bytes a read)";
     }
   }
 }
