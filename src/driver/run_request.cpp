@@ -16,6 +16,7 @@ RunRequest request_from(const Options& options, const host::CodePage& codepage, 
   // Counted as --days counts: files of that first day on are new.
   if (options.new_days > 0) request.new_from = host::days_before(started, options.new_days);
   request.title = options.title;
+  request.feed_url = options.feed_url;
   request.settings.full_descriptions = options.full_descriptions;
   request.settings.date_format = options.date_format;
   request.settings.utf8_text = codepage.is_utf8();
