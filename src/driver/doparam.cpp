@@ -18,10 +18,11 @@ namespace {
 char first_letter(std::string_view word) { return word.empty() ? '\0' : text::uppers(word.substr(0, 1))[0]; }
 
 // A literal or included line, for every output.
-void copied_line(Run& run, listing::LineKind kind, std::string_view text) {
+void copied_line(Run& run, listing::LineKind kind, std::string_view text, bool opens_file = false) {
   listing::CatalogueLine line;
   line.kind = kind;
   line.text = text;
+  line.opens_file = opens_file;
   run.outputs.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) { w.line(run.settings, line); });
 }
 
@@ -47,7 +48,7 @@ void include(Run& run, std::string_view ptext) {
   if (!file) return;
   text::LineReader reader(*file, &run.request.codepage);
   std::string line;
-  while (reader.next(line)) copied_line(run, listing::LineKind::included, line);
+  for (bool first = true; reader.next(line); first = false) copied_line(run, listing::LineKind::included, line, first);
   if (reader.error() != 0) {
     run.report({.what = What::read_failed, .keyword = keyword, .name = name, .reason = std::strerror(reader.error())});
   }

@@ -5,6 +5,7 @@
 
 #include "host/ascii.h"
 #include "host/utf8.h"
+#include "listing/ansi_art.h"
 #include "listing/feed_url.h"
 #include "text/dates.h"
 #include "text/uuid.h"
@@ -101,6 +102,8 @@ class AtomWriter final : public CatalogueWriter {
  private:
   std::string utf8(std::string_view text) const {
     if (text_.ascii_kept && host::is_printable_ascii(text)) return std::string(text);
+    // Feed readers show text: no escape sequence of ANSI art gets in.
+    if (ansi::has_escape(text)) return text_.to_utf8(ansi::without_escapes(text));
     return text_.to_utf8(text);
   }
 

@@ -38,6 +38,9 @@ struct CatalogueLine {
   // For a continuation: the words it adds to the entry's description, without
   // the leading blanks and a leading '|' or '+' mark (and one blank after it).
   std::string_view description;
+  // For an included line: the first of its file (ANSI art's colours start
+  // afresh with each file).
+  bool opens_file = false;
 };
 
 // A consumer of the run's events. settings are the settings in force when the

@@ -161,6 +161,8 @@ TEST_F(SiteWriterTest, AnAreaIsSplitAfterEachTwoThousandEntries) {
       EXPECT_NE(page.find("</html>\n"), std::string::npos) << name;
     }
     EXPECT_EQ(rows, static_cast<std::uint64_t>(c.files));
+    // Paging is shown only where the area has more than one page.
+    EXPECT_EQ(count(pages["area-1.html"], "<span>Page 1</span>"), c.pages.size() == 1 ? 0u : 2u);
     EXPECT_EQ(count(pages["area-1.html"], "<tr class=\"entry\""), static_cast<std::size_t>(std::min(c.files, 2000)));
     const std::string total = "Total of " + std::to_string(c.files) + (c.files == 1 ? " file" : " files");
     EXPECT_EQ(count(pages[c.pages.size() == 1 ? "area-1.html" : c.pages[c.pages.size() - 2]], total), 1u);
