@@ -1,6 +1,7 @@
 #include "listing/ansi_art.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace talvo::listing::ansi {
 
@@ -87,6 +88,8 @@ std::size_t cursor_forward(std::string_view parameters) {
   return std::clamp<std::size_t>(n, 1, kMaxCursorForward);
 }
 
+bool is_blank(const ArtRun& run) { return run.text.find_first_not_of(' ') == std::string_view::npos; }
+
 }  // namespace
 
 ShownColours shown_colours(const SgrState& state) {
@@ -94,23 +97,54 @@ ShownColours shown_colours(const SgrState& state) {
   int foreground = state.foreground < 0 ? 7 : state.foreground;
   if (state.bold && foreground < 8) foreground += 8;
   int background = state.background < 0 ? 0 : state.background;
-  if (state.reverse) {
-    shown.foreground = background;
-    shown.background = foreground;
-    shown.reversed = true;
-  } else {
-    shown.foreground = foreground;
-    shown.background = background;
-  }
+  if (state.reverse) std::swap(foreground, background);
+  shown.foreground = foreground;
+  shown.background = background;
+  shown.classic = background != 0;
   return shown;
 }
 
 void append_classes(std::string& out, const SgrState& state) {
   const ShownColours shown = shown_colours(state);
-  out.push_back(shown.reversed ? 'r' : 'f');
+  out.push_back(shown.classic ? 'c' : 'f');
   out.append(std::to_string(shown.foreground));
   out.append(" b");
   out.append(std::to_string(shown.background));
+}
+
+bool append_html(std::string& out, std::string_view line, SgrState& state,
+                 const std::function<void(std::string&, std::string_view)>& append_text) {
+  bool coloured_line = false;
+  const std::vector<ArtRun> runs = split_art(line, state);
+  std::string open_classes;  // of the span that is open; empty: none
+  std::string classes;
+  for (const ArtRun& run : runs) {
+    classes.clear();
+    if (!run.state.is_default()) {
+      coloured_line = true;
+      // Blanks on the art's black show no colour: they need no span of
+      // their own, and go in whichever is open.
+      if (shown_colours(run.state).background == 0 && is_blank(run)) {
+        classes = open_classes;
+      } else {
+        append_classes(classes, run.state);
+      }
+    }
+    // Runs of the same colours (split by a sequence that changed nothing
+    // shown) share one span.
+    if (classes != open_classes) {
+      if (!open_classes.empty()) out.append("</span>");
+      if (!classes.empty()) out.append("<span class=\"" + classes + "\">");
+      open_classes = classes;
+    }
+    if (run.blanks > 0) {
+      out.append(run.blanks, ' ');
+    } else {
+      append_text(out, run.text);
+    }
+  }
+  if (!open_classes.empty()) out.append("</span>");
+  return coloured_line || !state.is_default();
 }
 
 std::vector<ArtRun> split_art(std::string_view line, SgrState& state) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,20 +27,29 @@ struct SgrState {
   bool is_default() const { return foreground < 0 && background < 0 && !bold && !reverse; }
 };
 
-// The colours a state shows, as indices of the classic 16 colours (the
-// art's default: 7 on 0). reversed: the foreground is taken from the
-// background's colours, as reverse video swaps them.
+// The colours a state shows, as indices of the 16 colours (the art's
+// default: 7 on 0). On the art's black, the foreground comes from a palette
+// brightened to be read there; classic: from the classic palette, as an
+// uploader's own pair of colours (a background other than black, or
+// reverse video) is shown as asked.
 struct ShownColours {
   int foreground = 7;
   int background = 0;
-  bool reversed = false;
+  bool classic = false;
 };
 ShownColours shown_colours(const SgrState& state);
 
 // The page's classes for a state's colours (its stylesheet holds them):
-// "fN" (foreground N of 0-15) or, reversed, "rN" (the background colour N
-// as foreground), then "bN" (background N).
+// "fN" (foreground N of 0-15, the palette for black) or "cN" (foreground N
+// of the classic palette), then "bN" (background N).
 void append_classes(std::string& out, const SgrState& state);
+
+// Appends the line as the page shows it: each run in colour as a span of
+// its classes, cursor-forward as blanks, the text through append_text
+// (which converts and escapes it). True when any of it, or the state left
+// for the next line, shows colour.
+bool append_html(std::string& out, std::string_view line, SgrState& state,
+                 const std::function<void(std::string&, std::string_view)>& append_text);
 
 // A piece of a line: text as written, or blanks that a cursor-forward
 // sequence stands for, with the state in force.

@@ -29,7 +29,7 @@ nav.pages{display:flex;flex-wrap:wrap;gap:.4rem 1.2rem;margin:1rem 0}
 .rows-32{contain-intrinsic-size:auto 880px}
 .rows-64{contain-intrinsic-size:auto 1700px}
 .rows-128{contain-intrinsic-size:auto 3300px}
-section{scroll-margin-top:4.5rem}
+section{scroll-margin-top:6rem}
 .rows+.rows thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}
 table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
 col.size{width:6.5rem}
@@ -58,7 +58,8 @@ pre.art{background:#000}
 .art a{color:#8cc4ff}
 .f0{color:#767676}.f1{color:#f0504a}.f2{color:#2eb82e}.f3{color:#c8822a}.f4{color:#7c8cff}.f5{color:#d45ad4}.f6{color:#14b0b0}.f7{color:#aaa}
 .f8{color:#909090}.f9{color:#ff8080}.f10{color:#5f5}.f11{color:#ff5}.f12{color:#a3adff}.f13{color:#ff80ff}.f14{color:#5ff}.f15{color:#fff}
-.r0{color:#000}.r1{color:#a00}.r2{color:#0a0}.r3{color:#a50}.r4{color:#00a}.r5{color:#a0a}.r6{color:#0aa}.r7{color:#aaa}
+.c0{color:#000}.c1{color:#a00}.c2{color:#0a0}.c3{color:#a50}.c4{color:#00a}.c5{color:#a0a}.c6{color:#0aa}.c7{color:#aaa}
+.c8{color:#555}.c9{color:#f55}.c10{color:#5f5}.c11{color:#ff5}.c12{color:#55f}.c13{color:#f5f}.c14{color:#5ff}.c15{color:#fff}
 .b0{background:#000}.b1{background:#a00}.b2{background:#0a0}.b3{background:#a50}.b4{background:#00a}.b5{background:#a0a}.b6{background:#0aa}.b7{background:#aaa}
 .b8{background:#555}.b9{background:#f55}.b10{background:#5f5}.b11{background:#ff5}.b12{background:#55f}.b13{background:#f5f}.b14{background:#5ff}.b15{background:#fff}
 tr.note pre{margin:.2rem 0}

@@ -415,22 +415,8 @@ class HtmlWriter final : public CatalogueWriter {
   // Text that carries ANSI art's sequences, or follows them in the same
   // piece of art: its runs in their colours.
   void append_art(std::string& out, std::string_view text, bool linked) {
-    for (const ansi::ArtRun& run : ansi::split_art(text, art_state_)) {
-      const bool coloured = !run.state.is_default();
-      if (coloured) {
-        art_coloured_ = true;
-        out.append("<span class=\""sv);
-        ansi::append_classes(out, run.state);
-        out.append("\">"sv);
-      }
-      if (run.blanks > 0) {
-        out.append(run.blanks, ' ');
-      } else {
-        append_plain_input(out, run.text, linked);
-      }
-      if (coloured) out.append("</span>"sv);
-    }
-    if (!art_state_.is_default()) art_coloured_ = true;
+    auto plain = [this, linked](std::string& to, std::string_view run) { append_plain_input(to, run, linked); };
+    if (ansi::append_html(out, text, art_state_, plain)) art_coloured_ = true;
   }
 
   // Ends whatever a new event does not continue.

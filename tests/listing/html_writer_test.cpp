@@ -416,12 +416,12 @@ TEST_F(HtmlWriterTest, AnsiArtShowsInColour) {
   finish();
   const std::string main = main_part();
   EXPECT_NE(main.find("<pre class=\"note art\">\n<span class=\"f11 b0\">Welcome</span> to the &lt;BBS&gt;\n"
-                      "<span class=\"f7 b4\">+--+</span><span class=\"f7 b4\">  </span><span class=\"f7 b4\">|</span>\n"
-                      "<span class=\"f7 b4\">still blue</span>\na new file\n</pre>"),
+                      "<span class=\"c7 b4\">+--+  |</span>\n"
+                      "<span class=\"c7 b4\">still blue</span>\na new file\n</pre>"),
             std::string::npos)
       << main;
-  EXPECT_NE(main.find("<td class=\"desc art\"><span class=\"f1 b0\">red </span><span class=\"r0 b1\">rev</span>"
-                      "<br><span class=\"r0 b1\">carried &lt;b&gt;</span></td>"),
+  EXPECT_NE(main.find("<td class=\"desc art\"><span class=\"f1 b0\">red </span><span class=\"c0 b1\">rev</span>"
+                      "<br><span class=\"c0 b1\">carried &lt;b&gt;</span></td>"),
             std::string::npos)
       << main;
   EXPECT_NE(main.find("<td class=\"desc\">plain again</td>"), std::string::npos) << main;
@@ -430,7 +430,7 @@ TEST_F(HtmlWriterTest, AnsiArtShowsInColour) {
   expect_clean_utf8(page);
   // Every class on a span is in the page's stylesheet.
   const std::string style = between(page, "<style>", "</style>");
-  for (const char* rule : {".f11{", ".f1{", ".f7{", ".b0{", ".b1{", ".b4{", ".r0{", "td.art{", "pre.art{"}) {
+  for (const char* rule : {".f11{", ".f1{", ".f7{", ".b0{", ".b1{", ".b4{", ".c0{", "td.art{", "pre.art{"}) {
     EXPECT_NE(style.find(rule), std::string::npos) << rule;
   }
 }
