@@ -41,8 +41,10 @@ show MISSING.TXT
 show AREAS.TXT
 # The demo's files are from the 1990s, so ALLFILES.ATOM (the files of the
 # last seven days) has no entry; these are the files new since 1996-12-01,
-# from the same configuration, into a listing and a report of their own.
-"$talvo" --since 1996-12-01 -o NEWFILES.TXT --report NEWMISSING.TXT --url bbs=bbs --atom NEWFILES.ATOM talvo.cfg
+# from the same configuration, into a listing and a report of their own;
+# the feed knows its own address, so a reader can follow its links.
+"$talvo" --since 1996-12-01 -o NEWFILES.TXT --report NEWMISSING.TXT --url bbs=bbs --atom NEWFILES.ATOM \
+  --feed-url https://bbs.example/NEWFILES.ATOM talvo.cfg
 show NEWFILES.TXT
 
 echo "----- the same catalogue as a web page, a site and a JSON feed, the new files as Atom feeds -----"

@@ -18,11 +18,12 @@ namespace {
 char first_letter(std::string_view word) { return word.empty() ? '\0' : text::uppers(word.substr(0, 1))[0]; }
 
 // A literal or included line, for every output.
-void copied_line(Run& run, listing::LineKind kind, std::string_view text, bool utf8) {
+void copied_line(Run& run, listing::LineKind kind, std::string_view text, bool utf8, bool opens_file = false) {
   listing::CatalogueLine line;
   line.kind = kind;
   line.text = text;
   line.utf8 = utf8;
+  line.opens_file = opens_file;
   run.outputs.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) { w.line(run.settings, line); });
 }
 
@@ -51,7 +52,9 @@ void include(Run& run, std::string_view ptext) {
   if (!file) return;
   text::LineReader reader(*file, run.request.detection);
   std::string line;
-  while (reader.next(line)) copied_line(run, listing::LineKind::included, line, reader.utf8());
+  for (bool first = true; reader.next(line); first = false) {
+    copied_line(run, listing::LineKind::included, line, reader.utf8(), first);
+  }
   if (reader.error() != 0) {
     run.report({.what = What::read_failed, .keyword = keyword, .name = name, .reason = std::strerror(reader.error())});
   }

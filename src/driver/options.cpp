@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "listing/download_links.h"
+#include "listing/feed_url.h"
 #include "text/join.h"
 
 namespace talvo::driver {
@@ -54,6 +55,8 @@ constexpr std::string_view kHelpTail =
     "      --url DIR=URL    link each file under the host directory DIR to URL\n"
     "                       and the rest of its path in the page and the feed\n"
     "                       (repeatable), e.g. --url /srv/bbs=https://bbs.example/f\n"
+    "      --feed-url URL   the Atom feed's own address (absolute http or https):\n"
+    "                       its self link, and the base of its relative links\n"
     "      --new-days N     mark the files of the last N days as new in the page\n"
     "                       and the feed (default 7; 0: no marks), e.g.\n"
     "                       --new-days 14\n"
@@ -180,6 +183,15 @@ bool set_url(Options& options, const std::string& value) {
   return true;
 }
 
+bool set_feed_url(Options& options, const std::string& value) {
+  if (!listing::is_feed_url(value)) {
+    options.error = "talvo: --feed-url wants an absolute http or https URL, not '" + value + "'";
+    return false;
+  }
+  options.feed_url = value;
+  return true;
+}
+
 bool set_new_days(Options& options, const std::string& value) {
   std::int64_t days = day_count(options, "new-days", value);
   if (days < 0) return false;
@@ -249,6 +261,7 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"url", 0, true, set_url},
+    {"feed-url", 0, true, set_feed_url},
     {"jobs", 0, true, set_jobs},
 };
 

@@ -51,6 +51,9 @@ struct Options {
     std::string url;
   };
   std::vector<UrlArgument> urls;
+  // --feed-url URL: where the Atom feed is fetched from (absolute http or
+  // https); empty: not given.
+  std::string feed_url;
   // --jobs N: threads that look files up; unset: one per core.
   std::optional<unsigned> jobs;
   std::optional<std::string> config;  // the one operand

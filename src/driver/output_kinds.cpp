@@ -43,6 +43,7 @@ void attach_atom(Run& run, std::unique_ptr<host::Output> file) {
   // page and the feed mark new.
   listing::AtomSettings atom;
   if (!run.request.title.empty()) atom.title = run.request.title;  // in UTF-8 already
+  atom.feed_url = run.request.feed_url;
   atom.since = run.request.settings.selectnew ? std::optional(run.request.settings.since) : run.request.new_from;
   run.outputs.add(listing::make_atom_writer(std::move(file), to_utf8, atom, run.request.started));
 }

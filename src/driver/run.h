@@ -34,6 +34,7 @@ struct RunRequest {
   bool quiet = false;                 // --quiet: the console tells only what needs the operator
   std::int64_t started = 0;           // the run's start, seconds since the epoch
   std::string title;                  // --title: the page's and feed's, in UTF-8
+  std::string feed_url;               // --feed-url: the Atom feed's address; empty: none
   // --new-days: the page and the feed mark files of this local date on as new.
   std::optional<host::DateTime> new_from;
   // The code page of the input's text, for the outputs written in UTF-8.

@@ -35,6 +35,7 @@ RunRequest request_from(const Options& options, const host::CodePage& codepage, 
   if (options.new_days > 0) request.new_from = host::days_before(started, options.new_days);
   request.detection = detection_of(options, codepage);
   request.title = title_in_utf8(options.title, codepage, request.detection);
+  request.feed_url = options.feed_url;
   request.settings.full_descriptions = options.full_descriptions;
   request.settings.date_format = options.date_format;
   request.settings.utf8_text = options.utf8 || codepage.is_utf8();

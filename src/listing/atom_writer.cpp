@@ -5,6 +5,8 @@
 
 #include "host/ascii.h"
 #include "host/utf8.h"
+#include "listing/ansi_art.h"
+#include "listing/feed_url.h"
 #include "text/dates.h"
 #include "text/uuid.h"
 
@@ -27,6 +29,7 @@ struct AtomEntry {
   std::string name;         // UTF-8
   std::string description;  // UTF-8, continuation lines after a LF each
   std::string url;          // the download link (--url); empty: none
+  std::string area;         // the area's title, UTF-8; empty: untitled
 };
 
 // True when a belongs before b in the feed: newer, or as new and earlier in
@@ -58,6 +61,8 @@ class AtomWriter final : public CatalogueWriter {
     next.name = utf8(entry.name, entry.utf8);
     next.description = utf8(entry.description, entry.utf8);
     next.url.assign(entry.url);
+    if (!next.url.empty() && !settings_.feed_url.empty()) next.url = resolve_url(settings_.feed_url, next.url);
+    next.area = area_;
     // Fields joined by NUL bytes, which none of them holds: no two files give
     // the same name.
     std::string key = settings_.title;
@@ -97,6 +102,8 @@ class AtomWriter final : public CatalogueWriter {
  private:
   std::string utf8(std::string_view text, bool is_utf8) const {
     if (text_.keeps_ascii(is_utf8) && host::is_printable_ascii(text)) return std::string(text);
+    // Feed readers show text: no escape sequence of ANSI art gets in.
+    if (ansi::has_escape(text)) return text_.convert(ansi::without_escapes(text), is_utf8);
     return text_.convert(text, is_utf8);
   }
 
@@ -122,7 +129,13 @@ class AtomWriter final : public CatalogueWriter {
     xml += urn_of(settings_.title);
     xml += "</id>\n  <title type=\"text\">";
     append_xml_text(xml, settings_.title);
-    xml += "</title>\n  <author><name>";
+    xml += "</title>\n";
+    if (!settings_.feed_url.empty()) {
+      xml += "  <link rel=\"self\" type=\"application/atom+xml\" href=\"";
+      append_xml_text(xml, settings_.feed_url, true);
+      xml += "\"/>\n";
+    }
+    xml += "  <author><name>";
     append_xml_text(xml, settings_.title);
     xml += "</name></author>\n  <updated>";
     text::append_utc_time(xml, kept_.empty() ? made_at_ : kept_.front().mtime);
@@ -138,6 +151,13 @@ class AtomWriter final : public CatalogueWriter {
       xml += "</title>\n    <updated>";
       text::append_utc_time(xml, entry.mtime);
       xml += "</updated>\n";
+      // With its address the feed is one for readers to follow, which sort
+      // entries by category; without it, it stays as it always was.
+      if (!entry.area.empty() && !settings_.feed_url.empty()) {
+        xml += "    <category term=\"";
+        append_xml_text(xml, entry.area, true);
+        xml += "\"/>\n";
+      }
       if (entry.url.empty()) {
         xml += "    <content type=\"text\">";
         append_xml_text(xml, entry.description);

@@ -20,6 +20,9 @@ struct AtomSettings {
   // Files last written on this local date (Year, Month, Day) or later are
   // the feed's entries; none: no file is (--new-days 0).
   std::optional<host::DateTime> since;
+  // Where the feed itself is fetched from (--feed-url, absolute): its
+  // rel="self" link, and the base of its relative links. Empty: neither.
+  std::string feed_url;
 };
 
 // The most entries a feed holds: the newest files.

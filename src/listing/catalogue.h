@@ -54,6 +54,9 @@ struct CatalogueLine {
   // the leading blanks and a leading '|' or '+' mark (and one blank after it).
   std::string_view description;
   bool utf8 = false;  // text is UTF-8, else in the run's code page
+  // For an included line: the first of its file (ANSI art's colours start
+  // afresh with each file).
+  bool opens_file = false;
 };
 
 // A consumer of the run's events. settings are the settings in force when the

@@ -22,14 +22,21 @@ nav li,ol.areas li{break-inside:avoid;padding:.1rem 0}
 nav.pages{display:flex;flex-wrap:wrap;gap:.4rem 1.2rem;margin:1rem 0}
 .count{color:var(--muted);font-size:.85em;white-space:nowrap}
 .rows{content-visibility:auto;contain-intrinsic-size:auto 6000px}
+.rows-2{contain-intrinsic-size:auto 100px}
+.rows-4{contain-intrinsic-size:auto 160px}
+.rows-8{contain-intrinsic-size:auto 260px}
+.rows-16{contain-intrinsic-size:auto 470px}
+.rows-32{contain-intrinsic-size:auto 880px}
+.rows-64{contain-intrinsic-size:auto 1700px}
+.rows-128{contain-intrinsic-size:auto 3300px}
+section{scroll-margin-top:6rem}
 .rows+.rows thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}
-table{border-collapse:collapse;width:100%;table-layout:fixed;font-variant-numeric:tabular-nums}
-col.name{width:9.5rem}
+table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
 col.size{width:6.5rem}
 col.date{width:10rem}
 th,td{padding:.35rem .7rem;text-align:left;vertical-align:top;border-bottom:1px solid var(--line)}
 th{background:var(--head);font-size:.78rem;font-weight:600;text-transform:uppercase;letter-spacing:.05em;color:var(--muted)}
-td.name{font-family:ui-monospace,"Cascadia Mono","DejaVu Sans Mono",Menlo,Consolas,monospace;font-size:.93em;overflow-wrap:anywhere}
+td.name{min-width:8rem;max-width:24rem;font-family:ui-monospace,"Cascadia Mono","DejaVu Sans Mono",Menlo,Consolas,monospace;font-size:.93em;overflow-wrap:anywhere}
 th.size,td.size{text-align:right;white-space:nowrap}
 td.date{white-space:nowrap}
 td.desc{font:.9em/1.35 var(--mono);white-space:pre-wrap;overflow-wrap:anywhere}
@@ -46,6 +53,15 @@ tr.missing td{background:var(--missbg)}
 td.offline{color:var(--miss);font-weight:600;text-align:center;white-space:nowrap}
 pre{font:13px/1.35 var(--mono);white-space:pre-wrap;overflow-wrap:anywhere;margin:.8rem 0;padding:.5rem .8rem;background:var(--head);border-radius:.3rem;max-width:100%}
 tr.note td{padding:.2rem 0;border:0}
+.art,tr.entry td.art{color:#aaa;background:#000}
+pre.art{background:#000}
+.art a{color:#8cc4ff}
+.f0{color:#767676}.f1{color:#f0504a}.f2{color:#2eb82e}.f3{color:#c8822a}.f4{color:#7c8cff}.f5{color:#d45ad4}.f6{color:#14b0b0}.f7{color:#aaa}
+.f8{color:#909090}.f9{color:#ff8080}.f10{color:#5f5}.f11{color:#ff5}.f12{color:#a3adff}.f13{color:#ff80ff}.f14{color:#5ff}.f15{color:#fff}
+.c0{color:#000}.c1{color:#a00}.c2{color:#0a0}.c3{color:#a50}.c4{color:#00a}.c5{color:#a0a}.c6{color:#0aa}.c7{color:#aaa}
+.c8{color:#555}.c9{color:#f55}.c10{color:#5f5}.c11{color:#ff5}.c12{color:#55f}.c13{color:#f5f}.c14{color:#5ff}.c15{color:#fff}
+.b0{background:#000}.b1{background:#a00}.b2{background:#0a0}.b3{background:#a50}.b4{background:#00a}.b5{background:#a0a}.b6{background:#0aa}.b7{background:#aaa}
+.b8{background:#555}.b9{background:#f55}.b10{background:#5f5}.b11{background:#ff5}.b12{background:#55f}.b13{background:#f5f}.b14{background:#5ff}.b15{background:#fff}
 tr.note pre{margin:.2rem 0}
 .area-total,.grand-total{font-weight:600;margin:.6rem .7rem}
 .grand-total{margin-top:1.5rem}

@@ -5,6 +5,7 @@
 #include "host/ascii.h"
 #include "host/descriptor_sink.h"
 #include "host/spool_file.h"
+#include "listing/ansi_art.h"
 #include "listing/csp_hash.h"
 #include "listing/html_page_assets.h"
 #include "listing/html_text.h"
@@ -159,7 +160,16 @@ class SiteWriter final : public CatalogueWriter {
     } else {
       piece_.clear();
     }
-    append_text(piece_, utf8(line.text, line.utf8));
+    // ANSI art: its colours, each span on the art's background; they carry
+    // through the lines of one included file.
+    if (line.kind != LineKind::included || line.opens_file) art_state_ = {};
+    if (ansi::has_escape(line.text) || !art_state_.is_default()) {
+      ansi::append_html(piece_, line.text, art_state_, [this, &line](std::string& out, std::string_view run) {
+        append_text(out, utf8(run, line.utf8));
+      });
+    } else {
+      append_text(piece_, utf8(line.text, line.utf8));
+    }
     piece_.push_back('\n');
     body();
   }
@@ -329,6 +339,7 @@ class SiteWriter final : public CatalogueWriter {
   std::string piece_;
   std::string converted_;
   RunTotals totals_;
+  ansi::SgrState art_state_;  // the colours of the copied lines' art
 
   // Every page's output, closed but not yet in place, and the page being
   // written (null when it could not be made).

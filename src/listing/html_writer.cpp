@@ -2,6 +2,7 @@
 
 #include "host/ascii.h"
 #include "host/spool_file.h"
+#include "listing/ansi_art.h"
 #include "listing/csp_hash.h"
 #include "listing/html_page_assets.h"
 #include "listing/html_text.h"
@@ -31,6 +32,32 @@ constexpr std::size_t kRowMiddleRoom = 256 + text::kMaxDecimalLength + html::kMa
 using html::append_bytes;
 using html::counted;
 using html::plural;
+
+// The most of a table's markup held back from the spool for its height
+// class; a table of longer rows keeps the default, a full table's.
+constexpr std::size_t kMaxHeldTable = 2 * host::kOutputBuffer;
+
+// Where a tag's class may still go in, in pending_.
+struct HeldTag {
+  std::size_t at = 0;
+  bool held = false;
+};
+
+// What a table's tag holds before its height class goes in.
+constexpr std::string_view kRowsTagHead = "<div class=\"rows";
+
+// The class that reserves room for a table of this many lines off screen
+// (the page's stylesheet); empty for the default, a full table's.
+std::string_view rows_class(std::uint64_t lines) {
+  if (lines <= 2) return " rows-2";
+  if (lines <= 4) return " rows-4";
+  if (lines <= 8) return " rows-8";
+  if (lines <= 16) return " rows-16";
+  if (lines <= 32) return " rows-32";
+  if (lines <= 64) return " rows-64";
+  if (lines <= 128) return " rows-128";
+  return {};
+}
 
 class HtmlWriter final : public CatalogueWriter {
  public:
@@ -77,6 +104,7 @@ class HtmlWriter final : public CatalogueWriter {
       open_table();
     }
     ++table_rows_;
+    ++table_lines_;
     bool is_new = entry.found && shown_.is_new(entry.date);
     std::string& row = pending_;
     // The row's markup between its texts is put together on the stack and
@@ -137,6 +165,11 @@ class HtmlWriter final : public CatalogueWriter {
       middle.add("</td><td class=\"offline\" colspan=\"2\">Offline</td><td class=\"desc\">"sv);
     }
     row.append(middle.view());
+    // The description is a piece of art of its own: the name's colours,
+    // if any, do not carry into it.
+    art_state_ = {};
+    art_coloured_ = false;
+    desc_tag_ = {row.size() - "\">"sv.size(), true};
     append_input(row, entry.description, entry.utf8, true);
     body();
     row_open_ = true;
@@ -146,6 +179,7 @@ class HtmlWriter final : public CatalogueWriter {
     LineKind kind = line.kind;
     if (kind == LineKind::continuation) {
       if (row_open_) {
+        ++table_lines_;
         pending_.append("<br>");
         append_input(pending_, line.description, line.utf8, true);
         body();
@@ -163,12 +197,20 @@ class HtmlWriter final : public CatalogueWriter {
       if (in_area_) {
         open_table();
         pending_.append("<tr class=\"note\"><td colspan=\"4\"><pre>\n");
+        note_tag_ = {pending_.size() - ">\n"sv.size(), true};
+        note_art_class_ = " class=\"art\""sv;
       } else {
         pending_.append("<pre class=\"note\">\n");
+        note_tag_ = {pending_.size() - "\">\n"sv.size(), true};
+        note_art_class_ = " art"sv;
       }
       body();
       note_open_ = true;
+    } else if (!continues_art(kind, line)) {
+      art_state_ = {};
     }
+    last_line_ = kind;
+    if (in_area_) ++table_lines_;
     append_input(pending_, line.text, line.utf8, false);
     pending_.push_back('\n');
     body();
@@ -223,18 +265,32 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
  private:
-  // Text of an input (in the code page, or UTF-8) in UTF-8. Where the code
-  // page keeps ASCII, ASCII text, most of any list, is taken as it is.
+  // Text of an input (in the code page, or UTF-8) in UTF-8, without the
+  // escape sequences of ANSI art. Where the code page keeps ASCII, ASCII
+  // text, most of any list, is taken as it is.
   std::string_view utf8(std::string_view text, bool is_utf8) {
+    if (ansi::has_escape(text)) {
+      converted_ = text_.convert(ansi::without_escapes(text), is_utf8);
+      return converted_;
+    }
     if (text_.keeps_ascii(is_utf8) && host::is_ascii(text)) return text;
     converted_ = text_.convert(text, is_utf8);
     return converted_;
   }
 
-  // Text of an input, escaped (linked: with its URLs as links). ASCII text,
-  // most of any list, is escaped as it is where the code page keeps ASCII,
-  // in one pass over it.
+  // Text of an input, escaped (linked: with its URLs as links), ANSI art in
+  // its colours.
   void append_input(std::string& out, std::string_view text, bool is_utf8, bool linked) {
+    if (ansi::has_escape(text) || !art_state_.is_default()) {
+      append_art(out, text, is_utf8, linked);
+      return;
+    }
+    append_plain_input(out, text, is_utf8, linked);
+  }
+
+  // ASCII text, most of any list, is escaped as it is where the code page
+  // keeps ASCII, in one pass over it.
+  void append_plain_input(std::string& out, std::string_view text, bool is_utf8, bool linked) {
     if (text_.keeps_ascii(is_utf8) && html::append_ascii_text(out, text, linked)) return;
     converted_ = text_.convert(text, is_utf8);
     if (linked) {
@@ -244,6 +300,13 @@ class HtmlWriter final : public CatalogueWriter {
     }
   }
 
+  // Whether a copied line goes on with the art of the line above it: the
+  // next line of one included file, or of a list's lines that name no file.
+  bool continues_art(LineKind kind, const CatalogueLine& line) const {
+    if (kind != last_line_) return false;
+    return kind == LineKind::other || (kind == LineKind::included && !line.opens_file);
+  }
+
   // Takes what pending_ holds for the body. A page that stays small (a
   // site's page, most of all) is kept in memory to the end; past an
   // output's buffer the body goes into a spool, made then, in pieces of that
@@ -251,6 +314,7 @@ class HtmlWriter final : public CatalogueWriter {
   void body() {
     if (failed_) {
       pending_.clear();
+      table_tag_.held = desc_tag_.held = note_tag_.held = false;
     } else if (pending_.size() >= host::kOutputBuffer) {
       spool_pending();
     }
@@ -258,8 +322,25 @@ class HtmlWriter final : public CatalogueWriter {
 
   void spool_pending() {
     if (!body_ && !failed_) open_spools();
-    if (body_) body_->write(pending_);
-    pending_.clear();
+    // Held tags stay behind while what follows them is small enough to
+    // hold, so that their class can still go in when their element ends.
+    std::size_t from = pending_.size();
+    for (const HeldTag* tag : {&table_tag_, &desc_tag_, &note_tag_}) {
+      if (tag->held && tag->at < from) from = tag->at;
+    }
+    if (pending_.size() - from > kMaxHeldTable) {
+      from = pending_.size();
+      table_tag_.held = desc_tag_.held = note_tag_.held = false;
+    }
+    if (body_) body_->write(std::string_view(pending_).substr(0, from));
+    pending_.erase(0, from);
+    for (HeldTag* tag : {&table_tag_, &desc_tag_, &note_tag_}) tag->at = tag->held ? tag->at - from : 0;
+  }
+
+  // Puts text in at a held tag's place, if it is still held.
+  void insert_at(HeldTag& tag, std::string_view text) {
+    if (tag.held && !failed_) pending_.insert(tag.at, text);
+    tag.held = false;
   }
 
   void open_spools() {
@@ -281,6 +362,8 @@ class HtmlWriter final : public CatalogueWriter {
     if (table_open_) return;
     table_open_ = true;
     table_rows_ = 0;
+    table_lines_ = 0;
+    table_tag_ = {pending_.size() + kRowsTagHead.size(), true};
     pending_.append(
         "<div class=\"rows\"><table>\n<colgroup><col class=\"name\"><col class=\"size\"><col class=\"date\"><col>"
         "</colgroup>\n<thead><tr><th scope=\"col\" data-sort=\"name\">Name</th>"
@@ -292,7 +375,13 @@ class HtmlWriter final : public CatalogueWriter {
   void close_table() {
     if (!table_open_) return;
     table_open_ = false;
-    if (!failed_) pending_.append("</tbody>\n</table></div>\n");
+    if (failed_) return;
+    pending_.append("</tbody>\n</table></div>\n");
+    // A table off screen keeps the room that its class reserves: the
+    // stylesheet's default is a full table's.
+    std::string_view size_class = rows_class(table_lines_);
+    if (size_class.empty()) table_tag_.held = false;
+    insert_at(table_tag_, size_class);
   }
 
   // Ends what is open: nothing more comes.
@@ -306,12 +395,32 @@ class HtmlWriter final : public CatalogueWriter {
     if (!row_open_) return;
     row_open_ = false;
     if (!failed_) pending_.append("</td></tr>\n"sv);
+    end_art(desc_tag_, " art");
   }
 
   void end_note() {
     if (!note_open_) return;
     note_open_ = false;
     if (!failed_) pending_.append(in_area_ ? "</pre></td></tr>\n" : "</pre>\n");
+    end_art(note_tag_, note_art_class_);
+  }
+
+  // The piece of art ends: its colours start afresh, and the element that
+  // held colours is set on the art's background.
+  void end_art(HeldTag& tag, std::string_view art_class) {
+    if (!art_coloured_) tag.held = false;
+    insert_at(tag, art_class);
+    art_coloured_ = false;
+    art_state_ = {};
+  }
+
+  // Text that carries ANSI art's sequences, or follows them in the same
+  // piece of art: its runs in their colours.
+  void append_art(std::string& out, std::string_view text, bool is_utf8, bool linked) {
+    auto plain = [this, is_utf8, linked](std::string& to, std::string_view run) {
+      append_plain_input(to, run, is_utf8, linked);
+    };
+    if (ansi::append_html(out, text, art_state_, plain)) art_coloured_ = true;
   }
 
   // Ends whatever a new event does not continue.
@@ -352,7 +461,10 @@ class HtmlWriter final : public CatalogueWriter {
       append_text(nav, links_->previous);
       nav.append("\" rel=\"prev\">Previous page</a>");
     }
-    nav.append(" <span>Page " + std::to_string(links_->part) + "</span>");
+    // Paging only where the area has more than one page.
+    if (!links_->previous.empty() || !links_->next.empty()) {
+      nav.append(" <span>Page " + std::to_string(links_->part) + "</span>");
+    }
     if (!links_->next.empty()) {
       nav.append(" <a href=\"");
       append_text(nav, links_->next);
@@ -448,6 +560,17 @@ class HtmlWriter final : public CatalogueWriter {
   bool in_area_ = false;
   bool table_open_ = false;
   std::uint64_t table_rows_ = 0;  // entry rows in the open table
+  std::uint64_t table_lines_ = 0;  // lines of text in the open table: rows, continuations, copied lines
+  // Tags whose class is known only at their element's end: the open
+  // table's (its height), the open description's and copied lines' (ANSI
+  // art), held in pending_ until then.
+  HeldTag table_tag_;
+  HeldTag desc_tag_;
+  HeldTag note_tag_;
+  std::string_view note_art_class_;  // what makes the open note's <pre> art
+  ansi::SgrState art_state_;         // the colours of the art being written
+  bool art_coloured_ = false;        // the open description or note shows colours
+  LineKind last_line_ = LineKind::other;  // of the note being written
   std::string anchor_;
   std::string heading_;  // escaped
 

@@ -2,6 +2,7 @@
 
 #include "host/local_date.h"
 #include "host/utf8.h"
+#include "listing/ansi_art.h"
 #include "text/byte_blocks.h"
 #include "text/dates.h"
 #include "text/decimal.h"
@@ -228,6 +229,11 @@ class JsonWriter final : public CatalogueWriter {
   // and description. It is escaped in the same pass that finds it.
   void append_text(std::string_view text, bool is_utf8) {
     if (text_.keeps_ascii(is_utf8) && append_json<true>(buffer_, text)) return;
+    // Scripts read this text: no escape sequence of ANSI art gets in.
+    if (ansi::has_escape(text)) {
+      append_json_string(buffer_, text_.convert(ansi::without_escapes(text), is_utf8));
+      return;
+    }
     append_json_string(buffer_, text_.convert(text, is_utf8));
   }
 

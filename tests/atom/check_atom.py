@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Checks a TALVO Atom feed:  check_atom.py FEED SCHEMA
+"""Checks a TALVO Atom feed:  check_atom.py FEED SCHEMA [--followable]
 
 The feed must validate against RFC 4287's RELAX NG grammar (SCHEMA, the XML
 form) with xmllint, and keep the rules of RFC 4287 that the grammar holds
 only as notes: the feed has an author or every entry has one, and an entry
 without content has an alternate link. Exit code 0 when it passes, 1 when
 not, 77 when xmllint is missing (a skip), unless CI=true: then that fails
-too.
+too. With --followable, the feed must also have a self link, and every
+link in it must be an absolute http or https URL, as readers follow them.
 """
 import os
 import shutil
@@ -32,16 +33,34 @@ def rule_breaks(feed):
     return broken
 
 
+def unfollowable(feed):
+    """The links a reader could not follow, one line each."""
+    broken = []
+    links = feed.iter(ATOM + "link")
+    if not any(link.get("rel") == "self" for link in feed.findall(ATOM + "link")):
+        broken.append("the feed has no self link")
+    for link in links:
+        href = link.get("href", "")
+        if not (href.startswith("http://") or href.startswith("https://")):
+            broken.append(f"link {href!r} is not absolute")
+    return broken
+
+
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    followable = "--followable" in args
+    if followable:
+        args.remove("--followable")
+    if len(args) != 2:
         print(__doc__)
         return 2
-    feed_path, schema_path = sys.argv[1:]
+    feed_path, schema_path = args
     if shutil.which("xmllint") is None:
         print("SKIP: xmllint is not installed (libxml2-utils)")
         return 1 if os.environ.get("CI") == "true" else 77
     valid = subprocess.run(["xmllint", "--noout", "--relaxng", schema_path, feed_path])
-    broken = rule_breaks(ET.parse(feed_path).getroot())
+    root = ET.parse(feed_path).getroot()
+    broken = rule_breaks(root) + (unfollowable(root) if followable else [])
     for line in broken:
         print(f"{feed_path}: {line}")
     return 0 if valid.returncode == 0 and not broken else 1

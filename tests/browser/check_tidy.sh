@@ -11,8 +11,10 @@ if ! command -v tidy >/dev/null 2>&1; then
   echo "SKIP: tidy is not installed"
   exit 77
 fi
-tidy -errors -quiet "$1" >/dev/null
+# A span of blanks is the coloured background of ANSI art, not an empty
+# element.
+tidy -errors -quiet --drop-empty-elements no "$1" >/dev/null
 errors=$?
-tidy -quiet -output /dev/null "$1" 2>&1
+tidy -quiet --drop-empty-elements no -output /dev/null "$1" 2>&1
 status=$?
 [ "$errors" -eq 0 ] && [ "$status" -eq 0 ]

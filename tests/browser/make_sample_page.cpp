@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
          "Hostile <script>alert('title')</script> \"><img src=x onerror=alert(0)>");
   s.line(LineKind::other, "</pre><script>alert('copied line')</script><pre>");
   s.shows("</pre><script>alert('copied line')</script><pre>");
+  // ESC[31m is ANSI art's red: the rest of the text in colour, the sequence gone.
   static constexpr char kControls[] = "NUL\0 ESC\x1b[31m BEL\x07 DEL\x7f end";
   const std::vector<std::pair<std::string_view, std::string_view>> hostile = {
       {"<script>alert(1)</script>", "<script>alert(1)</script>"},
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
       {"https://example.com/<script>alert(9)</script>", "https://example.com/<script>alert(9)</script>"},
       {"</td></tr></table><iframe src=\"//example.com\"></iframe>", "</td></tr></table><iframe src=\"//example.com\"></iframe>"},
       {"<!-- comment --> &lt;already escaped&gt; &amp; ]]>", "<!-- comment --> &lt;already escaped&gt; &amp; ]]>"},
-      {std::string_view(kControls, sizeof kControls - 1), "NUL\xEF\xBF\xBD ESC\xEF\xBF\xBD[31m BEL\xEF\xBF\xBD DEL\xEF\xBF\xBD end"},
+      {std::string_view(kControls, sizeof kControls - 1), "NUL\xEF\xBF\xBD ESC BEL\xEF\xBF\xBD DEL\xEF\xBF\xBD end"},
       {"<style>body{display:none}</style><base href=\"http://example.com/\">", "<style>body{display:none}</style><base href=\"http://example.com/\">"},
   };
   int n = 0;

@@ -134,6 +134,9 @@ TEST(Options, BeginningsOfNames) {
   EXPECT_EQ(parse_options({"--u", "x"}).error, "talvo: option '--u' is ambiguous; possibilities: '--utf8' '--url'");
   EXPECT_TRUE(parse_options({"--ut", "x"}).utf8);
   EXPECT_EQ(parse_options({"--ur", "d=u", "x"}).urls.size(), 1u);
+  EXPECT_EQ(parse_options({"--feed-url", "https://bbs.example/new.atom", "x"}).feed_url, "https://bbs.example/new.atom");
+  EXPECT_EQ(parse_options({"--f", "https://bbs.example/new.atom", "x"}).error,
+            "talvo: option '--f' is ambiguous; possibilities: '--full-descriptions' '--feed-url'");
   // No other name begins with a.
   EXPECT_EQ(parse_options({"--a", "new.atom", "x"}).outputs[OutputKind::atom], "new.atom");
   // --htm was --html until --html-dir came; --html itself names the page.
@@ -152,7 +155,7 @@ TEST(Options, HelpTextNamesEveryOption) {
   for (const char* option : {"--help", "--version", "--drive X=DIR", "--utf8", "--codepage NAME", "--strict", "--check",
                              "-q, --quiet", "--html FILE", "--json FILE", "--atom FILE", "--since DATE", "--days N",
                              "--jobs N", "--date-format FORMAT", "--title TEXT", "--new-days N", "--url DIR=URL",
-                             "--no-utf8-detection"}) {
+                             "--no-utf8-detection", "--feed-url URL"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -236,6 +239,11 @@ TEST(Options, RefusesMalformedSelectionsAndMissingValues) {
             "talvo: --url wants DIR=URL with an http, https or relative URL, not '/srv=javascript:alert(1)'"},
            {{"--url", "/srv=https://a b"},
             "talvo: --url wants DIR=URL with an http, https or relative URL, not '/srv=https://a b'"},
+           {{"--feed-url", "new.atom"}, "talvo: --feed-url wants an absolute http or https URL, not 'new.atom'"},
+           {{"--feed-url", "/new.atom"}, "talvo: --feed-url wants an absolute http or https URL, not '/new.atom'"},
+           {{"--feed-url=ftp://bbs.example/new.atom"},
+            "talvo: --feed-url wants an absolute http or https URL, not 'ftp://bbs.example/new.atom'"},
+           {{"--feed-url", "https://"}, "talvo: --feed-url wants an absolute http or https URL, not 'https://'"},
            {{"--jobs", "0"}, "talvo: --jobs wants a number of threads from 1 to 256, not '0'"},
            {{"--jobs", "257"}, "talvo: --jobs wants a number of threads from 1 to 256, not '257'"},
            {{"--jobs", "0002"}, "talvo: --jobs wants a number of threads from 1 to 256, not '0002'"},

@@ -26,9 +26,10 @@ std::string days_ago(int days, const std::string& time_of_day) {
 // The feed against RFC 4287's grammar and the rules it cannot hold, by the
 // check the demo's feed gets. Without xmllint that check skips (exit code
 // 77), and so does this part of the test, saying so.
-void validated(const TempDir& dir, const std::string& feed) {
+// followable: every link in it absolute, a self link among them.
+void validated(const TempDir& dir, const std::string& feed, bool followable = false) {
   RunResult r = run_shell("/usr/bin/python3 " TALVO_SOURCE_DIR "/tests/atom/check_atom.py " + feed + " " +
-                              TALVO_SOURCE_DIR "/tests/atom/atom.rng",
+                              TALVO_SOURCE_DIR "/tests/atom/atom.rng" + (followable ? " --followable" : ""),
                           dir.path());
   if (r.exit_code == 77) {
     std::printf("%s", r.out.c_str());
@@ -83,6 +84,46 @@ TEST(AtomFeed, TheNewFilesOfSinceNewestFirst) {
   // files, not from the run.
   ASSERT_EQ(run_talvo({"--since", "2026-12-01", "--atom", "new.atom", "cfg"}, dir.path()).exit_code, 0);
   EXPECT_EQ(dir.read("new.atom"), feed);
+}
+
+// --feed-url: the self link, the relative download links of --url made
+// absolute against it, ids as without it; each entry names its area.
+TEST(AtomFeed, TheFeedsAddressMakesEveryLinkAbsolute) {
+  TempDir dir;
+  make_bbs(dir);
+  const std::vector<std::string> base = {"--since", "2026-12-01", "--url", "A=files/a", "--url", "B=/b",
+                                         "--atom", "new.atom", "cfg"};
+  ASSERT_EQ(run_talvo(base, dir.path()).exit_code, 0);
+  const std::string plain = dir.read("new.atom");
+  std::vector<std::string> args = base;
+  args.insert(args.begin(), {"--feed-url", "https://bbs.example/feeds/new.atom"});
+  RunResult r = run_talvo(args, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string feed = dir.read("new.atom");
+  for (const char* part : {"<link rel=\"self\" type=\"application/atom+xml\" href=\"https://bbs.example/feeds/new.atom\"/>",
+                           "<category term=\"Alpha\"/>\n    <link rel=\"alternate\" "
+                           "href=\"https://bbs.example/feeds/files/a/NEW2.ZIP\"/>",
+                           "<category term=\"Beta\"/>\n    <link rel=\"alternate\" href=\"https://bbs.example/b/ONE.TXT\"/>"}) {
+    EXPECT_NE(feed.find(part), std::string::npos) << part << "\n" << feed;
+  }
+  EXPECT_NE(plain.find("href=\"files/a/NEW2.ZIP\""), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("<category"), std::string::npos) << "only a followable feed has categories: " << plain;
+  EXPECT_EQ(plain.find("rel=\"self\""), std::string::npos) << plain;
+  validated(dir, "new.atom", true);
+  // The entries' ids do not move with the address.
+  auto ids = [](const std::string& xml) {
+    std::string all;
+    for (std::size_t at = xml.find("<id>"); at != std::string::npos; at = xml.find("<id>", at + 1)) {
+      all += xml.substr(at, xml.find("</id>", at) - at);
+    }
+    return all;
+  };
+  EXPECT_EQ(ids(feed), ids(plain));
+
+  RunResult wrong = run_talvo({"--feed-url", "feeds/new.atom", "--atom", "new.atom", "cfg"}, dir.path());
+  EXPECT_EQ(wrong.exit_code, 1);
+  EXPECT_EQ(wrong.err, "talvo: --feed-url wants an absolute http or https URL, not 'feeds/new.atom'\n"
+                       "Try 'talvo --help' for more information.\n");
 }
 
 // Without --since or --days the listing shows every file, and the feed those

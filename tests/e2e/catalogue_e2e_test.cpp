@@ -120,7 +120,8 @@ TEST(JsonFeed, ParsesMatchesItsSchemaAndKeepsHostileTextAsText) {
   EXPECT_EQ(jq(dir, ".catalogue[2].entries[1] | [.size, .date, .missing, .description] | tojson"),
             "[202574,\"1993-02-01\",false,[\"The archiver:\",\"compresses, \\\"extracts\\\"\",\"and tests\"]]");
   EXPECT_EQ(jq(dir, ".catalogue[2].entries[2].description | length"), "1");
-  const char evil[] = "say \"hi\" C:\\DOS\\ \0nul \x01\x1b[31m red \x7f caf\xC3\xA9 \xC3\x9F \xE2\x96\xA0 line\vfeed";
+  // ANSI art's sequence is dropped: scripts read this text.
+  const char evil[] = "say \"hi\" C:\\DOS\\ \0nul \x01 red \x7f caf\xC3\xA9 \xC3\x9F \xE2\x96\xA0 line\vfeed";
   EXPECT_EQ(jq(dir, ".catalogue[2].entries[2].description[0]"), std::string(evil, sizeof evil - 1));
   EXPECT_EQ(jq(dir, ".catalogue[2].entries[3] | tojson"),
             "{\"kind\":\"file\",\"name\":\"GONE.ARJ\",\"missing\":true,"

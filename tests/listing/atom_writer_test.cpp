@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,52 @@ TEST(AtomWriter, ALinkedFileHasItsLinkAndItsDescriptionAsSummary) {
       << text;
   EXPECT_NE(text.find("    <content type=\"text\">Plain</content>\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("<content type=\"text\">Tools"), std::string::npos) << text;
+}
+
+// With the feed's own address: its self link, every relative link resolved
+// against it, absolute ones kept; ids as without it. An untitled area's
+// entries have no category.
+TEST(AtomWriter, TheFeedsAddressGivesItsSelfLinkAndAbsoluteLinks) {
+  auto feed_of = [](std::string feed_url) {
+    auto output = std::make_unique<testing::StringOutput>();
+    testing::StringOutput* out = output.get();
+    AtomSettings atom;
+    atom.since = day(2026, 12, 10);
+    atom.feed_url = feed_url;
+    std::unique_ptr<CatalogueWriter> writer = make_atom_writer(std::move(output), {host::cp437_to_utf8, true}, atom, kMadeAt);
+    Settings settings;
+    writer->area_begin(settings, "", "/X/FILES.BBS");
+    writer->file_entry(settings, FileEntry{"A.ZIP", "a", true, 1, 1797508800, day(2026, 12, 17), "files/A.ZIP"});
+    writer->file_entry(settings, FileEntry{"B.ZIP", "b", true, 1, 1797422400, day(2026, 12, 16), "/up/B.ZIP"});
+    writer->file_entry(settings, FileEntry{"C.ZIP", "c", true, 1, 1797336000, day(2026, 12, 15), "https://cdn.example/C.ZIP"});
+    writer->run_end(settings, RunTotals{});
+    EXPECT_TRUE(writer->close());
+    return out->text;
+  };
+  const std::string plain = feed_of("");
+  const std::string followable = feed_of("https://bbs.example/feeds/new.atom?a=1&b=2");
+  EXPECT_EQ(plain.find("rel=\"self\""), std::string::npos) << plain;
+  EXPECT_NE(plain.find("href=\"files/A.ZIP\""), std::string::npos) << plain;
+  EXPECT_NE(followable.find("  <title type=\"text\">File catalogue</title>\n"
+                            "  <link rel=\"self\" type=\"application/atom+xml\" "
+                            "href=\"https://bbs.example/feeds/new.atom?a=1&amp;b=2\"/>\n"),
+            std::string::npos)
+      << followable;
+  for (const char* link : {"href=\"https://bbs.example/feeds/files/A.ZIP\"", "href=\"https://bbs.example/up/B.ZIP\"",
+                           "href=\"https://cdn.example/C.ZIP\""}) {
+    EXPECT_NE(followable.find(link), std::string::npos) << link << "\n" << followable;
+  }
+  EXPECT_EQ(followable.find("<category"), std::string::npos) << followable;
+  // The ids are the same either way.
+  auto ids = [](const std::string& xml) {
+    std::string all;
+    for (std::size_t at = xml.find("<id>"); at != std::string::npos; at = xml.find("<id>", at + 1)) {
+      all += xml.substr(at, xml.find("</id>", at) - at) + "\n";
+    }
+    return all;
+  };
+  EXPECT_EQ(ids(followable), ids(plain));
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n') + 1, std::count(followable.begin(), followable.end(), '\n'));
 }
 
 // Without a day from which files are new (--new-days 0), no file is an entry.

@@ -100,10 +100,11 @@ class SiteWriterTest : public ::testing::Test {
     entry.description = "gone";
     writer->file_entry(state, entry);
   }
-  void line(LineKind kind, std::string_view text) {
+  void line(LineKind kind, std::string_view text, bool opens_file = false) {
     CatalogueLine l;
     l.kind = kind;
     l.text = text;
+    l.opens_file = opens_file;
     writer->line(state, l);
   }
   void area_end(std::uint64_t files) { writer->area_end(state, files, files * 10); }
@@ -161,6 +162,8 @@ TEST_F(SiteWriterTest, AnAreaIsSplitAfterEachTwoThousandEntries) {
       EXPECT_NE(page.find("</html>\n"), std::string::npos) << name;
     }
     EXPECT_EQ(rows, static_cast<std::uint64_t>(c.files));
+    // Paging is shown only where the area has more than one page.
+    EXPECT_EQ(count(pages["area-1.html"], "<span>Page 1</span>"), c.pages.size() == 1 ? 0u : 2u);
     EXPECT_EQ(count(pages["area-1.html"], "<tr class=\"entry\""), static_cast<std::size_t>(std::min(c.files, 2000)));
     const std::string total = "Total of " + std::to_string(c.files) + (c.files == 1 ? " file" : " files");
     EXPECT_EQ(count(pages[c.pages.size() == 1 ? "area-1.html" : c.pages[c.pages.size() - 2]], total), 1u);
@@ -179,6 +182,23 @@ TEST_F(SiteWriterTest, AnAreaIsSplitAfterEachTwoThousandEntries) {
       EXPECT_NE(index.find("<span class=\"count\">2 pages</span>"), std::string::npos);
     }
   }
+}
+
+// ANSI art between the areas: the index shows its colours, carried through
+// one included file and started afresh with the next line of another kind.
+TEST_F(SiteWriterTest, TheIndexShowsAnsiArtInColour) {
+  line(LineKind::included, "\x1b[1;33mtop", true);
+  line(LineKind::included, "middle\x1b[5C<x>");
+  line(LineKind::literal, "plain");
+  area("A");
+  files(1);
+  area_end(1);
+  ASSERT_TRUE(finish());
+  EXPECT_NE(index.find("<pre class=\"note\">\n<span class=\"f11 b0\">top</span>\n"
+                       "<span class=\"f11 b0\">middle     &lt;x&gt;</span>\nplain\n</pre>"),
+            std::string::npos)
+      << index;
+  EXPECT_EQ(index.find('\x1b'), std::string::npos);
 }
 
 // Missing files that the listing does not show take no place on a page;

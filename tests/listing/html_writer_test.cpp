@@ -145,11 +145,12 @@ class HtmlWriterTest : public ::testing::Test {
     if (state.offline) ++totals.offline;
     writer->file_entry(state, entry);
   }
-  void line(LineKind kind, std::string_view text, std::string_view description = {}) {
+  void line(LineKind kind, std::string_view text, std::string_view description = {}, bool opens_file = false) {
     CatalogueLine l;
     l.kind = kind;
     l.text = text;
     l.description = description;
+    l.opens_file = opens_file;
     writer->line(state, l);
   }
   // A continuation as the list wrote it: blanks, '|' and the words.
@@ -324,7 +325,8 @@ TEST_F(HtmlWriterTest, CopiedLinesArePreformattedWhereTheyStand) {
 
 TEST_F(HtmlWriterTest, HostileTextStaysText) {
   state.offline = state.allmode = true;
-  static constexpr char kControls[] = "NUL\0 ESC\x1b[31m BEL\a DEL\x7f";
+  // ESC begins ANSI art's sequences, which have a test of their own.
+  static constexpr char kControls[] = "NUL\0 FS\x1c[31m BEL\a DEL\x7f";
   const std::string controls(kControls, sizeof kControls - 1);
   const std::vector<std::pair<std::string, std::string>> descriptions = {
       {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
@@ -335,7 +337,7 @@ TEST_F(HtmlWriterTest, HostileTextStaysText) {
       {"http://x.example/\"onclick=\"alert(6)",
        "<a href=\"http://x.example/\" rel=\"nofollow noopener\">http://x.example/</a>&quot;onclick=&quot;alert(6)"},
       {"</td></tr></table><iframe src=//x.example>", "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;iframe src=//x.example&gt;"},
-      {controls, "NUL\xEF\xBF\xBD ESC\xEF\xBF\xBD[31m BEL\xEF\xBF\xBD DEL\xEF\xBF\xBD"},
+      {controls, "NUL\xEF\xBF\xBD FS\xEF\xBF\xBD[31m BEL\xEF\xBF\xBD DEL\xEF\xBF\xBD"},
       {"Caf\x82 M\x81ller \xC9\xCD\xBB \xE1", "Caf\xC3\xA9 M\xC3\xBCller \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xC3\x9F"},
   };
   area("\"><script>alert('title')</script>");
@@ -395,6 +397,71 @@ TEST_F(HtmlWriterTest, TextThatIsNotUtf8BecomesReplacementCharacters) {
   expect_clean_utf8(page);
 }
 
+// ANSI art: colours as classes on spans, the element that holds them set on
+// the art's background; the colours carry through a description's lines and
+// an included file's, and start afresh with the next piece; text without
+// sequences is as it was.
+TEST_F(HtmlWriterTest, AnsiArtShowsInColour) {
+  state.allmode = true;
+  line(LineKind::literal, "\x1b[1;33mWelcome\x1b[0m to the <BBS>");
+  line(LineKind::included, "\x1b[44;37m+--+\x1b[2C|", {}, true);
+  line(LineKind::included, "still blue");
+  line(LineKind::included, "a new file", {}, true);
+  area("Art");
+  found("ART.ZIP", 1, "\x1b[31mred \x1b[7mrev");
+  more("carried <b>");
+  found("NEXT.ZIP", 1, "plain again");
+  found("CLEAR.ZIP", 1, "cleared\x1b[2J\x1b[K only");
+  area_end(3, 3);
+  finish();
+  const std::string main = main_part();
+  EXPECT_NE(main.find("<pre class=\"note art\">\n<span class=\"f11 b0\">Welcome</span> to the &lt;BBS&gt;\n"
+                      "<span class=\"c7 b4\">+--+  |</span>\n"
+                      "<span class=\"c7 b4\">still blue</span>\na new file\n</pre>"),
+            std::string::npos)
+      << main;
+  EXPECT_NE(main.find("<td class=\"desc art\"><span class=\"f1 b0\">red </span><span class=\"c0 b1\">rev</span>"
+                      "<br><span class=\"c0 b1\">carried &lt;b&gt;</span></td>"),
+            std::string::npos)
+      << main;
+  EXPECT_NE(main.find("<td class=\"desc\">plain again</td>"), std::string::npos) << main;
+  EXPECT_NE(main.find("<td class=\"desc\">cleared only</td>"), std::string::npos) << main;
+  EXPECT_EQ(page.find('\x1b'), std::string::npos);
+  expect_clean_utf8(page);
+  // Every class on a span is in the page's stylesheet.
+  const std::string style = between(page, "<style>", "</style>");
+  for (const char* rule : {".f11{", ".f1{", ".f7{", ".b0{", ".b1{", ".b4{", ".c0{", "td.art{", "pre.art{"}) {
+    EXPECT_NE(style.find(rule), std::string::npos) << rule;
+  }
+}
+
+// A table off screen reserves room by its lines: a few classes, the
+// stylesheet's default (a full table's) for the longest.
+TEST_F(HtmlWriterTest, TablesReserveRoomByTheirLines) {
+  struct Case {
+    int files;
+    int continuations;
+    std::string tag;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0, "<div class=\"rows rows-2\">"},
+                                         {1, 3, "<div class=\"rows rows-4\">"},
+                                         {20, 0, "<div class=\"rows rows-32\">"},
+                                         {128, 0, "<div class=\"rows rows-128\">"},
+                                         {129, 0, "<div class=\"rows\">"}}) {
+    page.clear();
+    closes = 0;
+    totals = {};
+    make_writer({host::cp437_to_utf8});
+    area("Sized");
+    for (int i = 0; i < c.files; ++i) found("F.ZIP", 1, "file");
+    for (int i = 0; i < c.continuations; ++i) more("and more");
+    area_end(static_cast<std::uint64_t>(c.files), c.files);
+    finish();
+    EXPECT_EQ(count(main_part(), "<div class=\"rows"), 1u);
+    EXPECT_EQ(count(main_part(), c.tag), 1u) << c.files << " " << c.tag;
+  }
+}
+
 TEST_F(HtmlWriterTest, LongAreasAreSplitIntoTablesOf200Rows) {
   state.allmode = true;
   area("Many");
@@ -406,13 +473,15 @@ TEST_F(HtmlWriterTest, LongAreasAreSplitIntoTablesOf200Rows) {
   area_end(450, 0);
   finish();
   std::string main = main_part();
-  EXPECT_EQ(count(main, "<div class=\"rows\"><table>\n<colgroup>"), 3u);
+  // Full tables keep the stylesheet's room; the last, of 50 rows, reserves less.
+  EXPECT_EQ(count(main, "<div class=\"rows\"><table>\n<colgroup>"), 2u);
+  EXPECT_EQ(count(main, "<div class=\"rows rows-64\"><table>\n<colgroup>"), 1u);
   EXPECT_EQ(count(main, "<thead>"), 3u);
   EXPECT_EQ(count(main, "</tbody>\n</table></div>\n"), 3u);
   EXPECT_NE(main.find("file 199</td></tr>\n<tr class=\"note\"><td colspan=\"4\"><pre>\na copied line stays with the "
                       "rows above\n</pre></td></tr>\n</tbody>\n</table></div>\n<div class=\"rows\">"),
             std::string::npos);
-  EXPECT_NE(main.find("file 399</td></tr>\n</tbody>\n</table></div>\n<div class=\"rows\">"), std::string::npos);
+  EXPECT_NE(main.find("file 399</td></tr>\n</tbody>\n</table></div>\n<div class=\"rows rows-64\">"), std::string::npos);
   EXPECT_EQ(count(main, "<tr class=\"entry\" "), 450u);
 }
 
