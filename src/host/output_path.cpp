@@ -28,15 +28,23 @@ namespace {
 // Enough for any honest chain of links; a loop ends here.
 constexpr int kMaxLinks = 40;
 
-void push_parts_front(std::deque<std::string>& parts, const std::string& path) {
+OutputPlace failure(int error) {
+  OutputPlace place;
+  place.error = error;
+  return place;
+}
+
+}  // namespace
+
+void push_steps_front(std::deque<std::string>& steps, std::string_view path) {
   std::vector<std::string> split;
   for (std::size_t i = 0; i <= path.size();) {
     std::size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    if (j > i) split.push_back(path.substr(i, j - i));
+    if (j == std::string_view::npos) j = path.size();
+    if (j > i) split.emplace_back(path.substr(i, j - i));
     i = j + 1;
   }
-  parts.insert(parts.begin(), split.begin(), split.end());
+  steps.insert(steps.begin(), split.begin(), split.end());
 }
 
 bool read_link(int dirfd, const std::string& name, std::string& target) {
@@ -52,18 +60,10 @@ bool read_link(int dirfd, const std::string& name, std::string& target) {
   }
 }
 
-OutputPlace failure(int error) {
-  OutputPlace place;
-  place.error = error;
-  return place;
-}
-
-}  // namespace
-
 OutputPlace open_output_place(const std::string& path, const IndexOf& index_of, bool follow_last) {
   if (path.empty() || path.back() == '/') return failure(EISDIR);
   std::deque<std::string> parts;
-  push_parts_front(parts, path);
+  push_steps_front(parts, path);
   bool absolute = path.front() == '/';
   UniqueFd dir(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd < 0) return failure(errno);
@@ -120,7 +120,7 @@ OutputPlace open_output_place(const std::string& path, const IndexOf& index_of, 
       if (!read_link(dir.fd, name, target)) return failure(errno);
       if (target.empty()) return failure(ENOENT);
       if (target.back() == '/' && last) return failure(EISDIR);
-      push_parts_front(parts, target);
+      push_steps_front(parts, target);
       if (target.front() == '/') {
         dir = UniqueFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (dir.fd < 0) return failure(errno);

@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/dir_index.h"
 
@@ -44,6 +46,13 @@ struct OutputPlace {
   uid_t link_owner = 0;  // refused_link: the owner of the link that was not followed
   int error = 0;         // failed: why
 };
+
+// Puts the steps of path (its parts between slashes, empty ones dropped)
+// before those in steps: how a link's target takes the place of the link.
+void push_steps_front(std::deque<std::string>& steps, std::string_view path);
+
+// The target of the symbolic link name in dirfd; false when it cannot be read.
+bool read_link(int dirfd, const std::string& name, std::string& target);
 
 // The index of a directory's entries by a key that names it (its path as
 // walked), read from a readable descriptor of it; null when unreadable.
