@@ -228,10 +228,20 @@ std::shared_ptr<const DirIndex> DirIndexCache::load(const std::string& path, int
   }
   reading_.insert(path);
   lock.unlock();
-  std::shared_ptr<const DirIndex> index = DirIndex::read(dirfd, error);
+  // However the read ends, a throw (no memory) included, the threads that
+  // wait for it are let go: they try themselves.
+  struct ReadDone {
+    DirIndexCache& cache;
+    const std::string& path;
+    std::unique_lock<std::mutex>& lock;
+    ~ReadDone() {
+      if (!lock.owns_lock()) lock.lock();
+      cache.reading_.erase(path);
+      cache.read_done_.notify_all();
+    }
+  } done{*this, path, lock};
+  std::shared_ptr<const DirIndex> index = read_(dirfd, error);
   lock.lock();
-  reading_.erase(path);
-  read_done_.notify_all();
   if (!index) return nullptr;
   used_ += index->bytes();
   lru_.emplace_front(path, index);

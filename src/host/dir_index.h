@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <list>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -74,7 +75,11 @@ class DirIndex {
 // ahead of it, for areas of ten thousand files, so none is read twice.
 class DirIndexCache {
  public:
-  explicit DirIndexCache(std::size_t budget_bytes = 4u << 20) : budget_(budget_bytes) {}
+  // How a directory is read: DirIndex::read, or a test's.
+  using Reader = std::function<std::unique_ptr<DirIndex>(int dirfd, int* error)>;
+
+  explicit DirIndexCache(std::size_t budget_bytes = 4u << 20, Reader read = &DirIndex::read)
+      : budget_(budget_bytes), read_(std::move(read)) {}
   // The index of the directory at path, if it is cached.
   std::shared_ptr<const DirIndex> find(const std::string& path);
   // Caches the index of path, read from dirfd, and returns it. Null when the
@@ -90,6 +95,7 @@ class DirIndexCache {
   std::condition_variable read_done_;
   std::set<std::string> reading_;  // directories being read now, by some thread
   std::size_t budget_;
+  Reader read_;
   std::size_t used_ = 0;
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<std::string, std::list<Entry>::iterator> by_path_;

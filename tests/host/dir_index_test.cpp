@@ -1,8 +1,11 @@
 #include "host/dir_index.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,6 +69,39 @@ TEST(DirIndexCache, AFailedReadIsNotCached) {
   DirIndexCache cache;
   EXPECT_EQ(cache.load("gone", -1), nullptr);
   EXPECT_EQ(cache.find("gone"), nullptr);
+}
+
+// A read that throws (no memory left) still lets go of the directory: a
+// later load of it reads it again instead of waiting for ever. Checked in a
+// child that an alarm ends if it waits.
+TEST(DirIndexCache, AReadThatThrowsLetsTheOthersGo) {
+  testing::TempDir dir;
+  dir.write("a/One.txt", "");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(30);
+    int a = open((dir / "a").c_str(), O_RDONLY | O_DIRECTORY);
+    bool thrown = false;
+    DirIndexCache cache(4u << 20, [&thrown](int dirfd, int* error) {
+      if (!thrown) {
+        thrown = true;
+        throw std::bad_alloc();
+      }
+      return DirIndex::read(dirfd, error);
+    });
+    try {
+      cache.load("a", a);
+      _exit(2);
+    } catch (const std::bad_alloc&) {
+    }
+    std::shared_ptr<const DirIndex> index = cache.load("a", a);
+    _exit(index != nullptr && index->find("ONE.TXT") == "One.txt" ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "the second load waited for ever" : "exit " + std::to_string(WEXITSTATUS(status)));
 }
 
 }  // namespace
