@@ -28,7 +28,6 @@ import pathlib
 import shutil
 import sys
 import tempfile
-import time
 
 import check_page
 
