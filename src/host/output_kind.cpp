@@ -30,7 +30,13 @@ const char* kernel_file_system(int fd) {
 
 // The character devices that take any bytes and do nothing more with them:
 // the null device, and /dev/full, whose every write fails (a full disk).
-bool harmless_sink(dev_t rdev) { return major(rdev) == 1 && (minor(rdev) == 3 || minor(rdev) == 7); }
+constexpr unsigned kMemoryDevices = 1;  // the major number of /dev/null, /dev/zero, /dev/full
+constexpr unsigned kNullDevice = 3;
+constexpr unsigned kFullDevice = 7;
+
+bool harmless_sink(dev_t rdev) {
+  return major(rdev) == kMemoryDevices && (minor(rdev) == kNullDevice || minor(rdev) == kFullDevice);
+}
 
 // The character devices that are terminals, by their major numbers: virtual
 // consoles and serial lines, /dev/tty and /dev/console, pseudo-terminals,
@@ -45,6 +51,10 @@ std::optional<OutputRefusal> device_refusal() {
 }
 
 }  // namespace
+
+bool is_null_device(const struct stat& st) {
+  return S_ISCHR(st.st_mode) && major(st.st_rdev) == kMemoryDevices && minor(st.st_rdev) == kNullDevice;
+}
 
 std::optional<OutputRefusal> kind_refusal(int dirfd, const std::string& leaf, const struct stat* st) {
   if (const char* kernel = kernel_file_system(dirfd)) {

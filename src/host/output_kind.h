@@ -14,6 +14,10 @@ namespace talvo::host {
 // another device (a disk, /dev/mem, a watchdog). The names of descriptors
 // open at start are the caller's to allow: whoever ran TALVO opened those.
 
+// True for the null device (st describes it): the one device read as a
+// file, empty, and written as a sink.
+bool is_null_device(const struct stat& st);
+
 // Why an output named leaf in the directory dirfd, the entry st there (null
 // for a new one), is refused; nothing when it is not. Asked before the
 // output is opened, since opening some devices does something already. Both

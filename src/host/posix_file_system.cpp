@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -473,8 +472,7 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) 
 
 InputRefusal PosixFileSystem::refusal_to_read(const struct stat& st) const {
   // The null device ends at once: an include of /dev/null is an empty one.
-  const bool null_device = S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
-  if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && !null_device) return InputRefusal::device;
+  if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && !is_null_device(st)) return InputRefusal::device;
   if (stream_files_.count({st.st_dev, st.st_ino}) != 0) return InputRefusal::written;
   return InputRefusal::none;
 }
