@@ -12,6 +12,11 @@ namespace talvo::driver {
 
 namespace {
 
+// Slips that only --check tells (a tab in a name word, a long name cut to a
+// missing 8.3 name) are looked for only where they are told: a run lists
+// those names as any other.
+bool finds_slips(const Run& run) { return !run.opener.creates(); }
+
 constexpr std::size_t kAreasAhead = 4;
 constexpr std::size_t kLinesAhead = 64;
 
@@ -36,7 +41,7 @@ void list_area(Run& run, listing::InputText title, const std::string& list, cons
   std::unique_ptr<listing::AreaSource> source =
       opened ? std::move(opened)
              : listing::AreaSource::open(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
-                                         run.request.detection);
+                                         run.request.detection, finds_slips(run));
   Outcome outcome;
   outcome.name = paths.list;
   if (!source) {
@@ -102,7 +107,7 @@ void list_area(Run& run, listing::InputText title, const std::string& list, cons
 std::unique_ptr<listing::AreaSource> AreasAhead::open(Run& run, const std::string& list, const std::string& dir) {
   const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
   return listing::AreaSource::open_ahead(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
-                                         run.request.detection);
+                                         run.request.detection, finds_slips(run));
 }
 
 std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lines, const std::string& list,

@@ -133,29 +133,32 @@ void format_name(std::int16_t filestyle, bool utf8, const SplitLine& line, std::
 }  // namespace
 
 AreaSource::AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
-                       LookupPool* lookups, std::int16_t filestyle, text::Utf8Detection detection)
+                       LookupPool* lookups, std::int16_t filestyle, text::Utf8Detection detection,
+                       bool find_slips)
     : file_(std::move(file)), reader_(*file_, detection), directory_(std::move(directory)), pool_(lookups),
       filestyle_(filestyle),
+      find_slips_(find_slips),
       directory_path_(directory_ ? directory_->host_path() : std::string()) {}
 
 std::unique_ptr<AreaSource> AreaSource::open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
                                              const std::string& dir, std::int16_t filestyle,
-                                             text::Utf8Detection detection) {
+                                             text::Utf8Detection detection, bool find_slips) {
   std::unique_ptr<host::ByteSource> file = fs.open_text(path);
   if (!file) return nullptr;
   if (!fs.parallel_lookups()) lookups = nullptr;
   return std::unique_ptr<AreaSource>(
-      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, detection));
+      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, detection, find_slips));
 }
 
 std::unique_ptr<AreaSource> AreaSource::open_ahead(host::FileSystem& fs, LookupPool* lookups,
                                                    const std::string& path, const std::string& dir,
-                                                   std::int16_t filestyle, text::Utf8Detection detection) {
+                                                   std::int16_t filestyle, text::Utf8Detection detection,
+                                                   bool find_slips) {
   if (lookups == nullptr || !fs.parallel_lookups()) return nullptr;
   std::unique_ptr<host::ByteSource> file = fs.open_text_ahead(path);
   if (!file) return nullptr;
   std::unique_ptr<AreaSource> source(
-      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, detection));
+      new AreaSource(std::move(file), fs.open_directory(dir), lookups, filestyle, detection, find_slips));
   // Only the first chunk: an area opened ahead holds no more than that until
   // its turn.
   source->started_ = true;
@@ -189,7 +192,7 @@ bool AreaSource::fill(Chunk& chunk) {
       if (split_line.kind == LineKind::unclosed_quote) note_unclosed_quote(lines_read_ + chunk.count);
       continue;
     }
-    if (holds_tab(split_line)) names_with_tabs_.push_back(lines_read_ + chunk.count);
+    if (find_slips_ && holds_tab(split_line)) names_with_tabs_.push_back(lines_read_ + chunk.count);
     if (names == chunk.lookups.names.size()) {
       chunk.lookups.names.emplace_back();
       chunk.lookups.plain.push_back(0);
@@ -253,7 +256,7 @@ bool AreaSource::next(AreaLine& line) {
       line.found = look_up_listed(*directory_, name, chunk.lookups.plain[next_name_] != 0, line.facts);
     }
     ++next_name_;
-    if (!line.found && filestyle_ == 0) note_long_name(line);
+    if (find_slips_ && !line.found && filestyle_ == 0) note_long_name(line);
   }
   return true;
 }
@@ -275,12 +278,12 @@ bool AreaSource::next_line_by_line(AreaLine& line) {
   line.entry = is_entry(split_line.kind);
   if (split_line.kind == LineKind::unclosed_quote) note_unclosed_quote(lines_read_);
   if (line.entry) {
-    if (holds_tab(split_line)) names_with_tabs_.push_back(lines_read_);
+    if (find_slips_ && holds_tab(split_line)) names_with_tabs_.push_back(lines_read_);
     format_name(filestyle_, line.utf8, split_line, name_);
     line.name = name_;
     line.description = line.text.substr(split_line.description_at);
     line.found = look_up_listed(*directory_, name_, split_line.plain, line.facts);
-    if (!line.found && filestyle_ == 0) note_long_name(line);
+    if (find_slips_ && !line.found && filestyle_ == 0) note_long_name(line);
   }
   return true;
 }

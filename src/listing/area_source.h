@@ -38,16 +38,20 @@ class AreaSource {
   // The list at path and the directory dir (host paths), for the area's turn;
   // null when the list cannot be read. lookups null: every name is looked up
   // on the caller's thread. detection: how the list's encoding is found.
+  // find_slips: names that hold a tab and long names cut to a missing 8.3
+  // name are noted (for --check; a run lists them as any other).
   static std::unique_ptr<AreaSource> open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
                                           const std::string& dir, std::int16_t filestyle,
-                                          text::Utf8Detection detection = text::Utf8Detection::by_content);
+                                          text::Utf8Detection detection = text::Utf8Detection::by_content,
+                                          bool find_slips = true);
   // The same area opened ahead of its turn, its first names handed to the
   // lookup threads at once, so that they are found while earlier areas are
   // written. Null where nothing is done ahead: no lookup threads, or a list
   // that is not a regular file that opens (it is opened in its turn).
   static std::unique_ptr<AreaSource> open_ahead(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
                                                 const std::string& dir, std::int16_t filestyle,
-                                                text::Utf8Detection detection = text::Utf8Detection::by_content);
+                                                text::Utf8Detection detection = text::Utf8Detection::by_content,
+                                                bool find_slips = true);
 
   // Waits for the lookups still in flight: they use the source's directory.
   ~AreaSource();
@@ -106,7 +110,7 @@ class AreaSource {
 
  private:
   AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
-             LookupPool* lookups, std::int16_t filestyle, text::Utf8Detection detection);
+             LookupPool* lookups, std::int16_t filestyle, text::Utf8Detection detection, bool find_slips);
 
   // Without a pool: reads, classifies and looks up one line.
   bool next_line_by_line(AreaLine& line);
@@ -129,6 +133,7 @@ class AreaSource {
   std::unique_ptr<host::AreaDirectory> directory_;
   LookupPool* pool_;  // null: every lookup on the caller's thread
   std::int16_t filestyle_;
+  bool find_slips_;
   std::string directory_path_;  // the area's directory as reached on the host; empty where unknown
   std::unique_ptr<AreaLookups> area_lookups_;  // made with the first chunk handed to the pool
 
