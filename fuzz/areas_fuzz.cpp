@@ -9,8 +9,8 @@
 #include <string>
 
 #include "areas/area_scan.h"
-#include "areas/maxarea.h"
-#include "driver/doparam.h"
+#include "areas/area_file.h"
+#include "driver/parameter_lines.h"
 #include "support/area_run.h"
 #include "support/memory_file_system.h"
 
@@ -23,16 +23,16 @@ void check(bool ok) {
 // Reads every record the way the selection does; gives the count.
 unsigned scan(talvo::host::FileSystem& fs) {
   using namespace talvo::areas;
-  maxarea reader;
+  AreaFileReader reader;
   reader.areafilename = "AREA.DAT";
-  check(openmaxareas(reader, fs));
-  areabuftype buffer;
-  areatype area;
+  check(open_area_file(reader, fs));
+  RawAreaRecord buffer;
+  AreaRecord area;
   unsigned count = 0;
-  while (getmaxarea(reader, static_cast<std::uint16_t>(count + 1), buffer)) {
+  while (read_area_record(reader, static_cast<std::uint16_t>(count + 1), buffer)) {
     ++count;
     check(count <= 65535);
-    convertmaxarea(buffer, area);
+    decode_area_record(buffer, area);
     check(area.name.size() <= 40 && area.farea.filepath.size() <= 80 && area.farea.filesbbs.size() <= 80 &&
           area.farea.fileinfo.size() <= 80);
     check(area.filekeys.size() == 32);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   fs.add_sized("A/ONE.ZIP", 1, 0);
   const unsigned records = scan(fs);
   r.open_listing("OUT.TXT");
-  talvo::driver::listareas(r.run, line);
+  talvo::driver::list_area_file(r.run, line);
 
   // The scan that line makes, on its own: it reads no more than the reader
   // does, selects no more areas than it reads, and holds no file at its end.

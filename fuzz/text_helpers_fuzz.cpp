@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string input(reinterpret_cast<const char*>(bytes), size);
   const std::string_view s = input;
 
-  std::string up = uppers(s);
+  std::string up = ascii_upper(s);
   check(up.size() == s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     bool lower = s[i] >= 'a' && s[i] <= 'z';
@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   check(is_part_of(trimmed, s) && (trimmed.empty() || trimmed.front() != ' '));
   check(trimmed.size() == 0 || trimmed.data() + trimmed.size() == s.data() + s.size());
 
-  std::string_view word = strip(s);
+  std::string_view word = first_word(s);
   check(s.substr(0, word.size()) == word);
   check(word.find_first_of(" ;") == std::string_view::npos);
 
-  std::string_view rest = secondparam(s);
+  std::string_view rest = after_first_word(s);
   check(is_part_of(rest, s));
   check(rest.empty() || (rest.front() != ' ' && rest.front() != ';'));
 
@@ -48,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   std::string words(s);
   std::size_t before = words.size();
-  std::string taken = nextparam(words);
+  std::string taken = take_first_word(words);
   check(taken == word && words.size() + taken.size() <= before);
   std::string again(s);
-  firststrip(again);
+  drop_first_word(again);
   check(again == words);
 
-  (void)nextval(s);
-  check(is_legalfilechar('A') && !is_legalfilechar('\0'));
-  if (!s.empty()) (void)is_legalfilechar(s.front());
+  (void)first_number(s);
+  check(is_legal_file_char('A') && !is_legal_file_char('\0'));
+  if (!s.empty()) (void)is_legal_file_char(s.front());
   return 0;
 }

@@ -42,9 +42,9 @@ void BM_HtmlWriterArea(benchmark::State& state) {
       entry.description = descriptions[static_cast<std::size_t>(i)];
       entry.found = i % 20 != 19;
       entry.size = 1000 + i * 977;
-      entry.date.Year = 1994;
-      entry.date.Month = 1 + i % 12;
-      entry.date.Day = 1 + i % 28;
+      entry.date.year = 1994;
+      entry.date.month = 1 + i % 12;
+      entry.date.day = 1 + i % 28;
       writer->file_entry(run, entry);
     }
     writer->area_end(run, kEntries, 0);

@@ -1,6 +1,6 @@
 #include "areas/area_scan.h"
 
-#include "areas/maxaccess.h"
+#include "areas/privileges.h"
 #include "text/helpers.h"
 
 namespace talvo::areas {
@@ -23,7 +23,7 @@ bool has_prefix(const std::string& name, const std::string& prefix) {
   return prefix == "*" || name.starts_with(prefix);
 }
 
-bool selected(const areatype& area, const Selection& choice) {
+bool selected(const AreaRecord& area, const Selection& choice) {
   return !area.farea.fileinfo.empty() && has_keys(area.filekeys, choice.keys) &&
          area.farea.filepriv <= choice.level && has_prefix(area.name, choice.prefix);
 }
@@ -31,14 +31,14 @@ bool selected(const areatype& area, const Selection& choice) {
 }  // namespace
 
 Selection read_selection(std::string ptext) {
-  text::firststrip(ptext);
+  text::drop_first_word(ptext);
   Selection choice;
-  choice.path = text::strip(text::nextparam(ptext));
-  choice.keys = text::uppers(text::strip(text::nextparam(ptext)));
-  choice.prefix = text::uppers(text::strip(text::nextparam(ptext)));
-  choice.privilege = text::uppers(text::strip(text::nextparam(ptext)));
+  choice.path = text::first_word(text::take_first_word(ptext));
+  choice.keys = text::ascii_upper(text::first_word(text::take_first_word(ptext)));
+  choice.prefix = text::ascii_upper(text::first_word(text::take_first_word(ptext)));
+  choice.privilege = text::ascii_upper(text::first_word(text::take_first_word(ptext)));
   // Only the low byte counts: TWIT and unknown names (65534) come out as 254.
-  choice.level = static_cast<std::uint8_t>(accessindex(choice.privilege) & 0xFFu);
+  choice.level = static_cast<std::uint8_t>(privilege_level(choice.privilege) & 0xFFu);
   return choice;
 }
 
@@ -46,25 +46,25 @@ bool AreaFileScan::open(host::FileSystem& fs) {
   reader_.areafilename = choice_.path;
   records_ = 0;
   limit_reached_ = false;
-  return openmaxareas(reader_, fs);
+  return open_area_file(reader_, fs);
 }
 
 ScanStep AreaFileScan::next(SelectedArea& area) {
-  // getmaxarea closes the file when it gives false. The 16-bit count wraps to
-  // 0 after record 65535, which getmaxarea refuses: no scan goes round again.
-  areabuftype buffer;
-  areatype record;
+  // read_area_record closes the file when it gives false. The 16-bit count wraps to
+  // 0 after record 65535, which read_area_record refuses: no scan goes round again.
+  RawAreaRecord buffer;
+  AreaRecord record;
   for (;;) {
     if (limit_reached_) {
       limit_reached_ = false;
       // The scan ends at record 65535; an operator must not take the listing
       // for the whole area file then.
-      if (beyondlastarea(reader_)) return ScanStep::too_many;
+      if (holds_record_past_last(reader_)) return ScanStep::too_many;
     }
-    if (!getmaxarea(reader_, static_cast<std::uint16_t>(records_ + 1), buffer)) return ScanStep::end;
+    if (!read_area_record(reader_, static_cast<std::uint16_t>(records_ + 1), buffer)) return ScanStep::end;
     ++records_;
     limit_reached_ = records_ == 65535;
-    convertmaxarea(buffer, record);
+    decode_area_record(buffer, record);
     if (!selected(record, choice_)) continue;
     // No separator is put in: a filepath without its trailing backslash gives
     // a FILES.BBS path that names no list, and the listing says so.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "areas/maxarea.h"
+#include "areas/area_file.h"
 #include "host/file_system.h"
 
 namespace talvo::areas {
@@ -55,7 +55,7 @@ class AreaFileScan {
 
  private:
   Selection choice_;
-  maxarea reader_;
+  AreaFileReader reader_;
   std::uint16_t records_ = 0;  // read by this scan
   bool limit_reached_ = false;  // the last record a 16-bit count reaches has been read
 };

@@ -96,7 +96,7 @@ std::string drive_hint(std::string_view line, int error, std::string_view mapped
 }
 
 std::string finding_text(const Outcome& o) {
-  if (o.what == What::list_names_no_file) return text::join({"No line of ", text::strip(o.name), " names a file"});
+  if (o.what == What::list_names_no_file) return text::join({"No line of ", text::first_word(o.name), " names a file"});
   if (o.what == What::list_utf8) {
     return text::join({o.name, ": read as UTF-8", o.on ? " (it begins with a byte-order mark)" : ""});
   }
@@ -171,7 +171,7 @@ void ConsoleReport::take(const Outcome& o) {
     case What::host_path_parameter:
     case What::rooted_area_line:
       return say({"Line ", std::to_string(o.line), ": ", failure_text(o), "\n"});
-    case What::switch_toggled: return say({switch_label(o.keyword), text::booltext(o.on), "\n"});
+    case What::switch_toggled: return say({switch_label(o.keyword), text::on_off(o.on), "\n"});
     case What::description_style: return say({"Descriptions: ", o.name, "\n"});
     // A word that names no style leaves the console line open for the next message.
     case What::description_unknown: return say({"Descriptions: "});
@@ -185,7 +185,7 @@ void ConsoleReport::take(const Outcome& o) {
     case What::included: return say({"Including ", o.name, "\n"});
     case What::areafile_scan:
       return say({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});
-    case What::area_opened: return say({"Processing ", text::strip(o.name), "\n"});
+    case What::area_opened: return say({"Processing ", text::first_word(o.name), "\n"});
     case What::list_names_no_file: return say({finding_text(o), "\n"});
     case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
     case What::output_notice: return say({notice_text(o), "\n"});

@@ -23,7 +23,7 @@ constexpr std::size_t kLinesAhead = 64;
 }  // namespace
 
 std::pair<std::string, std::string> area_paths(host::FileSystem& fs, std::string_view line) {
-  std::string file = fs.full_path(std::string(text::strip(line)));
+  std::string file = fs.full_path(std::string(text::first_word(line)));
   std::string dir(host::directory_part(file));
   return {std::move(file), std::move(dir)};
 }

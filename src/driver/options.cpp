@@ -144,7 +144,7 @@ bool set_since(Options& options, const std::string& value) {
     int month = digits(v.substr(5, 2));
     int day = digits(v.substr(8, 2));
     host::DateTime date = host::civil_from_days(host::days_from_civil(year, month, day));
-    if (year >= 0 && month >= 1 && month <= 12 && day >= 1 && date.Month == month && date.Day == day) {
+    if (year >= 0 && month >= 1 && month <= 12 && day >= 1 && date.month == month && date.day == day) {
       options.since = date;
       return true;
     }

@@ -35,7 +35,7 @@ struct Options {
   // --output, --report, --json, --html, --atom, --html-dir (the site's
   // directory, under its index): the outputs' names.
   OutputNames outputs;
-  // New files only: --since YYYY-MM-DD (Year, Month, Day), or --days N.
+  // New files only: --since YYYY-MM-DD (year, month, day), or --days N.
   std::optional<host::DateTime> since;
   std::optional<std::int64_t> days;
   // --new-days N: the page and the feed mark files of the last N days as new;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "driver/console_report.h"
-#include "driver/doparam.h"
+#include "driver/parameter_lines.h"
 #include "driver/keywords.h"
 #include "driver/list_area.h"
 #include "driver/quiet_report.h"
@@ -172,7 +172,7 @@ bool first_pass(Run& run, ConfigLines& lines) {
     const std::string& line = lines.text();
     if (line.empty() || line.front() == ';') continue;
     if (line.front() != '/') {
-      run.listingname.assign(text::strip(line));
+      run.listingname.assign(text::first_word(line));
       if (line.find('"') != std::string::npos) {
         run.report({.what = What::listing_titled, .name = run.listingname});
         return false;
@@ -182,7 +182,7 @@ bool first_pass(Run& run, ConfigLines& lines) {
       }
       return true;
     }
-    doparam(run, line);
+    apply_parameter_line(run, line);
   }
   return true;
 }
@@ -209,7 +209,7 @@ void second_pass(Run& run, ConfigLines& lines) {
     if (text::may_begin_name(line, lines.utf8())) {
       area_line(run, ahead);
     } else if (line.front() == '/') {
-      doparam(run, line);
+      apply_parameter_line(run, line);
     } else if (line.front() == '\\' || line.front() == '.') {
       // Meant as an area line from the root or the current directory, most
       // likely; skipped, but told.
@@ -223,7 +223,7 @@ void second_pass(Run& run, ConfigLines& lines) {
 // Ends every output and, when all went well, puts them in place of the old
 // files; false when anything was not written or not put in place.
 bool finish_outputs(Run& run) {
-  if (run.settings.totals && !run.summedup) sumitup(run);
+  if (run.settings.totals && !run.summedup) write_grand_total(run);
   run.outputs.emit(listing::Audience::every,
                    [&](listing::CatalogueWriter& w) { w.run_end(run.settings, run.totals); });
   bool written = run.outputs.close();

@@ -18,9 +18,9 @@ void civil_of(std::int64_t z, DateTime& d) {
   const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
   const std::int64_t mp = (5 * doy + 2) / 153;
-  d.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  d.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  d.Year = yoe + era * 400 + (d.Month <= 2 ? 1 : 0);
+  d.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  d.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  d.year = yoe + era * 400 + (d.month <= 2 ? 1 : 0);
 }
 
 }  // namespace
@@ -48,9 +48,9 @@ DateTime utc_date(std::int64_t seconds) {
     --days;
   }
   DateTime d = civil_from_days(days);
-  d.Hour = static_cast<int>(rest / 3600);
-  d.Min = static_cast<int>(rest / 60 % 60);
-  d.Sec = static_cast<int>(rest % 60);
+  d.hour = static_cast<int>(rest / 3600);
+  d.minute = static_cast<int>(rest / 60 % 60);
+  d.second = static_cast<int>(rest % 60);
   return d;
 }
 
@@ -100,9 +100,9 @@ DateTime LocalDates::learn(std::int64_t seconds) {
   Day& civil = day(local_day);
   if ((civil.known & kCivil) == 0) {
     const DateTime date = civil_from_days(local_day);
-    civil.year = static_cast<std::int32_t>(date.Year);
-    civil.month = static_cast<std::uint8_t>(date.Month);
-    civil.mday = static_cast<std::uint8_t>(date.Day);
+    civil.year = static_cast<std::int32_t>(date.year);
+    civil.month = static_cast<std::uint8_t>(date.month);
+    civil.mday = static_cast<std::uint8_t>(date.day);
     civil.known |= kCivil;
   }
   // Both days are known now (the local day is the UTC day or one beside it,
@@ -119,24 +119,24 @@ DateTime local_date(std::int64_t seconds) {
   // that far.
   if (localtime_r(&t, &tm) == nullptr) return utc_date(seconds);
   DateTime d;
-  d.Year = static_cast<std::int64_t>(tm.tm_year) + 1900;
-  d.Month = tm.tm_mon + 1;
-  d.Day = tm.tm_mday;
-  d.Hour = tm.tm_hour;
-  d.Min = tm.tm_min;
-  d.Sec = tm.tm_sec;
+  d.year = static_cast<std::int64_t>(tm.tm_year) + 1900;
+  d.month = tm.tm_mon + 1;
+  d.day = tm.tm_mday;
+  d.hour = tm.tm_hour;
+  d.minute = tm.tm_min;
+  d.second = tm.tm_sec;
   return d;
 }
 
 DateTime days_before(std::int64_t seconds, std::int64_t days) {
   DateTime today = local_date(seconds);
-  return civil_from_days(days_from_civil(today.Year, today.Month, today.Day) - days);
+  return civil_from_days(days_from_civil(today.year, today.month, today.day) - days);
 }
 
 bool on_or_after(const DateTime& date, const DateTime& from) {
-  if (date.Year != from.Year) return date.Year > from.Year;
-  if (date.Month != from.Month) return date.Month > from.Month;
-  return date.Day >= from.Day;
+  if (date.year != from.year) return date.year > from.year;
+  if (date.month != from.month) return date.month > from.month;
+  return date.day >= from.day;
 }
 
 }  // namespace talvo::host

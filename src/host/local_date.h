@@ -6,12 +6,12 @@
 namespace talvo::host {
 
 struct DateTime {
-  std::int64_t Year = 0;
-  int Month = 0;
-  int Day = 0;
-  int Hour = 0;
-  int Min = 0;
-  int Sec = 0;
+  std::int64_t year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
 };
 
 // The local date and time (the host's TZ rules) of a time in seconds since the
@@ -83,14 +83,14 @@ class LocalDates {
     }
     const Day& civil = local_day == utc_day ? begins : days_[static_cast<std::size_t>(local_day & (kDaysCached - 1))];
     if (civil.day != local_day || (civil.known & kCivil) == 0) return false;
-    d.Year = civil.year;
-    d.Month = civil.month;
-    d.Day = civil.mday;
+    d.year = civil.year;
+    d.month = civil.month;
+    d.day = civil.mday;
     const auto seconds_in_day = static_cast<std::uint32_t>(rest);
     const std::uint32_t minutes = seconds_in_day / 60;
-    d.Hour = static_cast<int>(minutes / 60);
-    d.Min = static_cast<int>(minutes - 60 * (minutes / 60));
-    d.Sec = static_cast<int>(seconds_in_day - 60 * minutes);
+    d.hour = static_cast<int>(minutes / 60);
+    d.minute = static_cast<int>(minutes - 60 * (minutes / 60));
+    d.second = static_cast<int>(seconds_in_day - 60 * minutes);
     return true;
   }
   // Everything else: learns the days that time needs, or goes the long way.
@@ -123,7 +123,7 @@ DateTime utc_date(std::int64_t seconds);
 // first day of "the last days days", as --days and --new-days count them.
 DateTime days_before(std::int64_t seconds, std::int64_t days);
 
-// Whether date's day (Year, Month, Day) is from's or a later one.
+// Whether date's day (year, month, day) is from's or a later one.
 bool on_or_after(const DateTime& date, const DateTime& from);
 
 }  // namespace talvo::host

@@ -52,7 +52,7 @@ class AtomWriter final : public CatalogueWriter {
     end_entry();
     ++order_;
     if (!entry.found || !settings_.since || !host::on_or_after(entry.date, *settings_.since)) return;
-    if (!writable_year(host::utc_date(entry.mtime).Year) || !writable_year(entry.date.Year)) return;
+    if (!writable_year(host::utc_date(entry.mtime).year) || !writable_year(entry.date.year)) return;
     AtomEntry next;
     next.mtime = entry.mtime;
     next.order = order_;

@@ -17,7 +17,7 @@ namespace talvo::listing {
 struct AtomSettings {
   // The feed's title and author, and part of every id (UTF-8).
   std::string title = "File catalogue";
-  // Files last written on this local date (Year, Month, Day) or later are
+  // Files last written on this local date (year, month, day) or later are
   // the feed's entries; none: no file is (--new-days 0).
   std::optional<host::DateTime> since;
   // Where the feed itself is fetched from (--feed-url, absolute): its

@@ -149,7 +149,7 @@ class HtmlWriter final : public CatalogueWriter {
       middle.took(html::write_human_bytes(middle.end(), entry.size));
       middle.add("</td><td class=\"date\">"sv);
       // A valid date string has a year of four or more digits above 0.
-      if (entry.date.Year > 0) {
+      if (entry.date.year > 0) {
         middle.add("<time datetime=\""sv);
         middle.add(date);
         middle.add("\">"sv);

@@ -47,7 +47,7 @@ struct Settings {
   // on or after the local date since are shown, and only the areas that show
   // one; totals count what is shown.
   bool selectnew = false;
-  host::DateTime since;  // Year, Month and Day
+  host::DateTime since;  // year, month and day
 };
 
 // The columns between a listing entry's name and its description: the size

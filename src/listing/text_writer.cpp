@@ -6,7 +6,7 @@
 
 #include "host/ascii.h"
 #include "host/utf8_output.h"
-#include "listing/displaydesc.h"
+#include "listing/description_layout.h"
 #include "text/columns.h"
 #include "text/dates.h"
 #include "text/decimal.h"
@@ -110,7 +110,7 @@ void write_offline_entry(const Settings& state, host::Output& out, const FileEnt
   write_name_column(state, out, entry.name, columns);
   out.write(spaces.substr(0, static_cast<std::size_t>(fixed_block_width(state)) - kOffline.size()));
   out.write(kOffline);
-  displaydesc(state, out, entry.description, columns);
+  lay_out_description(state, out, entry.description, columns);
 }
 
 bool from_files_bbs(LineKind kind) { return kind == LineKind::other || kind == LineKind::continuation; }
@@ -122,7 +122,7 @@ void write_continuation(const Settings& state, host::Output& out, std::string_vi
   std::size_t start = words.find_first_not_of(' ');
   if (start == std::string_view::npos) return;
   out.write(continuation_indent(state));
-  displaydesc(state, out, words.substr(start), columns);
+  lay_out_description(state, out, words.substr(start), columns);
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ void ListingWriter::file_entry(const Settings& settings, const FileEntry& entry)
   entry_ = Entry::written;
   if (entry.found) {
     write_found_columns(settings, out, entry, false);
-    displaydesc(settings, out, entry.description);
+    lay_out_description(settings, out, entry.description);
   } else if (settings.offline) {
     write_offline_entry(settings, out, entry, false);
   } else {
@@ -177,7 +177,7 @@ void ListingWriter::utf8_entry(const Settings& settings, const FileEntry& entry)
   shown.description = in(entry.description, description_);
   if (!entry.found) return write_offline_entry(settings, out, shown, in.columns());
   write_found_columns(settings, out, shown, in.columns());
-  displaydesc(settings, out, shown.description, in.columns());
+  lay_out_description(settings, out, shown.description, in.columns());
 }
 
 // Lines of the FILES.BBS that are no entry, continuations among them, are

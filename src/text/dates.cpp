@@ -31,11 +31,11 @@ std::string nicedate(std::int64_t value) {
 
 // Written for every file of the listing: in place, nothing on the heap.
 char* write_dd_mm_yy(char* out, const host::DateTime& date) {
-  out = write_two_digits(out, date.Day);
+  out = write_two_digits(out, date.day);
   *out++ = '-';
-  out = write_two_digits(out, date.Month);
+  out = write_two_digits(out, date.month);
   *out++ = '-';
-  return write_last_two_digits(out, date.Year);
+  return write_last_two_digits(out, date.year);
 }
 
 // Written for every file of the listing: in place, nothing on the heap.
@@ -44,18 +44,18 @@ char* write_listing_date(char* out, const host::DateTime& date, DateFormat forma
     case DateFormat::dd_mm_yy:
       return write_dd_mm_yy(out, date);
     case DateFormat::mm_dd_yy:
-      out = write_two_digits(out, date.Month);
+      out = write_two_digits(out, date.month);
       *out++ = '-';
-      out = write_two_digits(out, date.Day);
+      out = write_two_digits(out, date.day);
       *out++ = '-';
-      return write_last_two_digits(out, date.Year);
+      return write_last_two_digits(out, date.year);
     case DateFormat::yy_mm_dd:
     case DateFormat::yyyy_mm_dd:
-      out = format == DateFormat::yy_mm_dd ? write_last_two_digits(out, date.Year) : write_decimal(out, date.Year, 4);
+      out = format == DateFormat::yy_mm_dd ? write_last_two_digits(out, date.year) : write_decimal(out, date.year, 4);
       *out++ = '-';
-      out = write_two_digits(out, date.Month);
+      out = write_two_digits(out, date.month);
       *out++ = '-';
-      return write_two_digits(out, date.Day);
+      return write_two_digits(out, date.day);
   }
   return out;
 }
@@ -73,21 +73,21 @@ char* write_at_least_two_digits(char* out, std::int64_t value) {
 
 // Written for every file of the page and the feed: in place, then one append.
 char* write_date(char* out, const host::DateTime& date) {
-  if (date.Year >= 0 && date.Year <= 9999 && date.Month >= 0 && date.Month <= 99 && date.Day >= 0 &&
-      date.Day <= 99) {
+  if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 && date.day >= 0 &&
+      date.day <= 99) {
     // Any date of a file: ten characters, two digits at a time.
-    out = write_two_digits(out, static_cast<int>(date.Year / 100));
-    out = write_two_digits(out, static_cast<int>(date.Year % 100));
+    out = write_two_digits(out, static_cast<int>(date.year / 100));
+    out = write_two_digits(out, static_cast<int>(date.year % 100));
     *out++ = '-';
-    out = write_two_digits(out, date.Month);
+    out = write_two_digits(out, date.month);
     *out++ = '-';
-    return write_two_digits(out, date.Day);
+    return write_two_digits(out, date.day);
   }
-  out = write_decimal(out, date.Year, 4);
+  out = write_decimal(out, date.year, 4);
   *out++ = '-';
-  out = write_at_least_two_digits(out, date.Month);
+  out = write_at_least_two_digits(out, date.month);
   *out++ = '-';
-  return write_at_least_two_digits(out, date.Day);
+  return write_at_least_two_digits(out, date.day);
 }
 
 void append_date(std::string& out, const host::DateTime& date) {
@@ -101,11 +101,11 @@ void append_utc_time(std::string& out, std::int64_t seconds) {
   char buffer[kMaxDateLength + 1 + 3 * kMaxDecimalLength + 2 + 1];
   char* at = write_date(buffer, time);
   *at++ = 'T';
-  at = write_at_least_two_digits(at, time.Hour);
+  at = write_at_least_two_digits(at, time.hour);
   *at++ = ':';
-  at = write_at_least_two_digits(at, time.Min);
+  at = write_at_least_two_digits(at, time.minute);
   *at++ = ':';
-  at = write_at_least_two_digits(at, time.Sec);
+  at = write_at_least_two_digits(at, time.second);
   *at++ = 'Z';
   out.append(buffer, at);
 }

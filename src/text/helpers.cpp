@@ -15,9 +15,9 @@ std::size_t first_word_end(std::string_view s) {
 }
 }  // namespace
 
-std::string_view booltext(bool flag) { return flag ? "On" : "Off"; }
+std::string_view on_off(bool flag) { return flag ? "On" : "Off"; }
 
-std::string uppers(std::string_view s) {
+std::string ascii_upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
@@ -31,9 +31,9 @@ std::string_view delspace(std::string_view s) {
   return s.substr(i);
 }
 
-std::string_view strip(std::string_view s) { return s.substr(0, first_word_end(s)); }
+std::string_view first_word(std::string_view s) { return s.substr(0, first_word_end(s)); }
 
-std::string_view secondparam(std::string_view s) {
+std::string_view after_first_word(std::string_view s) {
   std::size_t i = first_word_end(s);
   if (i == s.size() || s[i] == ';') return {};
   while (i < s.size() && s[i] == ' ') ++i;
@@ -41,9 +41,9 @@ std::string_view secondparam(std::string_view s) {
   return s.substr(i);
 }
 
-void firststrip(std::string& s) { nextparam(s); }
+void drop_first_word(std::string& s) { take_first_word(s); }
 
-std::string nextparam(std::string& s) {
+std::string take_first_word(std::string& s) {
   std::size_t word = first_word_end(s);
   std::size_t i = word;
   while (i < s.size() && s[i] == ' ') ++i;
@@ -52,7 +52,7 @@ std::string nextparam(std::string& s) {
   return removed;
 }
 
-std::int16_t nextval(std::string_view s) {
+std::int16_t first_number(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && !is_digit(s[i])) ++i;
   std::uint64_t value = 0;
@@ -72,7 +72,7 @@ std::string_view quoted(std::string_view s) {
 }
 
 bool may_begin_name(std::string_view line, bool utf8) {
-  return is_legalfilechar(line.front()) || (utf8 && starts_multibyte_character(line));
+  return is_legal_file_char(line.front()) || (utf8 && starts_multibyte_character(line));
 }
 
 }  // namespace talvo::text

@@ -12,23 +12,23 @@ namespace talvo::text {
 inline constexpr std::size_t kMaxText = 255;
 
 // "On" or "Off".
-std::string_view booltext(bool flag);
+std::string_view on_off(bool flag);
 // a to z turned into A to Z; every other byte unchanged.
-std::string uppers(std::string_view s);
+std::string ascii_upper(std::string_view s);
 // Without its leading blanks.
 std::string_view delspace(std::string_view s);
 // The first word.
-std::string_view strip(std::string_view s);
+std::string_view first_word(std::string_view s);
 // The rest after the first word and the blanks behind it; empty when the word
 // ends at ';' or the end, or when only blanks and then ';' or the end follow.
-std::string_view secondparam(std::string_view s);
+std::string_view after_first_word(std::string_view s);
 // Removes the first word and the blanks behind it, in place.
-void firststrip(std::string& s);
-// Like firststrip, giving back the word it removed.
-std::string nextparam(std::string& s);
+void drop_first_word(std::string& s);
+// Like drop_first_word, giving back the word it removed.
+std::string take_first_word(std::string& s);
 // The first run of digits as a number, in 16 bits; 0 when there is none or
 // when it exceeds the 32-bit signed range.
-std::int16_t nextval(std::string_view s);
+std::int16_t first_number(std::string_view s);
 // The text between the first two double quotes, all after a single one, or
 // empty without one.
 std::string_view quoted(std::string_view s);
@@ -39,15 +39,15 @@ namespace talvo::text {
 
 // The characters that may begin an area line of the configuration file or a
 // file entry of a FILES.BBS, tested after a to z are upper-cased.
-inline constexpr std::string_view legalfilechars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_^$~!#%&-()@`{}'";
+inline constexpr std::string_view legal_file_chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_^$~!#%&-()@`{}'";
 
 namespace detail {
-// legalfilechars by byte, either letter case: every line of a list is tested.
+// legal_file_chars by byte, either letter case: every line of a list is tested.
 constexpr auto kLegalFileChar = [] {
   struct Table {
     bool legal[256] = {};
   } table;
-  for (char c : legalfilechars) {
+  for (char c : legal_file_chars) {
     table.legal[static_cast<unsigned char>(c)] = true;
     if (c >= 'A' && c <= 'Z') table.legal[static_cast<unsigned char>(c + 0x20)] = true;
   }
@@ -55,7 +55,7 @@ constexpr auto kLegalFileChar = [] {
 }();
 }  // namespace detail
 
-inline bool is_legalfilechar(char c) { return detail::kLegalFileChar.legal[static_cast<unsigned char>(c)]; }
+inline bool is_legal_file_char(char c) { return detail::kLegalFileChar.legal[static_cast<unsigned char>(c)]; }
 
 // True when line (not empty) may be a file entry or an area line by its
 // start: a legal file character, or, in UTF-8 text, any character of two

@@ -73,9 +73,9 @@ struct Sample {
     entry.description = description;
     entry.found = size >= 0;
     entry.size = size < 0 ? 0 : size;
-    entry.date.Year = y;
-    entry.date.Month = m;
-    entry.date.Day = d;
+    entry.date.year = y;
+    entry.date.month = m;
+    entry.date.day = d;
     writer.file_entry(state, entry);
     if (entry.found || state.offline) {
       expect << "entry\t" << shown_name << "\n";
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   talvo::listing::Presentation shown;
   shown.title = "The Example BBS \xC3\xA9 <b>&amp;</b>";
   expect << "title\tThe Example BBS \xC3\xA9 <b>&amp;</b>\n";
-  shown.new_from = talvo::host::DateTime{.Year = 2024, .Month = 1, .Day = 1};
+  shown.new_from = talvo::host::DateTime{.year = 2024, .month = 1, .day = 1};
   std::unique_ptr<CatalogueWriter> writer =
       talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), {talvo::host::cp437_to_utf8}, shown, 1797275118, notices);
   Sample s{state, *writer, expect};

@@ -174,9 +174,9 @@ TEST(Options, ReadsExtraOutputsAndNewFilesSelections) {
   EXPECT_EQ(o.outputs[OutputKind::page], "page.html");
   EXPECT_EQ(o.outputs[OutputKind::atom], "new.atom");
   ASSERT_TRUE(o.since);
-  EXPECT_EQ(o.since->Year, 2024);
-  EXPECT_EQ(o.since->Month, 2);
-  EXPECT_EQ(o.since->Day, 29);
+  EXPECT_EQ(o.since->year, 2024);
+  EXPECT_EQ(o.since->month, 2);
+  EXPECT_EQ(o.since->day, 29);
   EXPECT_EQ(o.config, "x.cfg");
 
   Options d = parse_options({"--days", "0", "--json=", "x.cfg"});

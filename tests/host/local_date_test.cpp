@@ -30,19 +30,19 @@ TEST(LocalDate, AnyYear) {
   };
   for (const Case& c : cases) {
     DateTime d = local_date(c.seconds);
-    EXPECT_EQ(d.Year, c.year) << c.seconds;
-    EXPECT_EQ(d.Month, c.month) << c.seconds;
-    EXPECT_EQ(d.Day, c.day) << c.seconds;
+    EXPECT_EQ(d.year, c.year) << c.seconds;
+    EXPECT_EQ(d.month, c.month) << c.seconds;
+    EXPECT_EQ(d.day, c.day) << c.seconds;
   }
 }
 
 TEST(LocalDate, FollowsTheTimeZone) {
   setenv("TZ", "CET-1", 1);
   tzset();
-  EXPECT_EQ(local_date(946681200 + 1800).Day, 1);  // 1999-12-31 23:30 UTC is Jan 1 in CET
+  EXPECT_EQ(local_date(946681200 + 1800).day, 1);  // 1999-12-31 23:30 UTC is Jan 1 in CET
   setenv("TZ", "UTC", 1);
   tzset();
-  EXPECT_EQ(local_date(946681200 + 1800).Day, 31);
+  EXPECT_EQ(local_date(946681200 + 1800).day, 31);
 }
 
 // The cached dates are local_date's, to the second, in zones with and
@@ -71,8 +71,8 @@ TEST(LocalDates, AgreeWithLocalDateToTheSecond) {
       for (std::int64_t t : times) {
         const DateTime cached = dates.of(t);
         const DateTime direct = local_date(t);
-        if (cached.Year != direct.Year || cached.Month != direct.Month || cached.Day != direct.Day ||
-            cached.Hour != direct.Hour || cached.Min != direct.Min || cached.Sec != direct.Sec) {
+        if (cached.year != direct.year || cached.month != direct.month || cached.day != direct.day ||
+            cached.hour != direct.hour || cached.minute != direct.minute || cached.second != direct.second) {
           if (++differences <= 3) ADD_FAILURE() << zone << " at " << t << " (pass " << pass << ")";
         }
       }

@@ -20,7 +20,7 @@ constexpr std::int64_t kMadeAt = 1797508800;  // 2026-12-17T12:00:00Z
 
 host::DateTime day(std::int64_t year, int month, int d) {
   host::DateTime date;
-  date.Year = year, date.Month = month, date.Day = d;
+  date.year = year, date.month = month, date.day = d;
   return date;
 }
 

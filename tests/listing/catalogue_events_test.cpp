@@ -29,7 +29,7 @@ class RecordingWriter : public CatalogueWriter {
   }
   void file_entry(const Settings&, const FileEntry& e) override {
     const std::string found =
-        e.found ? text::join({" ", std::to_string(e.size), " ", std::to_string(e.date.Year)}) : "";
+        e.found ? text::join({" ", std::to_string(e.size), " ", std::to_string(e.date.year)}) : "";
     log_.push_back(text::join({e.found ? "file " : "missing ", e.name, " [", e.description, "]", found}));
   }
   void line(const Settings&, const CatalogueLine& l) override {
@@ -122,9 +122,9 @@ TEST_F(EventsTest, NewFilesSelection) {
   fs.add("/B/FILES.BBS", crlf("OLD.ZIP old\nGONE.ZIP gone\n"));
   fs.add_sized("/B/OLD.ZIP", 1, utc(2019, 1, 1));
   settings.selectnew = true;
-  settings.since.Year = 2020;
-  settings.since.Month = 6;
-  settings.since.Day = 1;
+  settings.since.year = 2020;
+  settings.since.month = 6;
+  settings.since.day = 1;
   settings.offline = settings.allmode = true;
   r.open_report("EXC");
   r.process("/A/FILES.BBS", "/A/", "A");

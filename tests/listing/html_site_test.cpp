@@ -86,9 +86,9 @@ class SiteWriterTest : public ::testing::Test {
       entry.description = "a file";
       entry.found = true;
       entry.size = 10;
-      entry.date.Year = year;
-      entry.date.Month = 3;
-      entry.date.Day = 7;
+      entry.date.year = year;
+      entry.date.month = 3;
+      entry.date.day = 7;
       ++totals.files;
       totals.bytes += 10;
       writer->file_entry(state, entry);

@@ -130,9 +130,9 @@ class HtmlWriterTest : public ::testing::Test {
     entry.description = description;
     entry.found = true;
     entry.size = size;
-    entry.date.Year = y;
-    entry.date.Month = m;
-    entry.date.Day = d;
+    entry.date.year = y;
+    entry.date.month = m;
+    entry.date.day = d;
     ++totals.files;
     totals.bytes += size;
     writer->file_entry(state, entry);
@@ -632,7 +632,7 @@ TEST_F(HtmlWriterTest, TitleAndHeading) {
     std::optional<host::DateTime> since;
     std::string shown;
   };
-  const host::DateTime day{.Year = 2026, .Month = 12, .Day = 10};
+  const host::DateTime day{.year = 2026, .month = 12, .day = 10};
   for (const Case& c : std::vector<Case>{
            {"", std::nullopt, "File catalogue"},
            {"Caf\xC3\xA9 <b>&amp;\"BBS\"</b>", std::nullopt, "Caf\xC3\xA9 &lt;b&gt;&amp;amp;&quot;BBS&quot;&lt;/b&gt;"},
@@ -654,7 +654,7 @@ TEST_F(HtmlWriterTest, TitleAndHeading) {
 // carries the header's count of files for the filter's count.
 TEST_F(HtmlWriterTest, NewFilesAreMarked) {
   make_writer({host::cp437_to_utf8},
-              Presentation{.title = {}, .listed_since = {}, .new_from = host::DateTime{.Year = 2026, .Month = 12, .Day = 10}});
+              Presentation{.title = {}, .listed_since = {}, .new_from = host::DateTime{.year = 2026, .month = 12, .day = 10}});
   state.offline = true;
   area("A");
   found("OLD.ZIP", 1, "a", 2026, 12, 9);

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "driver/doparam.h"
+#include "driver/parameter_lines.h"
 #include "host/local_date.h"
 #include "host/utf8_output.h"
 #include "listing/process.h"
@@ -80,9 +80,9 @@ TEST(JsonWriter, WritesTheCatalogueInOrder) {
   fs.add("INC", crlf("inc\\luded\n"));
   r.settings.offline = r.settings.allmode = true;
 
-  driver::doparam(r.run, "/\"Top\"");
+  driver::apply_parameter_line(r.run, "/\"Top\"");
   r.process("/A/FILES.BBS", "/A/", "T\x94tel");
-  driver::doparam(r.run, "/I INC");
+  driver::apply_parameter_line(r.run, "/I INC");
   r.settings.allmode = r.settings.offline = false;
   r.process("/A/FILES.BBS", "/A/", "");
   ASSERT_TRUE(r.close());
@@ -128,7 +128,7 @@ TEST(JsonWriter, DatesOutsideTheUsualYears) {
 TEST(JsonWriter, TitleAndNewMarks) {
   Presentation shown;
   shown.title = "Caf\xC3\xA9 \"BBS\"";  // UTF-8, as the run hands it down
-  shown.new_from = host::DateTime{.Year = 2024, .Month = 3, .Day = 10};
+  shown.new_from = host::DateTime{.year = 2024, .month = 3, .day = 10};
   FeedRun run(0, shown);
   testing::AreaRun& r = run.r;
   MemoryFileSystem& fs = r.fs;

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "driver/doparam.h"
+#include "driver/parameter_lines.h"
 #include "support/area_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
@@ -163,8 +163,8 @@ TEST_F(ProcessTest, EmptyAreaWithTotals) {
 TEST_F(ProcessTest, SumitupWritesEveryTime) {
   r.totals.files = 3;
   r.totals.bytes = 99;
-  driver::sumitup(r.run);
-  driver::sumitup(r.run);
+  driver::write_grand_total(r.run);
+  driver::write_grand_total(r.run);
   EXPECT_TRUE(r.run.summedup);
   EXPECT_EQ(listing(), crlf("\nGrand total of 3 files in 99 bytes\n\n\nGrand total of 3 files in 99 bytes\n\n"));
 }
@@ -188,9 +188,9 @@ TEST(ProcessTotals, OfflineEntriesAreCountedWhereTheyAreShown) {
     r.fs.add_sized("/A/TWO.ZIP", 2, utc(2021, 1, 1));
     r.settings.offline = c.offline;
     r.settings.selectnew = c.selectnew;
-    r.settings.since.Year = 2000;
-    r.settings.since.Month = 1;
-    r.settings.since.Day = 1;
+    r.settings.since.year = 2000;
+    r.settings.since.month = 1;
+    r.settings.since.day = 1;
     r.process("/A/FILES.BBS", "/A/", "A");
     EXPECT_EQ(r.totals.offline, c.shown_offline);
     EXPECT_EQ(r.totals.missing, 2u);

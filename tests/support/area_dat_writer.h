@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/maxarea.h"
+#include "areas/area_file.h"
 
 // Builds AREA.DAT records from field values, for tests and the demo BBS.
 namespace talvo::testing {

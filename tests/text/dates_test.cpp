@@ -13,7 +13,7 @@ namespace {
 
 host::DateTime day(std::int64_t year, int month, int day) {
   host::DateTime date;
-  date.Year = year, date.Month = month, date.Day = day;
+  date.year = year, date.month = month, date.day = day;
   return date;
 }
 
@@ -74,7 +74,7 @@ TEST(ListingDates, EachFormatInPlaceAtItsWidth) {
     char* end = write_listing_date(buffer, c.date, c.format);
     EXPECT_EQ(std::string(buffer, end), c.shown);
     EXPECT_EQ(buffer[kMaxListingDateLength], '#');  // nothing written past its room
-    if (c.date.Year >= 0 && c.date.Year <= 9999) {
+    if (c.date.year >= 0 && c.date.year <= 9999) {
       EXPECT_EQ(end - buffer, date_width(c.format)) << c.shown;
     }
   }

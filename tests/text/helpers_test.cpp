@@ -26,7 +26,7 @@ TEST(Delspace, RemovesOnlyLeadingBlanks) {
 TEST(Strip, TakesFirstWordUpToBlankOrSemicolon) {
   for (const Case& c : std::vector<Case>{
            {"FILES.BBS Utilities", "FILES.BBS"}, {"a;b", "a"}, {" a", ""}, {";a", ""}, {k255, k255}, {"", ""}}) {
-    EXPECT_EQ(strip(c.in), c.out) << "'" << c.in << "'";
+    EXPECT_EQ(first_word(c.in), c.out) << "'" << c.in << "'";
   }
 }
 
@@ -40,7 +40,7 @@ TEST(Secondparam, TakesRestAfterFirstWordAndBlanks) {
                                          {kLetterThenBlanks, ""},
                                          {"D  Wrapped  ", "Wrapped  "},
                                          {"", ""}}) {
-    EXPECT_EQ(secondparam(c.in), c.out) << "'" << c.in << "'";
+    EXPECT_EQ(after_first_word(c.in), c.out) << "'" << c.in << "'";
   }
 }
 
@@ -48,7 +48,7 @@ TEST(Firststrip, RemovesFirstWordAndBlanksInPlace) {
   for (const Case& c : std::vector<Case>{
            {"B  area.dat AB", "area.dat AB"}, {"B;x", ";x"}, {"  B x", "B x"}, {"B", ""}, {"", ""}}) {
     std::string s = c.in;
-    firststrip(s);
+    drop_first_word(s);
     EXPECT_EQ(s, c.out) << "'" << c.in << "'";
   }
 }
@@ -64,12 +64,12 @@ TEST(Nextparam, GivesFirstWordAndRemovesIt) {
                                                  {"  x", "", "x"},
                                                  {"last", "last", ""}}) {
     std::string s = c.in;
-    EXPECT_EQ(nextparam(s), c.word) << "'" << c.in << "'";
+    EXPECT_EQ(take_first_word(s), c.word) << "'" << c.in << "'";
     EXPECT_EQ(s, c.left) << "'" << c.in << "'";
   }
   std::string stuck = ";x";
-  nextparam(stuck);
-  EXPECT_EQ(nextparam(stuck), "");
+  take_first_word(stuck);
+  EXPECT_EQ(take_first_word(stuck), "");
   EXPECT_EQ(stuck, ";x");
 }
 
@@ -91,7 +91,7 @@ TEST(Nextval, FirstRunOfDigitsIn16Bits) {
                                                {"65616", 80},
                                                {"40000", -25536},
                                                {"", 0}}) {
-    EXPECT_EQ(nextval(c.in), c.value) << "'" << c.in << "'";
+    EXPECT_EQ(first_number(c.in), c.value) << "'" << c.in << "'";
   }
 }
 
@@ -108,19 +108,19 @@ TEST(Quoted, TakesTextBetweenFirstTwoQuotes) {
 }
 
 TEST(Booltext, OnOrOff) {
-  EXPECT_EQ(booltext(true), "On");
-  EXPECT_EQ(booltext(false), "Off");
+  EXPECT_EQ(on_off(true), "On");
+  EXPECT_EQ(on_off(false), "Off");
 }
 
 TEST(Uppers, OnlyAsciiLettersChange) {
-  EXPECT_EQ(uppers("files.bbs"), "FILES.BBS");
-  EXPECT_EQ(uppers("\x81\x82z{`"), "\x81\x82Z{`");
+  EXPECT_EQ(ascii_upper("files.bbs"), "FILES.BBS");
+  EXPECT_EQ(ascii_upper("\x81\x82z{`"), "\x81\x82Z{`");
 }
 
 TEST(Legalfilechars, FirstCharacterTest) {
-  for (char c : std::string("AZaz09_^$~!#%&-()@`{}'")) EXPECT_TRUE(is_legalfilechar(c)) << c;
-  for (char c : std::string(" .\\:;/\"|*+\x80\xff")) EXPECT_FALSE(is_legalfilechar(c)) << c;
-  EXPECT_FALSE(is_legalfilechar('\0'));
+  for (char c : std::string("AZaz09_^$~!#%&-()@`{}'")) EXPECT_TRUE(is_legal_file_char(c)) << c;
+  for (char c : std::string(" .\\:;/\"|*+\x80\xff")) EXPECT_FALSE(is_legal_file_char(c)) << c;
+  EXPECT_FALSE(is_legal_file_char('\0'));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "listing/displaydesc.h"
+#include "listing/description_layout.h"
 
 #include <algorithm>
 
@@ -123,7 +123,7 @@ void write_wrapped(host::Output& target, std::string_view d, int room, std::stri
 
 }  // namespace
 
-void displaydesc(const Settings& state, host::Output& target, std::string_view description, bool columns) {
+void lay_out_description(const Settings& state, host::Output& target, std::string_view description, bool columns) {
   const int room = state.width - state.namesize - fixed_block_width(state);
   const std::string_view indent = continuation_indent(state);
   // With no room to cut in (long names on a narrow line), the hyphenated and

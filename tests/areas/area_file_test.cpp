@@ -1,4 +1,4 @@
-#include "areas/maxarea.h"
+#include "areas/area_file.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,13 @@ struct ScanResult {
 ScanResult scan(const std::string& content) {
   testing::MemoryFileSystem fs;
   fs.add("AREA.DAT", content);
-  maxarea reader;
+  AreaFileReader reader;
   ScanResult result;
-  result.opened = openmaxareas(reader, fs);
-  areabuftype buffer;
-  areatype area;
-  for (std::uint16_t n = 1; n <= 10 && getmaxarea(reader, n, buffer); ++n) {
-    convertmaxarea(buffer, area);
+  result.opened = open_area_file(reader, fs);
+  RawAreaRecord buffer;
+  AreaRecord area;
+  for (std::uint16_t n = 1; n <= 10 && read_area_record(reader, n, buffer); ++n) {
+    decode_area_record(buffer, area);
     result.names.push_back(area.name);
   }
   result.arearecsize = reader.arearecsize;
@@ -110,27 +110,27 @@ TEST(AreaFileReader, TheDistanceComesFromTheRecordReadLast) {
 
 TEST(AreaFileReader, OpenFailsForAMissingFile) {
   testing::MemoryFileSystem fs;
-  maxarea reader;
+  AreaFileReader reader;
   reader.areafilename = "NOSUCH.DAT";
-  EXPECT_FALSE(openmaxareas(reader, fs));
+  EXPECT_FALSE(open_area_file(reader, fs));
   EXPECT_EQ(reader.areafile, nullptr);
-  areabuftype buffer;
-  EXPECT_FALSE(getmaxarea(reader, 1, buffer));
+  RawAreaRecord buffer;
+  EXPECT_FALSE(read_area_record(reader, 1, buffer));
 }
 
 TEST(AreaFileReader, EveryOpenStartsAgainAtRecordOne) {
   testing::MemoryFileSystem fs;
   fs.add("AREA.DAT", area_dat({named("A", 1200), named("B", 1200)}));
-  maxarea reader;
-  areabuftype buffer;
-  areatype area;
+  AreaFileReader reader;
+  RawAreaRecord buffer;
+  AreaRecord area;
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
-    ASSERT_TRUE(openmaxareas(reader, fs));
+    ASSERT_TRUE(open_area_file(reader, fs));
     EXPECT_EQ(reader.arearecsize, 1120);
-    ASSERT_TRUE(getmaxarea(reader, 1, buffer));
-    ASSERT_TRUE(getmaxarea(reader, 2, buffer));
-    convertmaxarea(buffer, area);
+    ASSERT_TRUE(read_area_record(reader, 1, buffer));
+    ASSERT_TRUE(read_area_record(reader, 2, buffer));
+    decode_area_record(buffer, area);
     EXPECT_EQ(area.name, "B");
     EXPECT_EQ(reader.arearecsize, 1200);
     // Left open mid-scan: the next open must not go on from here.
@@ -140,17 +140,17 @@ TEST(AreaFileReader, EveryOpenStartsAgainAtRecordOne) {
 TEST(AreaFileReader, RecordZeroIsRefusedSoAWrappedCountEndsTheScan) {
   testing::MemoryFileSystem fs;
   fs.add("AREA.DAT", area_dat({named("A", 1120)}));
-  maxarea reader;
-  ASSERT_TRUE(openmaxareas(reader, fs));
-  areabuftype buffer;
-  EXPECT_FALSE(getmaxarea(reader, 0, buffer));
+  AreaFileReader reader;
+  ASSERT_TRUE(open_area_file(reader, fs));
+  RawAreaRecord buffer;
+  EXPECT_FALSE(read_area_record(reader, 0, buffer));
   EXPECT_EQ(reader.areafile, nullptr);
-  EXPECT_FALSE(getmaxarea(reader, 1, buffer));
+  EXPECT_FALSE(read_area_record(reader, 1, buffer));
 }
 
 TEST(AreaFileReader, DecodesLittleEndianFieldsAtTheirOffsets) {
   // Bytes placed by hand, independently of the test writer.
-  areabuftype b{};
+  RawAreaRecord b{};
   auto put = [&b](std::size_t at, std::string_view bytes) {
     for (char c : bytes) b[at++] = static_cast<unsigned char>(c);
   };
@@ -164,8 +164,8 @@ TEST(AreaFileReader, DecodesLittleEndianFieldsAtTheirOffsets) {
   put(1112, std::string("\x01\x00\x00\x80", 4));  // xfilekeys: keys 0 and 31
   put(1116, "\xFF\x7F");           // killbyage
   put(1118, "\x01\x80");           // killbynum
-  areatype area;
-  convertmaxarea(b, area);
+  AreaRecord area;
+  decode_area_record(b, area);
   EXPECT_EQ(area.name, "FILES");
   EXPECT_EQ(area.farea.filepath, "C:\\BBS\\UTIL\\");
   EXPECT_EQ(area.farea.filesbbs, "C:\\LISTS\\U.BBS");
@@ -207,11 +207,11 @@ TEST(AreaFileReader, ReadsItsFieldsFromTheirOwnBytesAlone) {
   a.killbynum = 0x090A;
 
   std::string bytes = area_record(a, kRecordBytes);
-  areabuftype b;
+  RawAreaRecord b;
   std::copy(bytes.begin(), bytes.end(), b.begin());
-  areatype area;
+  AreaRecord area;
   area.name = "stale";  // every field is overwritten
-  convertmaxarea(b, area);
+  decode_area_record(b, area);
 
   EXPECT_EQ(area.name, "Name");
   EXPECT_EQ(area.farea.filepath, "FilePath");
@@ -220,7 +220,7 @@ TEST(AreaFileReader, ReadsItsFieldsFromTheirOwnBytesAlone) {
   EXPECT_EQ(area.farea.filepriv, 0xF00D);
   EXPECT_EQ(area.filekeys, std::string(9, ' ') + "B" + std::string(22, ' '));
 
-  auto same = [](const areatype& x, const areatype& y) {
+  auto same = [](const AreaRecord& x, const AreaRecord& y) {
     return x.name == y.name && x.farea.filepath == y.farea.filepath && x.farea.filesbbs == y.farea.filesbbs &&
            x.farea.fileinfo == y.farea.fileinfo && x.farea.filepriv == y.farea.filepriv && x.filekeys == y.filekeys;
   };
@@ -236,19 +236,19 @@ TEST(AreaFileReader, ReadsItsFieldsFromTheirOwnBytesAlone) {
     return false;
   };
   for (std::size_t at = 0; at < kRecordBytes; ++at) {
-    areabuftype changed = b;
+    RawAreaRecord changed = b;
     changed[at] = static_cast<unsigned char>(changed[at] ^ 0x5A);
-    areatype other;
-    convertmaxarea(changed, other);
+    AreaRecord other;
+    decode_area_record(changed, other);
     if (!is_read(at)) {
       EXPECT_TRUE(same(area, other)) << "byte " << at << " is no part of a field that is read";
     }
   }
   for (const Field& f : read) {
-    areabuftype changed = b;
+    RawAreaRecord changed = b;
     changed[f.at] = static_cast<unsigned char>(changed[f.at] ^ 0x5A);
-    areatype other;
-    convertmaxarea(changed, other);
+    AreaRecord other;
+    decode_area_record(changed, other);
     EXPECT_FALSE(same(area, other)) << "the field at " << f.at;
   }
 }
@@ -273,10 +273,10 @@ TEST(AreaFileReader, TextFieldsEndAtTheFirstZeroByteOrFillTheirArray) {
     // non-zero, so that a reader running past 40 bytes shows it.
     a.typ = 0x4141;
     std::string bytes = area_record(a, kRecordBytes);
-    areabuftype b;
+    RawAreaRecord b;
     std::copy(bytes.begin(), bytes.end(), b.begin());
-    areatype area;
-    convertmaxarea(b, area);
+    AreaRecord area;
+    decode_area_record(b, area);
     EXPECT_EQ(area.name, c.name);
   }
 }
@@ -299,8 +299,8 @@ TEST(AreaFileReader, KeyMasksAreSpelledOutAsKeyLetters) {
     const unsigned char bytes[4] = {static_cast<unsigned char>(c.mask), static_cast<unsigned char>(c.mask >> 8),
                                     static_cast<unsigned char>(c.mask >> 16),
                                     static_cast<unsigned char>(c.mask >> 24)};
-    EXPECT_EQ(spellkeys(keymask(bytes, 4)), c.keys);
-    for (unsigned i = 0; i < 32; ++i) EXPECT_EQ(testbit(keymask(bytes, 4), i), ((c.mask >> i) & 1u) != 0) << i;
+    EXPECT_EQ(spellkeys(KeyMask(bytes, 4)), c.keys);
+    for (unsigned i = 0; i < 32; ++i) EXPECT_EQ(key_is_set(KeyMask(bytes, 4), i), ((c.mask >> i) & 1u) != 0) << i;
   }
 }
 

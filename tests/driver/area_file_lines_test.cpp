@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/doparam.h"
+#include "driver/parameter_lines.h"
 #include "support/area_dat_writer.h"
 #include "support/area_run.h"
 #include "support/memory_file_system.h"
@@ -20,7 +20,7 @@ using testing::area_fields;
 using namespace areas;
 
 // Carries out an area-file line (without its slash) as a run does.
-void listareas(testing::AreaRun& r, const std::string& line) { doparam(r.run, "/" + line); }
+void list_area_file(testing::AreaRun& r, const std::string& line) { apply_parameter_line(r.run, "/" + line); }
 
 // Scans as that line would, to the end; the scan as it is then.
 struct ScanResult {
@@ -158,7 +158,7 @@ TEST(AreaSelection, ListsTheAreasThatPassTitleKeyPrivilegeAndNameTests) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Bbs bbs(sample_areas());
-    listareas(bbs.r, c.line);
+    list_area_file(bbs.r, c.line);
     EXPECT_EQ(bbs.processed(), c.listed);
     EXPECT_EQ(bbs.fs.records, sample_areas().size()) << "the run's scan read every record";
     EXPECT_EQ(bbs.fs.open, 0);
@@ -187,7 +187,7 @@ TEST(AreaSelection, ConsoleLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Bbs bbs({area("UTIL", "Utilities", 0, 0), area("GAMES", "Games", kKeyA, 2)});
-    listareas(bbs.r, c.line);
+    list_area_file(bbs.r, c.line);
     EXPECT_EQ(bbs.console.text(), c.console);
   }
 }
@@ -201,7 +201,7 @@ TEST(AreaSelection, ListsEachAreaFromItsOwnListDirectoryAndTitle) {
   bbs.fs.add("/lists/docs.bbs", "README.TXT Read me first\r\n");
   bbs.fs.add_sized("/bbs/DOCS/README.TXT", 4321, 0);
 
-  listareas(bbs.r, "B AREA.DAT");
+  list_area_file(bbs.r, "B AREA.DAT");
 
   // "files.bbs" follows the directory name directly; that list cannot be read
   // and the scan goes on with the next area.
@@ -221,11 +221,11 @@ TEST(AreaSelection, ListsEachAreaFromItsOwnListDirectoryAndTitle) {
 
 TEST(AreaSelection, EveryLineScansAnewAndClosesTheFileAtTheEnd) {
   Bbs bbs({area("UTIL", "Utilities", 0, 0), area("GAMES", "Games", kKeyA, 0)});
-  listareas(bbs.r, "B AREA.DAT * UTIL");
+  list_area_file(bbs.r, "B AREA.DAT * UTIL");
   EXPECT_EQ(bbs.fs.open, 0);
   EXPECT_FALSE(scan_to_end(bbs.fs, "B AREA.DAT * UTIL").open);
   bbs.fs.records = 0;
-  listareas(bbs.r, "B AREA.DAT *");
+  list_area_file(bbs.r, "B AREA.DAT *");
   EXPECT_EQ(bbs.fs.open, 0);
   EXPECT_EQ(bbs.fs.records, 2u) << "the second line scanned anew from the first record";
   EXPECT_FALSE(scan_to_end(bbs.fs, "B AREA.DAT *").open);
@@ -271,7 +271,7 @@ TEST(AreaSelection, AScanEndsAfterTheLastRecordThatASixteenBitCountHolds) {
   EndlessFileSystem fs;
   testing::AreaRun r(&fs);
   r.open_listing("OUT");
-  listareas(r, "B ENDLESS.DAT");
+  list_area_file(r, "B ENDLESS.DAT");
   EXPECT_EQ(fs.reads, 65536) << "one more read tells whether records are left unlisted";
   EXPECT_FALSE(fs.open);
   EndlessFileSystem again;
@@ -287,7 +287,7 @@ TEST(AreaSelection, ARefusedPrivilegeOpensNoAreaFile) {
   EndlessFileSystem fs;
   testing::AreaRun r(&fs);
   r.open_listing("OUT");
-  listareas(r, "B ENDLESS.DAT * * disgrace");
+  list_area_file(r, "B ENDLESS.DAT * * disgrace");
   EXPECT_EQ(fs.opens, 0);
   EXPECT_EQ(r.console.text(), "Priviledge level DISGRACE not recognized\n");
 }

@@ -1,4 +1,4 @@
-#include "listing/displaydesc.h"
+#include "listing/description_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ std::string layout(Style style, const std::string& description, Layout l = {}) {
   state.width = l.width;
   state.namesize = l.namesize;
   StringOutput out;
-  displaydesc(state, out, description, l.utf8);
+  lay_out_description(state, out, description, l.utf8);
   return out.text;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/utf8.h"
-#include "listing/displaydesc.h"
+#include "listing/description_layout.h"
 #include "text/columns.h"
 #include "support/string_output.h"
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
 
   talvo::testing::StringOutput out;
-  talvo::listing::displaydesc(state, out, description, state.utf8_text);
+  talvo::listing::lay_out_description(state, out, description, state.utf8_text);
   const std::string& text = out.text;
   check(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/displaydesc.h"
+#include "listing/description_layout.h"
 #include "micro_support.h"
 
 namespace {
@@ -21,7 +21,7 @@ void BM_Displaydesc(benchmark::State& state, int style) {
   }
   talvo::bench::NullOutput out;
   for (auto _ : state) {
-    for (const std::string& d : descriptions) talvo::listing::displaydesc(run, out, d);
+    for (const std::string& d : descriptions) talvo::listing::lay_out_description(run, out, d);
   }
   benchmark::DoNotOptimize(out.bytes());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);

@@ -8,12 +8,12 @@ namespace talvo::driver {
 // Carries out one parameter line (the configuration line without its leading
 // blanks, beginning with the slash). The letter after the slash, upper-cased,
 // is the keyword; the rest of its word is ignored.
-void doparam(Run& run, std::string_view line);
+void apply_parameter_line(Run& run, std::string_view line);
 
 // The area-file keyword: lists, one at a time as the scan comes to them,
 // the areas of the area file that the parameter text names that have a title
 // and pass its key, name and privilege tests.
-void listareas(Run& run, std::string_view ptext);
+void list_area_file(Run& run, std::string_view ptext);
 
 // --report in a configuration without an /E line: the report is made as an
 // /E line just above the listing-file line would make it.
@@ -21,6 +21,6 @@ void command_line_report(Run& run);
 
 // Hands the grand total to the outputs and marks it given. It gives one every
 // time it is called; the callers decide when.
-void sumitup(Run& run);
+void write_grand_total(Run& run);
 
 }  // namespace talvo::driver

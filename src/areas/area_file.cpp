@@ -1,4 +1,4 @@
-#include "areas/maxarea.h"
+#include "areas/area_file.h"
 
 namespace talvo::areas {
 
@@ -42,19 +42,19 @@ namespace {
 //   1118      2   killbynum
 //   1120          (end of what is read; structlen may be more or less)
 
-std::uint16_t u16(const areabuftype& b, std::size_t at) {
+std::uint16_t u16(const RawAreaRecord& b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-std::string text(const areabuftype& b, std::size_t at, std::size_t size) {
-  return fromasciiz(std::span<const unsigned char>(b).subspan(at, size));
+std::string text(const RawAreaRecord& b, std::size_t at, std::size_t size) {
+  return zero_ended_text(std::span<const unsigned char>(b).subspan(at, size));
 }
 
-keymask mask(const areabuftype& b, std::size_t at) { return keymask(b.data() + at, 4); }
+KeyMask mask(const RawAreaRecord& b, std::size_t at) { return KeyMask(b.data() + at, 4); }
 
 }  // namespace
 
-bool openmaxareas(maxarea& reader, host::FileSystem& fs) {
+bool open_area_file(AreaFileReader& reader, host::FileSystem& fs) {
   reader.arearecsize = kRecordBytes;
   reader.areafile.reset();  // never two handles at once
   reader.trouble = {};
@@ -62,7 +62,7 @@ bool openmaxareas(maxarea& reader, host::FileSystem& fs) {
   return reader.areafile != nullptr;
 }
 
-bool getmaxarea(maxarea& reader, std::uint16_t n, areabuftype& buffer) {
+bool read_area_record(AreaFileReader& reader, std::uint16_t n, RawAreaRecord& buffer) {
   // Record 0 does not exist. It is also what a 16-bit record count wraps to
   // after record 65535, so refusing it gives every scan a defined end there
   // instead of starting over at record 1 for ever.
@@ -83,14 +83,14 @@ bool getmaxarea(maxarea& reader, std::uint16_t n, areabuftype& buffer) {
   return true;
 }
 
-bool beyondlastarea(maxarea& reader) {
+bool holds_record_past_last(AreaFileReader& reader) {
   if (!reader.areafile) return false;
-  areabuftype buffer;
+  RawAreaRecord buffer;
   const std::uint64_t offset = std::uint64_t{65535} * reader.arearecsize;
   return reader.areafile->read_at(offset, reinterpret_cast<char*>(buffer.data()), buffer.size());
 }
 
-void convertmaxarea(const areabuftype& b, areatype& area) {
+void decode_area_record(const RawAreaRecord& b, AreaRecord& area) {
   area.name = text(b, 8, 40);
   area.farea.filepath = text(b, 398, 80);
   area.farea.filesbbs = text(b, 638, 80);
@@ -99,7 +99,7 @@ void convertmaxarea(const areabuftype& b, areatype& area) {
   area.filekeys = spellkeys(mask(b, 1112));
 }
 
-std::string fromasciiz(std::span<const unsigned char> chars) {
+std::string zero_ended_text(std::span<const unsigned char> chars) {
   std::string out;
   for (unsigned char c : chars) {
     if (c == 0) break;
@@ -108,11 +108,11 @@ std::string fromasciiz(std::span<const unsigned char> chars) {
   return out;
 }
 
-bool testbit(keymask mask, unsigned i) { return (mask[i / 8] >> (i % 8)) & 1u; }
+bool key_is_set(KeyMask mask, unsigned i) { return (mask[i / 8] >> (i % 8)) & 1u; }
 
-std::string spellkeys(keymask mask) {
+std::string spellkeys(KeyMask mask) {
   std::string out;
-  for (unsigned i = 0; i < 32; ++i) out.push_back(testbit(mask, i) ? keyletters[i] : ' ');
+  for (unsigned i = 0; i < 32; ++i) out.push_back(key_is_set(mask, i) ? key_letters[i] : ' ');
   return out;
 }
 

@@ -22,7 +22,7 @@ inline constexpr std::string_view separators = " &-:";
 // Continuation lines are indented to start under the first line's text.
 // columns: the text is UTF-8 going into a UTF-8 listing, so lengths count
 // screen columns and lines are cut between characters; else bytes.
-void displaydesc(const Settings& state, host::Output& target, std::string_view description, bool columns = false);
+void lay_out_description(const Settings& state, host::Output& target, std::string_view description, bool columns = false);
 
 // The blanks that a continuation line of an entry starts with: as wide as
 // the name column and the size and date block, at most 80.

@@ -1,4 +1,4 @@
-#include "driver/doparam.h"
+#include "driver/parameter_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using testing::MemoryFileSystem;
 struct Fixture {
   Fixture() { r.open_listing("OUT"); }
   void run(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) doparam(r.run, line);
+    for (const std::string& line : lines) apply_parameter_line(r.run, line);
   }
   testing::AreaRun r;
   MemoryConsole& console = r.console;
@@ -98,7 +98,7 @@ TEST(Doparam, ExceptionReportStates) {
   f.fs.refuse_create("BAD");
   for (const Step& step : steps) {
     f.console.clear();
-    doparam(f.r.run, step.line);
+    apply_parameter_line(f.r.run, step.line);
     EXPECT_EQ(f.console.text(), step.console) << step.line;
     EXPECT_EQ(f.settings.except, step.except) << step.line;
     EXPECT_EQ(f.r.run.outputs.has_report(), step.open) << step.line;

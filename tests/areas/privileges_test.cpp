@@ -1,4 +1,4 @@
-#include "areas/maxaccess.h"
+#include "areas/privileges.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +30,19 @@ TEST(PrivilegeNames, NamesAndTheirBeginningsGiveTheHighestMatchingLevel) {
       {"\x82", 65534},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(accessindex(c.name), c.level) << '"' << c.name << '"';
+    EXPECT_EQ(privilege_level(c.name), c.level) << '"' << c.name << '"';
   }
 }
 
 TEST(PrivilegeNames, EveryBeginningOfANameGivesItsLevel) {
   // Levels -1 and 9 have empty names and are therefore never the result.
-  for (int level = accessmin + 1; level <= accessmax; ++level) {
-    std::string_view name = accessref[static_cast<std::size_t>(level - accessmin)];
+  for (int level = lowest_privilege + 1; level <= highest_privilege; ++level) {
+    std::string_view name = privilege_names[static_cast<std::size_t>(level - lowest_privilege)];
     for (std::size_t n = 1; n <= name.size(); ++n) {
       std::string lower(name.substr(0, n));
       for (char& ch : lower) ch = static_cast<char>(ch - 'A' + 'a');
-      EXPECT_EQ(accessindex(name.substr(0, n)), level) << name.substr(0, n);
-      EXPECT_EQ(accessindex(lower), level) << lower;
+      EXPECT_EQ(privilege_level(name.substr(0, n)), level) << name.substr(0, n);
+      EXPECT_EQ(privilege_level(lower), level) << lower;
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "driver/doparam.h"
+#include "driver/parameter_lines.h"
 
 #include <cstring>
 #include <memory>
@@ -15,7 +15,7 @@ namespace talvo::driver {
 namespace {
 
 // The first character upper-cased; '\0', which names nothing, for an empty word.
-char first_letter(std::string_view word) { return word.empty() ? '\0' : text::uppers(word.substr(0, 1))[0]; }
+char first_letter(std::string_view word) { return word.empty() ? '\0' : text::ascii_upper(word.substr(0, 1))[0]; }
 
 // A literal or included line, for every output.
 void copied_line(Run& run, listing::LineKind kind, std::string_view text, bool utf8, bool opens_file = false) {
@@ -43,7 +43,7 @@ void literal(Run& run, std::string_view ptext) {
 
 void include(Run& run, std::string_view ptext) {
   // "//NAME" names the file right after the slashes; "/I NAME" in its argument.
-  const std::string name(ptext.front() == '/' ? text::strip(ptext.substr(1)) : text::strip(text::secondparam(ptext)));
+  const std::string name(ptext.front() == '/' ? text::first_word(ptext.substr(1)) : text::first_word(text::after_first_word(ptext)));
   const char keyword = first_letter(ptext);
   std::unique_ptr<host::ByteSource> file = run.fs.open_text(name);
   const std::optional<What> refused = file ? std::nullopt : refused_input(run.fs.input_refusal(name));
@@ -61,10 +61,10 @@ void include(Run& run, std::string_view ptext) {
   tell_spool_trouble(run, file->trouble());
 }
 
-void grand_total(Run& run, std::string_view) { sumitup(run); }
+void grand_total(Run& run, std::string_view) { write_grand_total(run); }
 
 void description_style(Run& run, std::string_view ptext) {
-  const std::string_view word = text::secondparam(ptext);
+  const std::string_view word = text::after_first_word(ptext);
   Outcome outcome{.what = What::description_style, .keyword = 'D'};
   switch (first_letter(word)) {
     case 'H': run.settings.desc = 1; outcome.name = "Hyphenated"; break;
@@ -73,7 +73,7 @@ void description_style(Run& run, std::string_view ptext) {
     case 'W': run.settings.desc = 3; outcome.name = "Wrapped"; break;
     default:
       outcome.what = What::description_unknown;
-      outcome.name = text::strip(word);
+      outcome.name = text::first_word(word);
   }
   run.report(outcome);
 }
@@ -87,7 +87,7 @@ void exception_report(Run& run, std::string_view ptext) {
   }
   // --report names the file of every /E line, but the line still makes it.
   const std::optional<std::string>& chosen = run.request.outputs[OutputKind::report];
-  const std::string name = chosen ? *chosen : std::string(text::strip(text::secondparam(ptext)));
+  const std::string name = chosen ? *chosen : std::string(text::first_word(text::after_first_word(ptext)));
   std::unique_ptr<host::Output> file = run.open_output(OutputKind::report, name, true);
   const What what = file ? What::report_created : What::report_failed;
   const int error = run.fs.last_error();
@@ -96,7 +96,7 @@ void exception_report(Run& run, std::string_view ptext) {
 }
 
 void filename_style(Run& run, std::string_view ptext) {
-  const std::string_view word = text::secondparam(ptext);
+  const std::string_view word = text::after_first_word(ptext);
   Outcome outcome{.what = What::name_style_unknown, .keyword = 'F'};
   const char style = first_letter(word);
   if (style == 'D') {
@@ -105,20 +105,20 @@ void filename_style(Run& run, std::string_view ptext) {
     outcome.what = What::name_style_dos;
   } else if (style == 'U') {
     run.settings.filestyle = 1;
-    const std::int16_t size = text::nextval(ptext);
+    const std::int16_t size = text::first_number(ptext);
     run.settings.namesize = (size >= 5 && size <= 65) ? size : 12;
     outcome.what = What::name_style_unix;
     outcome.value = run.settings.namesize;
     outcome.requested = size;
   } else {
     // Any other word: both settings stay.
-    outcome.name = text::strip(word);
+    outcome.name = text::first_word(word);
   }
   run.report(outcome);
 }
 
 void listing_width(Run& run, std::string_view ptext) {
-  const std::int16_t value = text::nextval(ptext);
+  const std::int16_t value = text::first_number(ptext);
   Outcome outcome{.what = What::width_set, .keyword = 'W'};
   outcome.requested = value;
   if (value >= 64 && value <= 254) {
@@ -155,7 +155,7 @@ void command_line_report(Run& run) {
   run.tell({.what = what, .keyword = 'E', .name = name, .error = error});
 }
 
-void listareas(Run& run, std::string_view ptext) {
+void list_area_file(Run& run, std::string_view ptext) {
   const areas::Selection choice = areas::read_selection(std::string(ptext));
   if (!choice.level_known()) {
     run.report({.what = What::privilege_unknown, .keyword = 'B', .name = choice.privilege});
@@ -198,7 +198,7 @@ constexpr Keyword kKeywords[] = {
     {'/', include, true, false, false, false},
     {'I', include, true, false, false, false},
     {'S', grand_total, true, false, false, false},
-    {'B', listareas, true, false, true, false},
+    {'B', list_area_file, true, false, true, false},
     {'A', allmode, false, false, false, false},
     {'C', centertitles, false, false, false, false},
     {'O', offline, false, false, false, false},
@@ -225,14 +225,14 @@ bool lookups_may_pass(std::string_view line) {
   return keyword != nullptr && !keyword->creates_output && !keyword->lists_areas && !keyword->changes_names;
 }
 
-void sumitup(Run& run) {
+void write_grand_total(Run& run) {
   run.outputs.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) {
     w.grand_total(run.settings, run.totals.files, run.totals.bytes);
   });
   run.summedup = true;
 }
 
-void doparam(Run& run, std::string_view line) {
+void apply_parameter_line(Run& run, std::string_view line) {
   std::string_view ptext = line.substr(line.empty() ? 0 : 1);
   // A line of the slash alone has no keyword: it is told like any word that
   // names none ("Parameter  not understood") and changes nothing.
@@ -240,13 +240,13 @@ void doparam(Run& run, std::string_view line) {
   const Keyword* keyword = find_keyword(letter);
   // "/srv/bbs/ALL.TXT" is the keyword S with the rest of its word ignored:
   // a host path meant as the listing or an area, which the operator must hear of.
-  const std::string_view word = text::strip(ptext);
+  const std::string_view word = text::first_word(ptext);
   if (letter != '"' && letter != '/' && word.find('/') != std::string_view::npos) {
-    run.report({.what = What::host_path_parameter, .keyword = letter, .name = text::strip(line)});
+    run.report({.what = What::host_path_parameter, .keyword = letter, .name = text::first_word(line)});
   }
   Outcome done{.what = What::parameter_done, .keyword = letter, .on = true};
   if (keyword == nullptr) {
-    run.report({.what = What::parameter_unknown, .keyword = letter, .name = text::strip(ptext)});
+    run.report({.what = What::parameter_unknown, .keyword = letter, .name = text::first_word(ptext)});
   } else if (keyword->writes_catalogue && !run.listing_open()) {
     done.on = false;  // nothing to write into yet
   } else {
