@@ -240,7 +240,8 @@ class CheckingOpener : public OutputOpener {
   Findings& findings_;
 };
 
-// Turns the run's outcomes into findings, line by line.
+// Turns the run's outcomes into findings, line by line, as each one's row
+// says.
 class Checker : public OutcomeSink {
  public:
   explicit Checker(Findings& findings) : findings_(findings) {}
@@ -248,150 +249,54 @@ class Checker : public OutcomeSink {
   void take(const Outcome& o) override {
     if (o.line != line_) {
       line_ = o.line;
-      failed_ = false;
-      told_.clear();
-      namesize_ = 0;
+      at_line_end_.clear();
       host_path_ = false;
     }
     if (o.what == What::host_path_parameter) host_path_ = true;
-    if (is_failure(o.what)) remember_failure(o);
-    switch (o.what) {
-      case What::config_unavailable:
-        ++findings_.warnings;
-        findings_.report.write(text::join({findings_.config, ": warning: ", failure_text_with_reason(o), "\n"}));
+    const CheckUse use = outcome_row(o.what).check;
+    if (use == CheckUse::not_shown) return;
+    std::string text = check_text(o, findings_.mapped_drives);
+    switch (use) {
+      case CheckUse::not_shown: return;
+      case CheckUse::note: return findings_.note(o.line, text);
+      case CheckUse::warn:
+        if (!text.empty()) findings_.warn(o.line, text);
         return;
-      case What::listing_titled:
-      case What::host_path_parameter:
-      case What::rooted_area_line:
-        findings_.warn(o.line, failure_text(o));
+      case CheckUse::warn_and_at_line_end:
+        findings_.warn(o.line, text);
+        [[fallthrough]];
+      case CheckUse::at_line_end:
+        if (!text.empty()) at_line_end_.push_back(std::move(text));
         return;
-      case What::skipped_line:
-        if (o.line_text.front() != ';') {
-          findings_.warn(o.line,
-                         "line skipped: no parameter line, and no area line (an area line begins with a letter, "
-                         "a digit or one of _^$~!#%&-()@`{}'; write C:\\... for a path from the root)");
-        }
-        return;
-      case What::area_unreadable:
-        findings_.warn(o.line, failure_text_with_reason(o) + findings_.hint(o.line_text, o.error));
-        return;
-      case What::area_listed: return area(o);
-      case What::list_names_no_file:
-        findings_.warn(o.line, finding_text(o));
-        return;
-      case What::list_utf8:
-      case What::characters_lacking:
-        findings_.note(o.line, finding_text(o));
-        return;
-      case What::quote_unclosed:
-        findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value),
-                                           ": a quoted name without its closing quote"}));
-        return;
-      case What::name_holds_tab:
-        findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value),
-                                           ": the name word holds a tab; a name ends at a blank"}));
-        return;
-      case What::long_name_cut:
-        findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value), ": ", o.listed,
-                                           " is missing, but ", o.there, " is there: /F UNIX lists long names"}));
-        return;
-      case What::quotes_unclosed_count:
-        findings_.warn(o.line, text::join({o.name, ": ", std::to_string(o.value),
-                                           " lines with a quoted name without its closing quote; the first ",
-                                           std::to_string(listing::AreaSource::kUnclosedQuotesKept),
-                                           " are told"}));
-        return;
-      case What::read_failed:
-      case What::directory_unreadable:
-      case What::lookup_failed:
-      case What::name_outside:
-      case What::input_device:
-      case What::input_written:
-      case What::config_read_failed:
-      case What::spool_failed:
-        findings_.warn(o.line, failure_text(o));
-        return;
-      case What::temp_dir_missing:
-        findings_.note(o.line, text::join({"TMPDIR ", o.name, " does not exist: spooling to /tmp"}));
-        return;
-      case What::name_style_unix: namesize_ = o.requested; return;
-      case What::width_not_understood: width_ = o.requested; return;
-      case What::description_unknown:
-      case What::name_style_unknown: style_word_ = o.name; return;
-      case What::parameter_done: return parameter(o);
-      default: return;
+      case CheckUse::area: return area(o, text);
+      case CheckUse::line_end: return line_end(o, text);
     }
   }
 
  private:
-  // A failure of the line: a parameter line's findings repeat what it told,
-  // with the likeliest reason for a name that is not there.
-  void remember_failure(const Outcome& o) {
-    failed_ = true;
-    switch (o.what) {
-      case What::include_failed:
-      case What::areafile_unopened:
-      case What::area_unreadable:
-        told_.push_back(failure_text_with_reason(o) + findings_.hint(o.line_text, o.error));
-        return;
-      case What::parameter_unknown:
-      case What::privilege_unknown:
-        told_.push_back(failure_text(o));
-        return;
-      default:
-        return;
-    }
-  }
-
-  void area(const Outcome& o) {
-    const std::uint64_t found = o.area.files;
-    const std::uint64_t missing = o.area.missing;
+  void area(const Outcome& o, std::string_view text) {
     ++findings_.areas;
-    findings_.entries += found + missing;
-    findings_.missing += missing;
-    findings_.note(o.line, text::join({"area ", o.name, ": ", std::to_string(found + missing), " entries, ",
-                                       std::to_string(missing), " missing"}));
+    findings_.entries += o.area.files + o.area.missing;
+    findings_.missing += o.area.missing;
+    findings_.note(o.line, text);
   }
 
-  void parameter(const Outcome& o) {
+  // A parameter line is done: what it did wrong, with the likeliest reason
+  // for a name that is not there.
+  void line_end(const Outcome& o, std::string_view text) {
     // A host path taken for a keyword was told as such: the keyword's own
     // findings would only repeat it.
     if (host_path_) return;
-    if (!o.on) {
-      findings_.warn(o.line, text::join({"/", std::string(1, o.keyword), " above the listing-file line does nothing"}));
-      return;
-    }
-    if (namesize_ != 0 && (namesize_ < 5 || namesize_ > 65)) {
-      findings_.warn(o.line, text::join({"name size ", std::to_string(namesize_), " is outside 5 to 65; 12 is used"}));
-    }
-    if (!failed_) return;
-    switch (o.keyword) {
-      case 'E':
-        return;  // told where the report is created
-      case 'W':
-        return findings_.warn(o.line, width_ == 0 ? std::string("no width given; 80 is used")
-                                                  : text::join({"width ", std::to_string(width_),
-                                                                " is outside 64 to 254; 80 is used"}));
-      case 'D':
-        return findings_.warn(o.line, text::join({"style word '", style_word_,
-                                                  "' names no description style (Long, Hyphenated, Truncated, Wrapped)"}));
-      case 'F':
-        return findings_.warn(o.line,
-                              text::join({"style word '", style_word_, "' names no file-name style (DOS, UNIX)"}));
-      default:
-        for (const std::string& told : told_) findings_.warn(o.line, told);
-    }
+    if (!text.empty()) return findings_.warn(o.line, text);
+    for (const std::string& told : at_line_end_) findings_.warn(o.line, told);
   }
 
   Findings& findings_;
-  // The configuration line whose outcomes are coming, and what they told.
+  // The configuration line whose outcomes are coming, and the warnings kept
+  // for its end.
   std::uint64_t line_ = 0;
-  bool failed_ = false;
-  std::vector<std::string> told_;
-  std::int64_t namesize_ = 0;
+  std::vector<std::string> at_line_end_;
   bool host_path_ = false;  // the line is a host path read as a keyword
-  std::int64_t width_ = 0;
-  std::string style_word_;
 };
 
 }  // namespace
