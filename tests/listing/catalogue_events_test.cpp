@@ -55,7 +55,7 @@ class EventsTest : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     r.open_listing("OUT");
-    r.run.outputs.add(std::make_unique<RecordingWriter>(log));
+    r.run.outputs.writers.add(std::make_unique<RecordingWriter>(log));
   }
   testing::AreaRun r;
   MemoryConsole& console = r.console;
@@ -169,8 +169,8 @@ TEST(Events, EachFileIsLookedUpOnceWhateverTheWriters) {
   r.open_report("EXC");
   r.settings.offline = true;
   std::vector<std::string> first, second;
-  r.run.outputs.add(std::make_unique<RecordingWriter>(first));
-  r.run.outputs.add(std::make_unique<RecordingWriter>(second));
+  r.run.outputs.writers.add(std::make_unique<RecordingWriter>(first));
+  r.run.outputs.writers.add(std::make_unique<RecordingWriter>(second));
   fs.add("/A/FILES.BBS", crlf("A.ZIP a\nGONE.ZIP gone\n"));
   fs.add_sized("/A/A.ZIP", 1, utc(2020, 1, 1));
   r.process("/A/FILES.BBS", "/A/", "T");

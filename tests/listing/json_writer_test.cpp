@@ -63,7 +63,7 @@ struct FeedRun {
     setenv("TZ", "UTC", 1);
     tzset();
     r.open_listing("OUT");
-    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), {host::cp437_to_utf8}, shown, made_at));
+    r.run.outputs.writers.add(make_json_writer(r.fs.create("FEED", r.run.reporter), {host::cp437_to_utf8}, shown, made_at));
   }
   testing::AreaRun r;
 };

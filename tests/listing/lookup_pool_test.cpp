@@ -90,8 +90,8 @@ Listed list_bbs(unsigned threads, bool parallel, bool startable = true) {
     driver::CreatingOpener opener(fs);
     driver::Run run(fs, request, report, opener);
     out.exit_code = driver::carry_out(run);
-    out.files = run.totals.files;
-    out.missing = run.totals.missing;
+    out.files = run.catalogue.totals.files;
+    out.missing = run.catalogue.totals.missing;
   }
   out.listing = fs.written("LIST");
   out.report = fs.written("REP");

@@ -136,7 +136,7 @@ TEST_F(ProcessTest, AllmodeCopiesOtherLinesAndCollapsesBlankRunsInTheReport) {
 
 TEST_F(ProcessTest, ReportOnlyWhileActive) {
   fs.add("/A/FILES.BBS", crlf("GONE.ZIP x\n"));
-  r.run.outputs.open_report(fs.create("EXC", r.run));  // created, but switched off
+  r.run.outputs.writers.open_report(fs.create("EXC", r.run.reporter));  // created, but switched off
   r.process("/A/FILES.BBS", "/A/", "T");
   EXPECT_EQ(report(), "");
   EXPECT_EQ(listing(), crlf("\n\n-------\n   T\n-------\n\n"));
@@ -150,7 +150,7 @@ TEST_F(ProcessTest, UnreadableFilesBbsIsToldAndSkipped) {
   EXPECT_EQ(listing(), "");
   EXPECT_EQ(r.totals.files, 7u);
   EXPECT_EQ(r.totals.areas, 0u);
-  EXPECT_EQ(r.run.failures, 1u);
+  EXPECT_EQ(r.run.reporter.failures(), 1u);
 }
 
 TEST_F(ProcessTest, EmptyAreaWithTotals) {
@@ -163,9 +163,9 @@ TEST_F(ProcessTest, EmptyAreaWithTotals) {
 TEST_F(ProcessTest, SumitupWritesEveryTime) {
   r.totals.files = 3;
   r.totals.bytes = 99;
-  driver::write_grand_total(r.run);
-  driver::write_grand_total(r.run);
-  EXPECT_TRUE(r.run.summedup);
+  driver::write_grand_total(r.run.catalogue, r.run.outputs.writers);
+  driver::write_grand_total(r.run.catalogue, r.run.outputs.writers);
+  EXPECT_TRUE(r.run.catalogue.summedup);
   EXPECT_EQ(listing(), crlf("\nGrand total of 3 files in 99 bytes\n\n\nGrand total of 3 files in 99 bytes\n\n"));
 }
 
