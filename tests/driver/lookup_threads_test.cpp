@@ -16,8 +16,10 @@
 #include "support/memory_file_system.h"
 #include "text/join.h"
 
-namespace talvo::listing {
+namespace talvo::driver {
 namespace {
+
+using listing::LookupPool;
 
 using testing::crlf;
 using testing::MemoryConsole;
@@ -144,4 +146,4 @@ TEST(LookupPool, ListsAreasAsWithoutThePool) {
 }
 
 }  // namespace
-}  // namespace talvo::listing
+}  // namespace talvo::driver
