@@ -28,7 +28,7 @@ class Reporter final : public host::OutputNotices {
 
   // The configuration lines being carried out; null outside them, when
   // outcomes name no line.
-  void carry_out(const ConfigLines* lines) { lines_ = lines; }
+  void follow(const ConfigLines* lines) { lines_ = lines; }
   const ConfigLines* lines() const { return lines_; }
   // The configuration line being carried out, and its text; 0 and empty
   // outside the configuration's lines.

@@ -249,9 +249,9 @@ int carry_out(Run& run) {
   // told later (an output flushed as the run ends) name no line.
   struct LinesInUse {
     Reporter& reporter;
-    ~LinesInUse() { reporter.carry_out(nullptr); }
+    ~LinesInUse() { reporter.follow(nullptr); }
   } in_use{reporter};
-  reporter.carry_out(&*lines);
+  reporter.follow(&*lines);
 
   const bool first_pass_done = first_pass(run, *lines);
   // Nothing is created from a configuration read only in part.
@@ -265,7 +265,7 @@ int carry_out(Run& run) {
   config_read_failed(reporter, config, *reader);
   tell_spool_trouble(reporter, configfile->trouble());
   // What befalls the outputs from here on comes of no configuration line.
-  reporter.carry_out(nullptr);
+  reporter.follow(nullptr);
   const bool written = finish_outputs(run);
 
   reporter.report({.what = What::run_done, .totals = run.catalogue.totals});
