@@ -36,13 +36,14 @@ struct Created {
   std::string path;  // on the host; empty for the standard output
 };
 
-struct Findings {
-  Findings(host::Console& report_, std::string config_, const CheckSettings& settings_, std::string mapped_drives_)
-      : report(report_),
+// --check's reporter: writes each finding on its line, "CONFIG:LINE: message",
+// and counts the warnings.
+struct FindingWriter {
+  FindingWriter(host::Console& console_, std::string config_, std::string mapped_drives_, std::uint64_t warnings_)
+      : console(console_),
         config(std::move(config_)),
-        settings(settings_),
         mapped_drives(std::move(mapped_drives_)),
-        warnings(settings_.warnings) {}
+        warnings(warnings_) {}
 
   void note(std::uint64_t at, std::string_view message) { write(at, message, false); }
   void warn(std::uint64_t at, std::string_view message) {
@@ -52,7 +53,7 @@ struct Findings {
   void write(std::uint64_t at, std::string_view message, bool warning) {
     // Line 0: the command line, not a configuration line, asks for it.
     const std::string where = at == 0 ? std::string() : text::join({":", std::to_string(at)});
-    report.write(text::join({config, where, ": ", warning ? "warning: " : "", message, "\n"}));
+    console.write(text::join({config, where, ": ", warning ? "warning: " : "", message, "\n"}));
   }
 
   // " (drive X: has no --drive mapping ...)" when the configuration line
@@ -60,34 +61,42 @@ struct Findings {
   // path is not there.
   std::string hint(std::string_view line, int error) const { return drive_hint(line, error, mapped_drives); }
 
-  // The host path that a name stands for on disk, letter case matched as a
-  // run matches it.
-  std::string on_disk(host::FileSystem& fs, const std::string& name) const {
-    return settings.on_disk ? settings.on_disk(name) : fs.full_path(name);
-  }
-
-  host::Console& report;
+  host::Console& console;
   std::string config;
-  const CheckSettings& settings;
   std::string mapped_drives;  // the drive letters that --drive maps, upper case
   std::uint64_t warnings;
+};
+
+// What the check counted of the areas, for its summary line.
+struct AreaTally {
   std::uint64_t areas = 0;
   std::uint64_t entries = 0;
   std::uint64_t missing = 0;
+};
+
+// The outputs that the run would write, judged at the end against the
+// files that it reads.
+struct OutputsJudged {
   std::vector<Created> created;
-  std::vector<host::FileIdentity> inputs;
   // --html-dir names no directory: why, and the site's files (its index and
   // pages) that could not be made there, told once at the end.
   std::string site_problem;
   std::uint64_t site_files = 0;
 };
 
+// The host path that a name stands for on disk, letter case matched as a
+// run matches it.
+std::string on_disk(const CheckSettings& settings, host::FileSystem& fs, const std::string& name) {
+  return settings.on_disk ? settings.on_disk(name) : fs.full_path(name);
+}
+
 // The run's file system, but that every file opened for reading is
 // remembered, so that no output may replace it. It creates nothing: a
 // check's outputs are judged by its opener instead.
 class CheckingFileSystem : public host::FileSystem {
  public:
-  CheckingFileSystem(host::FileSystem& fs, Findings& findings) : fs_(fs), findings_(findings) {}
+  CheckingFileSystem(host::FileSystem& fs, const CheckSettings& settings, std::vector<host::FileIdentity>& inputs)
+      : fs_(fs), settings_(settings), inputs_(inputs) {}
 
   std::unique_ptr<host::ByteSource> open_text(const std::string& name) override {
     return remember(name, fs_.open_text(name));
@@ -108,27 +117,29 @@ class CheckingFileSystem : public host::FileSystem {
   template <typename File>
   std::unique_ptr<File> remember(const std::string& name, std::unique_ptr<File> file) {
     if (file && !name.empty()) {
-      if (std::optional<host::FileIdentity> id = host::file_identity(findings_.on_disk(fs_, name))) {
-        findings_.inputs.push_back(*id);
+      if (std::optional<host::FileIdentity> id = host::file_identity(on_disk(settings_, fs_, name))) {
+        inputs_.push_back(*id);
       }
     }
     return file;
   }
 
   host::FileSystem& fs_;
-  Findings& findings_;
+  const CheckSettings& settings_;
+  std::vector<host::FileIdentity>& inputs_;  // every file opened for reading
 };
 
 // Judges each output the run would create, and writes it into a null sink.
 class CheckingOpener : public OutputOpener {
  public:
-  CheckingOpener(host::FileSystem& fs, Findings& findings) : fs_(fs), findings_(findings) {}
+  CheckingOpener(host::FileSystem& fs, const CheckSettings& settings, FindingWriter& findings, OutputsJudged& judged)
+      : fs_(fs), settings_(settings), findings_(findings), judged_(judged) {}
 
   std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t line,
                                      std::string_view line_text, host::OutputNotices&) override {
     const bool report = kind == OutputKind::report;
-    if ((kind == OutputKind::site_index || kind == OutputKind::site_page) && !findings_.site_problem.empty()) {
-      ++findings_.site_files;
+    if ((kind == OutputKind::site_index || kind == OutputKind::site_page) && !judged_.site_problem.empty()) {
+      ++judged_.site_files;
       return std::make_unique<NullOutput>();
     }
     Created file{line, std::string(output_row(kind).name), name, std::nullopt, {}};
@@ -136,7 +147,7 @@ class CheckingOpener : public OutputOpener {
     if (name.empty()) {
       findings_.note(line, file.what + ": the standard output");
     } else {
-      std::string path = findings_.on_disk(fs_, name);
+      std::string path = on_disk(settings_, fs_, name);
       bool exists = false;
       std::string problem = host::creation_problem(path, exists);
       if (!problem.empty()) {
@@ -162,13 +173,13 @@ class CheckingOpener : public OutputOpener {
         findings_.warn(line, notice_text(host::OutputNotice{
                                  .kind = refusal->kind, .name = name, .reason = refusal->reason, .count = refusal->count}));
       }
-      for (const Created& other : findings_.created) {
+      for (const Created& other : judged_.created) {
         if (other.path == path) findings_.warn(line, file.what + " " + name + " is the " + other.what + " too");
       }
       file.path = path;
       file.identity = host::file_identity(path);
     }
-    findings_.created.push_back(std::move(file));
+    judged_.created.push_back(std::move(file));
     // A report that a run could not create is not created here either, so
     // that a later /E line tries again as in a run. A listing that cannot be
     // created would end a run; the check goes on, to find all the rest.
@@ -184,7 +195,7 @@ class CheckingOpener : public OutputOpener {
     host::SiteOpening opening = fs_.open_site(dir, notices);
     error = 0;
     // A directory that is not there is told once at the end, with its pages.
-    if (opening.error != 0 && findings_.site_problem.empty()) {
+    if (opening.error != 0 && judged_.site_problem.empty()) {
       findings_.warn(0, text::join({"HTML site directory ", dir, " cannot be used: ", std::strerror(opening.error)}));
     }
     return std::make_unique<CheckedSite>(std::move(opening.site));
@@ -237,161 +248,69 @@ class CheckingOpener : public OutputOpener {
   bool link_at_page_ = false;  // the page being judged replaces a link
 
   host::FileSystem& fs_;
-  Findings& findings_;
+  const CheckSettings& settings_;
+  FindingWriter& findings_;
+  OutputsJudged& judged_;
 };
 
-// Turns the run's outcomes into findings, line by line.
+// Turns the run's outcomes into findings, line by line, as each one's row
+// says.
 class Checker : public OutcomeSink {
  public:
-  explicit Checker(Findings& findings) : findings_(findings) {}
+  Checker(FindingWriter& findings, AreaTally& tally) : findings_(findings), tally_(tally) {}
 
   void take(const Outcome& o) override {
     if (o.line != line_) {
       line_ = o.line;
-      failed_ = false;
-      told_.clear();
-      namesize_ = 0;
+      at_line_end_.clear();
       host_path_ = false;
     }
     if (o.what == What::host_path_parameter) host_path_ = true;
-    if (is_failure(o.what)) remember_failure(o);
-    switch (o.what) {
-      case What::config_unavailable:
-        ++findings_.warnings;
-        findings_.report.write(text::join({findings_.config, ": warning: ", failure_text_with_reason(o), "\n"}));
+    const CheckUse use = outcome_row(o.what).check;
+    if (use == CheckUse::not_shown) return;
+    std::string text = check_text(o, findings_.mapped_drives);
+    switch (use) {
+      case CheckUse::not_shown: return;
+      case CheckUse::note: return findings_.note(o.line, text);
+      case CheckUse::warn:
+        if (!text.empty()) findings_.warn(o.line, text);
         return;
-      case What::listing_titled:
-      case What::host_path_parameter:
-      case What::rooted_area_line:
-        findings_.warn(o.line, failure_text(o));
+      case CheckUse::warn_and_at_line_end:
+        findings_.warn(o.line, text);
+        [[fallthrough]];
+      case CheckUse::at_line_end:
+        if (!text.empty()) at_line_end_.push_back(std::move(text));
         return;
-      case What::skipped_line:
-        if (o.line_text.front() != ';') {
-          findings_.warn(o.line,
-                         "line skipped: no parameter line, and no area line (an area line begins with a letter, "
-                         "a digit or one of _^$~!#%&-()@`{}'; write C:\\... for a path from the root)");
-        }
-        return;
-      case What::area_unreadable:
-        findings_.warn(o.line, failure_text_with_reason(o) + findings_.hint(o.line_text, o.error));
-        return;
-      case What::area_listed: return area(o);
-      case What::list_names_no_file:
-        findings_.warn(o.line, finding_text(o));
-        return;
-      case What::list_utf8:
-      case What::characters_lacking:
-        findings_.note(o.line, finding_text(o));
-        return;
-      case What::quote_unclosed:
-        findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value),
-                                           ": a quoted name without its closing quote"}));
-        return;
-      case What::name_holds_tab:
-        findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value),
-                                           ": the name word holds a tab; a name ends at a blank"}));
-        return;
-      case What::long_name_cut:
-        findings_.warn(o.line, text::join({o.name, " line ", std::to_string(o.value), ": ", o.listed,
-                                           " is missing, but ", o.there, " is there: /F UNIX lists long names"}));
-        return;
-      case What::quotes_unclosed_count:
-        findings_.warn(o.line, text::join({o.name, ": ", std::to_string(o.value),
-                                           " lines with a quoted name without its closing quote; the first ",
-                                           std::to_string(listing::AreaSource::kUnclosedQuotesKept),
-                                           " are told"}));
-        return;
-      case What::read_failed:
-      case What::directory_unreadable:
-      case What::lookup_failed:
-      case What::name_outside:
-      case What::input_device:
-      case What::input_written:
-      case What::config_read_failed:
-      case What::spool_failed:
-        findings_.warn(o.line, failure_text(o));
-        return;
-      case What::temp_dir_missing:
-        findings_.note(o.line, text::join({"TMPDIR ", o.name, " does not exist: spooling to /tmp"}));
-        return;
-      case What::name_style_unix: namesize_ = o.requested; return;
-      case What::width_not_understood: width_ = o.requested; return;
-      case What::description_unknown:
-      case What::name_style_unknown: style_word_ = o.name; return;
-      case What::parameter_done: return parameter(o);
-      default: return;
+      case CheckUse::area: return area(o, text);
+      case CheckUse::line_end: return line_end(o, text);
     }
   }
 
  private:
-  // A failure of the line: a parameter line's findings repeat what it told,
-  // with the likeliest reason for a name that is not there.
-  void remember_failure(const Outcome& o) {
-    failed_ = true;
-    switch (o.what) {
-      case What::include_failed:
-      case What::areafile_unopened:
-      case What::area_unreadable:
-        told_.push_back(failure_text_with_reason(o) + findings_.hint(o.line_text, o.error));
-        return;
-      case What::parameter_unknown:
-      case What::privilege_unknown:
-        told_.push_back(failure_text(o));
-        return;
-      default:
-        return;
-    }
+  void area(const Outcome& o, std::string_view text) {
+    ++tally_.areas;
+    tally_.entries += o.area.files + o.area.missing;
+    tally_.missing += o.area.missing;
+    findings_.note(o.line, text);
   }
 
-  void area(const Outcome& o) {
-    const std::uint64_t found = o.area.files;
-    const std::uint64_t missing = o.area.missing;
-    ++findings_.areas;
-    findings_.entries += found + missing;
-    findings_.missing += missing;
-    findings_.note(o.line, text::join({"area ", o.name, ": ", std::to_string(found + missing), " entries, ",
-                                       std::to_string(missing), " missing"}));
-  }
-
-  void parameter(const Outcome& o) {
+  // A parameter line is done: what it did wrong, with the likeliest reason
+  // for a name that is not there.
+  void line_end(const Outcome& o, std::string_view text) {
     // A host path taken for a keyword was told as such: the keyword's own
     // findings would only repeat it.
     if (host_path_) return;
-    if (!o.on) {
-      findings_.warn(o.line, text::join({"/", std::string(1, o.keyword), " above the listing-file line does nothing"}));
-      return;
-    }
-    if (namesize_ != 0 && (namesize_ < 5 || namesize_ > 65)) {
-      findings_.warn(o.line, text::join({"name size ", std::to_string(namesize_), " is outside 5 to 65; 12 is used"}));
-    }
-    if (!failed_) return;
-    switch (o.keyword) {
-      case 'E':
-        return;  // told where the report is created
-      case 'W':
-        return findings_.warn(o.line, width_ == 0 ? std::string("no width given; 80 is used")
-                                                  : text::join({"width ", std::to_string(width_),
-                                                                " is outside 64 to 254; 80 is used"}));
-      case 'D':
-        return findings_.warn(o.line, text::join({"style word '", style_word_,
-                                                  "' names no description style (Long, Hyphenated, Truncated, Wrapped)"}));
-      case 'F':
-        return findings_.warn(o.line,
-                              text::join({"style word '", style_word_, "' names no file-name style (DOS, UNIX)"}));
-      default:
-        for (const std::string& told : told_) findings_.warn(o.line, told);
-    }
+    if (!text.empty()) return findings_.warn(o.line, text);
+    for (const std::string& told : at_line_end_) findings_.warn(o.line, told);
   }
 
-  Findings& findings_;
-  // The configuration line whose outcomes are coming, and what they told.
+  FindingWriter& findings_;
+  AreaTally& tally_;
+  // The configuration line whose outcomes are coming, and the warnings kept
+  // for its end.
   std::uint64_t line_ = 0;
-  bool failed_ = false;
-  std::vector<std::string> told_;
-  std::int64_t namesize_ = 0;
+  std::vector<std::string> at_line_end_;
   bool host_path_ = false;  // the line is a host path read as a keyword
-  std::int64_t width_ = 0;
-  std::string style_word_;
 };
 
 }  // namespace
@@ -402,37 +321,40 @@ int check(host::FileSystem& fs, host::Console& report, const RunRequest& request
     write_usage(report);
     return kExitStartFailure;
   }
-  Findings findings(report, *config, settings, request.mapped_drives);
+  FindingWriter findings(report, *config, request.mapped_drives, settings.warnings);
+  AreaTally tally;
+  OutputsJudged judged;
+  std::vector<host::FileIdentity> inputs;
   // Each page in a missing directory would only say the same again.
   const std::optional<std::string>& site = request.outputs[OutputKind::site_index];
-  if (site && !site->empty()) findings.site_problem = host::directory_problem(findings.on_disk(fs, *site));
-  CheckingFileSystem checking(fs, findings);
-  CheckingOpener opener(fs, findings);
-  Checker checker(findings);
+  if (site && !site->empty()) judged.site_problem = host::directory_problem(on_disk(settings, fs, *site));
+  CheckingFileSystem checking(fs, settings, inputs);
+  CheckingOpener opener(fs, settings, findings, judged);
+  Checker checker(findings, tally);
   Run run(checking, request, checker, opener);
   carry_out(run);
 
   // No output may replace the configuration or a file the run read.
-  if (std::optional<host::FileIdentity> self = host::file_identity(findings.on_disk(fs, *config))) {
-    findings.inputs.push_back(*self);
+  if (std::optional<host::FileIdentity> self = host::file_identity(on_disk(settings, fs, *config))) {
+    inputs.push_back(*self);
   }
-  for (const Created& file : findings.created) {
+  for (const Created& file : judged.created) {
     if (!file.identity) continue;
-    for (const host::FileIdentity& input : findings.inputs) {
+    for (const host::FileIdentity& input : inputs) {
       if (input == *file.identity) {
         findings.warn(file.line, file.what + " " + file.name + " would replace a file that the run reads");
         break;
       }
     }
   }
-  if (findings.site_files > 0) {
-    const std::uint64_t pages = findings.site_files - 1;
-    findings.warn(0, text::join({"HTML site directory ", *site, " (", findings.on_disk(fs, *site), "): ",
-                                 findings.site_problem, "; its index and ", std::to_string(pages),
+  if (judged.site_files > 0) {
+    const std::uint64_t pages = judged.site_files - 1;
+    findings.warn(0, text::join({"HTML site directory ", *site, " (", on_disk(settings, fs, *site), "): ",
+                                 judged.site_problem, "; its index and ", std::to_string(pages),
                                  pages == 1 ? " page" : " pages", " cannot be created"}));
   }
-  report.write(text::join({*config, ": ", std::to_string(findings.areas), " areas, ", std::to_string(findings.entries),
-                           " entries, ", std::to_string(findings.missing), " missing, ",
+  report.write(text::join({*config, ": ", std::to_string(tally.areas), " areas, ", std::to_string(tally.entries),
+                           " entries, ", std::to_string(tally.missing), " missing, ",
                            std::to_string(findings.warnings), " warnings\n"}));
   return findings.warnings == 0 ? kExitOk : kExitStartFailure;
 }

@@ -4,81 +4,18 @@
 #include <cstring>
 
 #include "host/dos_names.h"
-#include "text/decimal.h"
 #include "text/helpers.h"
 #include "text/join.h"
 
-#ifndef TALVO_VERSION
-#define TALVO_VERSION ""
-#endif
-
 namespace talvo::driver {
 
-namespace {
-
-std::string_view switch_label(char keyword) {
-  switch (keyword) {
-    case 'A': return "Include all lines: ";
-    case 'C': return "Center titles: ";
-    case 'O': return "Include offline files: ";
-    case 'T': return "File totals: ";
-    default: return "Exception report: ";
-  }
+std::string outcome_text(const Outcome& o) {
+  const OutcomeRow::Text text = outcome_row(o.what).text;
+  return text ? text(o) : std::string();
 }
 
-std::string banner(const listing::RunTotals& totals) {
-  return text::join({"TALVO " TALVO_VERSION ": ", std::to_string(totals.areas), " areas, ", std::to_string(totals.files),
-                     " files, ", text::total_text(totals.bytes), " bytes listed, ", std::to_string(totals.missing),
-                     " files missing"});
-}
-
-// " (and N more)" after the first of count names of an area that one line tells.
-std::string more_names(std::int64_t count) {
-  return count > 1 ? text::join({" (and ", std::to_string(count - 1), " more)"}) : std::string();
-}
-
-}  // namespace
-
-std::string failure_text(const Outcome& o) {
-  switch (o.what) {
-    case What::include_failed: return text::join({"Unable to include ", o.name});
-    case What::parameter_unknown: return text::join({"Parameter ", o.name, " not understood"});
-    case What::privilege_unknown: return text::join({"Priviledge level ", o.name, " not recognized"});
-    case What::areafile_unopened: return text::join({"Unable to open ", o.name});
-    case What::areafile_too_many:
-      return text::join({"Area file ", o.name, " holds more than 65535 areas: only the first 65535 are listed"});
-    case What::area_unreadable: return text::join({"Unable to read ", o.name});
-    case What::read_failed:
-    case What::config_read_failed: return text::join({"Unable to read ", o.name, ": ", o.reason});
-    case What::directory_unreadable: return text::join({"Unable to read directory ", o.name, ": ", o.reason});
-    case What::lookup_failed:
-      return text::join({"Unable to look up ", o.name, " in ", o.dir, ": ", o.reason, more_names(o.value)});
-    case What::name_outside:
-      return text::join({"Refusing to look up ", o.name, ": it leads out of ", o.dir, more_names(o.value)});
-    case What::input_device: return text::join({"Refusing to read ", o.name, ": it is a device"});
-    case What::input_written: return text::join({"Refusing to read ", o.name, ": an output of this run writes it"});
-    case What::spool_failed: return text::join({"Unable to write ", o.name, ": ", o.reason});
-    case What::report_failed: return text::join({output_row(OutputKind::report).failed, o.name});
-    case What::width_not_understood: return "Width parameter not understood";
-    case What::description_unknown: return text::join({"Description style ", o.name, " not understood"});
-    case What::name_style_unknown: return text::join({"File name style ", o.name, " not understood"});
-    case What::config_unavailable: return text::join({"Configuration file ", o.name, " not available"});
-    case What::listing_failed: return text::join({output_row(OutputKind::listing).failed, o.name});
-    case What::output_failed:
-      return text::join({output_row(o.output).failed, o.name, o.reason.empty() ? "" : ": ", o.reason});
-    case What::listing_titled:
-      return text::join({"Refusing to create ", o.name, ": the listing-file line (line ", std::to_string(o.line),
-                         ") holds a quoted title, as an area line does"});
-    case What::host_path_parameter:
-      return text::join({o.name, " is read as the parameter /", std::string(1, o.keyword),
-                         ", not as a host path; write C:", o.name, " or a relative path"});
-    case What::rooted_area_line: return "skipped: an area line cannot begin with \\ or .; write C:\\... instead";
-    default: return {};
-  }
-}
-
-std::string failure_text_with_reason(const Outcome& o) {
-  std::string text = failure_text(o);
+std::string outcome_text_with_reason(const Outcome& o) {
+  std::string text = outcome_text(o);
   if (o.error != 0) text += text::join({": ", std::strerror(o.error)});
   return text;
 }
@@ -91,18 +28,6 @@ std::string drive_hint(std::string_view line, int error, std::string_view mapped
     if (starts_word && c >= 'A' && c <= 'Z' && line[at + 1] == ':' && mapped_drives.find(c) == std::string::npos) {
       return std::string(" (drive ") + c + ": has no --drive mapping and stands for /)";
     }
-  }
-  return {};
-}
-
-std::string finding_text(const Outcome& o) {
-  if (o.what == What::list_names_no_file) return text::join({"No line of ", text::first_word(o.name), " names a file"});
-  if (o.what == What::list_utf8) {
-    return text::join({o.name, ": read as UTF-8", o.on ? " (it begins with a byte-order mark)" : ""});
-  }
-  if (o.what == What::characters_lacking) {
-    return text::join({o.name, ": ", std::to_string(o.value), " characters have no ", o.keys,
-                       " form in the listing; --utf8 keeps them"});
   }
   return {};
 }
@@ -158,52 +83,45 @@ std::string notice_text(const Outcome& o) {
                                         .count = static_cast<std::uint64_t>(o.value)});
 }
 
-void ConsoleReport::take(const Outcome& o) {
-  auto say = [&](std::initializer_list<std::string_view> pieces) { console_.write(text::join(pieces)); };
-  switch (o.what) {
-    case What::run_started: return say({"\n"});
-    case What::config_unavailable:
-    case What::listing_failed:
-    case What::output_failed:
-      return say({"\n", failure_text(o), "\n\n"});
-    case What::listing_created: return say({output_row(OutputKind::listing).created, o.name, "\n"});
-    case What::output_created: return say({output_row(o.output).created, o.name, "\n"});
-    case What::host_path_parameter:
-    case What::rooted_area_line:
-      return say({"Line ", std::to_string(o.line), ": ", failure_text(o), "\n"});
-    case What::switch_toggled: return say({switch_label(o.keyword), text::on_off(o.on), "\n"});
-    case What::description_style: return say({"Descriptions: ", o.name, "\n"});
-    // A word that names no style leaves the console line open for the next message.
-    case What::description_unknown: return say({"Descriptions: "});
-    case What::name_style_dos: return say({"Filename Styles: DOS 12 Character\n"});
-    case What::name_style_unix: return say({"Filename Styles: UNIX ", std::to_string(o.value), " Character\n"});
-    case What::name_style_unknown: return say({"Filename Styles: "});
-    case What::width_set: return say({"File width: ", std::to_string(o.value), "\n"});
-    case What::width_not_understood:
-      return say({failure_text(o), "\nFile width: ", std::to_string(o.value), "\n"});
-    case What::report_created: return say({output_row(OutputKind::report).created, o.name, "\n"});
-    case What::included: return say({"Including ", o.name, "\n"});
-    case What::areafile_scan:
-      return say({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});
-    case What::area_opened: return say({"Processing ", text::first_word(o.name), "\n"});
-    case What::list_names_no_file: return say({finding_text(o), "\n"});
-    case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
-    case What::output_notice: return say({notice_text(o), "\n"});
-    case What::temp_dir_missing: return say({"TMPDIR ", o.name, " does not exist: spooling to /tmp\n"});
-    case What::skipped_line:
-    case What::area_listed:
-    case What::quote_unclosed:  // for --check: the line is listed as any other line
-    case What::name_holds_tab:
-    case What::long_name_cut:
-    case What::quotes_unclosed_count:
-    case What::list_utf8:       // for --check
-    case What::characters_lacking:
-    case What::parameter_done:
-      return;
-    default:
-      // The failures of a list, an include, an area file or a keyword: a line each.
-      return say({failure_text(o), "\n"});
+std::string console_text(const Outcome& o) {
+  const OutcomeRow& row = outcome_row(o.what);
+  switch (row.console) {
+    case ConsoleShape::not_shown: return {};
+    case ConsoleShape::line: return outcome_text(o) + "\n";
+    case ConsoleShape::framed: return text::join({"\n", outcome_text(o), "\n\n"});
+    case ConsoleShape::numbered: return text::join({"Line ", std::to_string(o.line), ": ", outcome_text(o), "\n"});
+    case ConsoleShape::own: return row.console_text(o);
   }
+  return {};
+}
+
+std::string quiet_text(const Outcome& o, std::string_view mapped_drives) {
+  switch (outcome_row(o.what).quiet) {
+    case QuietShape::not_shown: return {};
+    case QuietShape::text: return outcome_text(o);
+    // Cron's mail is all the operator sees: the system's reason with it.
+    case QuietShape::text_with_reason:
+      return outcome_text_with_reason(o) + drive_hint(o.line_text, o.error, mapped_drives);
+  }
+  return {};
+}
+
+std::string check_text(const Outcome& o, std::string_view mapped_drives) {
+  const OutcomeRow& row = outcome_row(o.what);
+  if (row.check == CheckUse::not_shown) return {};
+  switch (row.check_form) {
+    case CheckText::text: return outcome_text(o);
+    case CheckText::with_reason: return outcome_text_with_reason(o);
+    case CheckText::with_reason_and_hint:
+      return outcome_text_with_reason(o) + drive_hint(o.line_text, o.error, mapped_drives);
+    case CheckText::own: return row.check_text(o);
+  }
+  return {};
+}
+
+void ConsoleReport::take(const Outcome& o) {
+  const std::string text = console_text(o);
+  if (!text.empty()) console_.write(text);
 }
 
 }  // namespace talvo::driver

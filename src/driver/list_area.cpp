@@ -15,7 +15,7 @@ namespace {
 // Slips that only --check tells (a tab in a name word, a long name cut to a
 // missing 8.3 name) are looked for only where they are told: a run lists
 // those names as any other.
-bool finds_slips(const Run& run) { return !run.opener.creates(); }
+bool finds_slips(const Run& run) { return !run.outputs.opener.creates(); }
 
 constexpr std::size_t kAreasAhead = 4;
 constexpr std::size_t kLinesAhead = 64;
@@ -28,19 +28,24 @@ std::pair<std::string, std::string> area_paths(host::FileSystem& fs, std::string
   return {std::move(file), std::move(dir)};
 }
 
-void tell_spool_trouble(Run& run, const host::RecordTrouble& trouble) {
-  if (!trouble.missing_temp_dir.empty()) run.report({.what = What::temp_dir_missing, .name = trouble.missing_temp_dir});
+void tell_spool_trouble(Reporter& reporter, const host::RecordTrouble& trouble) {
+  if (!trouble.missing_temp_dir.empty()) {
+    reporter.report({.what = What::temp_dir_missing, .name = trouble.missing_temp_dir});
+  }
   if (trouble.spool_error != 0) {
-    run.report({.what = What::spool_failed, .name = trouble.spool_dir, .reason = std::strerror(trouble.spool_error)});
+    reporter.report({.what = What::spool_failed, .name = trouble.spool_dir, .reason = std::strerror(trouble.spool_error)});
   }
 }
 
 void list_area(Run& run, listing::InputText title, const std::string& list, const std::string& dir,
                std::unique_ptr<listing::AreaSource> opened) {
+  Reporter& reporter = run.reporter;
+  Catalogue& catalogue = run.catalogue;
+  listing::Outputs& writers = run.outputs.writers;
   const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
   std::unique_ptr<listing::AreaSource> source =
       opened ? std::move(opened)
-             : listing::AreaSource::open(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
+             : listing::AreaSource::open(run.fs, run.request.lookups, paths.list, paths.dir, catalogue.settings.filestyle,
                                          run.request.detection, finds_slips(run));
   Outcome outcome;
   outcome.name = paths.list;
@@ -48,69 +53,71 @@ void list_area(Run& run, listing::InputText title, const std::string& list, cons
     const std::optional<What> refused = refused_input(run.fs.input_refusal(paths.list));
     outcome.what = refused.value_or(What::area_unreadable);
     outcome.error = refused ? 0 : run.fs.last_error();
-    run.report(outcome);
+    reporter.report(outcome);
     return;
   }
   outcome.what = What::area_opened;
-  run.report(outcome);
-  const std::uint64_t lacking_before = run.outputs.listing_lacking();
-  outcome.area = listing::process(run.settings, run.outputs, *source, title, paths.list, run.local_dates);
-  const std::uint64_t lacking = run.outputs.listing_lacking() - lacking_before;
-  run.totals.add(outcome.area);
+  reporter.report(outcome);
+  const std::uint64_t lacking_before = writers.listing_lacking();
+  outcome.area = listing::process(catalogue.settings, writers, *source, title, paths.list, catalogue.local_dates);
+  const std::uint64_t lacking = writers.listing_lacking() - lacking_before;
+  catalogue.totals.add(outcome.area);
   outcome.what = What::area_listed;
-  run.report(outcome);
+  reporter.report(outcome);
   // A list read whole whose text names no file (only a blurb, or entries
   // written in a shape TALVO does not take) is told; an empty list is not.
   if (source->read_error() == 0 && outcome.area.has_text && !outcome.area.names_a_file) {
-    run.report({.what = What::list_names_no_file, .name = paths.list});
+    reporter.report({.what = What::list_names_no_file, .name = paths.list});
   }
-  if (source->utf8()) run.report({.what = What::list_utf8, .name = paths.list, .on = source->marked()});
+  if (source->utf8()) reporter.report({.what = What::list_utf8, .name = paths.list, .on = source->marked()});
   if (lacking > 0) {
-    run.report({.what = What::characters_lacking, .name = paths.list, .keys = run.request.codepage.name(),
+    reporter.report({.what = What::characters_lacking, .name = paths.list, .keys = run.request.codepage.name(),
                 .value = static_cast<std::int64_t>(lacking)});
   }
   for (std::uint64_t at : source->unclosed_quotes()) {
-    run.report({.what = What::quote_unclosed, .name = paths.list, .value = static_cast<std::int64_t>(at)});
+    reporter.report({.what = What::quote_unclosed, .name = paths.list, .value = static_cast<std::int64_t>(at)});
   }
   for (std::uint64_t at : source->names_with_tabs()) {
-    run.report({.what = What::name_holds_tab, .name = paths.list, .value = static_cast<std::int64_t>(at)});
+    reporter.report({.what = What::name_holds_tab, .name = paths.list, .value = static_cast<std::int64_t>(at)});
   }
   for (const listing::AreaSource::LongName& cut : source->long_names_cut()) {
-    run.report({.what = What::long_name_cut, .name = paths.list, .value = static_cast<std::int64_t>(cut.line),
+    reporter.report({.what = What::long_name_cut, .name = paths.list, .value = static_cast<std::int64_t>(cut.line),
                 .listed = cut.listed, .there = cut.there});
   }
   if (source->unclosed_quote_count() > source->unclosed_quotes().size()) {
-    run.report({.what = What::quotes_unclosed_count, .name = paths.list,
+    reporter.report({.what = What::quotes_unclosed_count, .name = paths.list,
                 .value = static_cast<std::int64_t>(source->unclosed_quote_count())});
   }
   if (source->read_error() != 0) {
-    run.report({.what = What::read_failed, .name = paths.list, .reason = std::strerror(source->read_error())});
+    reporter.report({.what = What::read_failed, .name = paths.list, .reason = std::strerror(source->read_error())});
   }
   std::string_view shown_dir = paths.dir;
   if (shown_dir.size() > 1 && shown_dir.back() == '/') shown_dir.remove_suffix(1);
-  tell_spool_trouble(run, source->trouble());
+  tell_spool_trouble(reporter, source->trouble());
   if (outcome.area.directory_error != 0) {
-    run.report({.what = What::directory_unreadable, .name = shown_dir,
+    reporter.report({.what = What::directory_unreadable, .name = shown_dir,
                 .reason = std::strerror(outcome.area.directory_error)});
   }
   if (outcome.area.unseen != 0) {
-    run.report({.what = What::lookup_failed, .name = outcome.area.first_unseen, .dir = shown_dir,
+    reporter.report({.what = What::lookup_failed, .name = outcome.area.first_unseen, .dir = shown_dir,
                 .reason = std::strerror(outcome.area.unseen_error),
                 .value = static_cast<std::int64_t>(outcome.area.unseen)});
   }
   if (outcome.area.outside != 0) {
-    run.report({.what = What::name_outside, .name = outcome.area.first_outside, .dir = shown_dir,
+    reporter.report({.what = What::name_outside, .name = outcome.area.first_outside, .dir = shown_dir,
                 .value = static_cast<std::int64_t>(outcome.area.outside)});
   }
 }
 
-std::unique_ptr<listing::AreaSource> AreasAhead::open(Run& run, const std::string& list, const std::string& dir) {
+std::unique_ptr<listing::AreaSource> AreasAhead::open(const Run& run, const std::string& list,
+                                                      const std::string& dir) {
   const listing::AreaPaths paths = listing::host_paths(run.fs, list, dir);
-  return listing::AreaSource::open_ahead(run.fs, run.request.lookups, paths.list, paths.dir, run.settings.filestyle,
+  return listing::AreaSource::open_ahead(run.fs, run.request.lookups, paths.list, paths.dir,
+                                         run.catalogue.settings.filestyle,
                                          run.request.detection, finds_slips(run));
 }
 
-std::unique_ptr<listing::AreaSource> AreasAhead::take(Run& run, ConfigLines& lines, const std::string& list,
+std::unique_ptr<listing::AreaSource> AreasAhead::take(const Run& run, ConfigLines& lines, const std::string& list,
                                                       const std::string& dir) {
   if (run.request.lookups == nullptr) return nullptr;
   const std::uint64_t current = lines.number();

@@ -28,11 +28,11 @@ class AreasAhead {
   // For the area line being carried out (its list and directory as an area
   // line names them): opens ahead what may be opened, and gives this line's
   // own area when it was opened ahead, or null.
-  std::unique_ptr<listing::AreaSource> take(Run& run, ConfigLines& lines, const std::string& list,
+  std::unique_ptr<listing::AreaSource> take(const Run& run, ConfigLines& lines, const std::string& list,
                                             const std::string& dir);
 
  private:
-  std::unique_ptr<listing::AreaSource> open(Run& run, const std::string& list, const std::string& dir);
+  std::unique_ptr<listing::AreaSource> open(const Run& run, const std::string& list, const std::string& dir);
 
   std::deque<std::pair<std::uint64_t, std::unique_ptr<listing::AreaSource>>> open_;  // by line; null: not opened
   std::uint64_t looked_to_ = 0;  // the last line looked at
@@ -40,7 +40,7 @@ class AreasAhead {
 
 // What went wrong with the copy of a text file read from a stream that
 // cannot seek, made to judge its encoding: told as for an area file.
-void tell_spool_trouble(Run& run, const host::RecordTrouble& trouble);
+void tell_spool_trouble(Reporter& reporter, const host::RecordTrouble& trouble);
 
 // The list and directory that an area line names: its first word made a
 // full path, and that path's directory.

@@ -1,6 +1,309 @@
 #include "driver/outcome.h"
 
+#include "driver/console_report.h"
+#include "listing/area_source.h"
+#include "text/decimal.h"
+#include "text/helpers.h"
+#include "text/join.h"
+
+#ifndef TALVO_VERSION
+#define TALVO_VERSION ""
+#endif
+
 namespace talvo::driver {
+
+namespace {
+
+std::string number(std::int64_t n) { return std::to_string(n); }
+
+// " (and N more)" after the first of count names of an area that one line tells.
+std::string more_names(std::int64_t count) {
+  return count > 1 ? text::join({" (and ", std::to_string(count - 1), " more)"}) : std::string();
+}
+
+// The rows' texts, by kind.
+
+std::string run_started_console(const Outcome&) { return "\n"; }
+std::string config_unavailable_text(const Outcome& o) {
+  return text::join({"Configuration file ", o.name, " not available"});
+}
+std::string listing_created_console(const Outcome& o) {
+  return text::join({output_row(OutputKind::listing).created, o.name, "\n"});
+}
+std::string listing_failed_text(const Outcome& o) { return text::join({output_row(OutputKind::listing).failed, o.name}); }
+std::string output_created_console(const Outcome& o) {
+  return text::join({output_row(o.output).created, o.name, "\n"});
+}
+std::string output_failed_text(const Outcome& o) {
+  return text::join({output_row(o.output).failed, o.name, o.reason.empty() ? "" : ": ", o.reason});
+}
+std::string skipped_line_check(const Outcome& o) {
+  if (o.line_text.starts_with(';')) return {};
+  return "line skipped: no parameter line, and no area line (an area line begins with a letter, a digit or one of "
+         "_^$~!#%&-()@`{}'; write C:\\... for a path from the root)";
+}
+std::string switch_toggled_console(const Outcome& o) {
+  std::string_view label = "Exception report: ";
+  switch (o.keyword) {
+    case 'A': label = "Include all lines: "; break;
+    case 'C': label = "Center titles: "; break;
+    case 'O': label = "Include offline files: "; break;
+    case 'T': label = "File totals: "; break;
+    default: break;
+  }
+  return text::join({label, text::on_off(o.on), "\n"});
+}
+std::string description_style_console(const Outcome& o) { return text::join({"Descriptions: ", o.name, "\n"}); }
+// A word that names no style leaves the console line open for the next message.
+std::string description_unknown_console(const Outcome&) { return "Descriptions: "; }
+std::string description_unknown_text(const Outcome& o) {
+  return text::join({"Description style ", o.name, " not understood"});
+}
+std::string description_unknown_check(const Outcome& o) {
+  return text::join({"style word '", o.name, "' names no description style (Long, Hyphenated, Truncated, Wrapped)"});
+}
+std::string name_style_dos_console(const Outcome&) { return "Filename Styles: DOS 12 Character\n"; }
+std::string name_style_unix_console(const Outcome& o) {
+  return text::join({"Filename Styles: UNIX ", number(o.value), " Character\n"});
+}
+std::string name_style_unix_check(const Outcome& o) {
+  if (o.requested == 0 || (o.requested >= 5 && o.requested <= 65)) return {};
+  return text::join({"name size ", number(o.requested), " is outside 5 to 65; 12 is used"});
+}
+std::string name_style_unknown_console(const Outcome&) { return "Filename Styles: "; }
+std::string name_style_unknown_text(const Outcome& o) {
+  return text::join({"File name style ", o.name, " not understood"});
+}
+std::string name_style_unknown_check(const Outcome& o) {
+  return text::join({"style word '", o.name, "' names no file-name style (DOS, UNIX)"});
+}
+std::string width_set_console(const Outcome& o) { return text::join({"File width: ", number(o.value), "\n"}); }
+std::string width_not_understood_text(const Outcome&) { return "Width parameter not understood"; }
+std::string width_not_understood_console(const Outcome& o) {
+  return text::join({"Width parameter not understood\nFile width: ", number(o.value), "\n"});
+}
+std::string width_not_understood_check(const Outcome& o) {
+  return o.requested == 0 ? std::string("no width given; 80 is used")
+                          : text::join({"width ", number(o.requested), " is outside 64 to 254; 80 is used"});
+}
+std::string report_created_console(const Outcome& o) {
+  return text::join({output_row(OutputKind::report).created, o.name, "\n"});
+}
+std::string report_failed_text(const Outcome& o) { return text::join({output_row(OutputKind::report).failed, o.name}); }
+std::string parameter_unknown_text(const Outcome& o) { return text::join({"Parameter ", o.name, " not understood"}); }
+std::string included_console(const Outcome& o) { return text::join({"Including ", o.name, "\n"}); }
+std::string include_failed_text(const Outcome& o) { return text::join({"Unable to include ", o.name}); }
+std::string areafile_scan_console(const Outcome& o) {
+  return text::join({"BBS Area File: ", o.name, " with keys: ", o.keys, " names starting:", o.prefix, "\n"});
+}
+std::string unable_to_open_text(const Outcome& o) { return text::join({"Unable to open ", o.name}); }
+std::string privilege_unknown_text(const Outcome& o) {
+  return text::join({"Priviledge level ", o.name, " not recognized"});
+}
+std::string areafile_too_many_text(const Outcome& o) {
+  return text::join({"Area file ", o.name, " holds more than 65535 areas: only the first 65535 are listed"});
+}
+std::string area_unreadable_text(const Outcome& o) { return text::join({"Unable to read ", o.name}); }
+std::string area_opened_console(const Outcome& o) { return text::join({"Processing ", text::first_word(o.name), "\n"}); }
+std::string area_listed_check(const Outcome& o) {
+  return text::join({"area ", o.name, ": ", std::to_string(o.area.files + o.area.missing), " entries, ",
+                     std::to_string(o.area.missing), " missing"});
+}
+std::string read_failed_text(const Outcome& o) { return text::join({"Unable to read ", o.name, ": ", o.reason}); }
+std::string directory_unreadable_text(const Outcome& o) {
+  return text::join({"Unable to read directory ", o.name, ": ", o.reason});
+}
+std::string lookup_failed_text(const Outcome& o) {
+  return text::join({"Unable to look up ", o.name, " in ", o.dir, ": ", o.reason, more_names(o.value)});
+}
+std::string name_outside_text(const Outcome& o) {
+  return text::join({"Refusing to look up ", o.name, ": it leads out of ", o.dir, more_names(o.value)});
+}
+std::string input_device_text(const Outcome& o) { return text::join({"Refusing to read ", o.name, ": it is a device"}); }
+std::string input_written_text(const Outcome& o) {
+  return text::join({"Refusing to read ", o.name, ": an output of this run writes it"});
+}
+std::string spool_failed_text(const Outcome& o) { return text::join({"Unable to write ", o.name, ": ", o.reason}); }
+std::string temp_dir_missing_text(const Outcome& o) {
+  return text::join({"TMPDIR ", o.name, " does not exist: spooling to /tmp"});
+}
+std::string temp_dir_missing_console(const Outcome& o) { return temp_dir_missing_text(o) + "\n"; }
+std::string parameter_done_check(const Outcome& o) {
+  if (o.on) return {};
+  return text::join({"/", std::string(1, o.keyword), " above the listing-file line does nothing"});
+}
+std::string output_notice_text(const Outcome& o) { return notice_text(o); }
+std::string run_done_console(const Outcome& o) {
+  const listing::RunTotals& totals = o.totals;
+  return text::join({"\nTALVO " TALVO_VERSION ": ", std::to_string(totals.areas), " areas, ",
+                     std::to_string(totals.files), " files, ", text::total_text(totals.bytes), " bytes listed, ",
+                     std::to_string(totals.missing), " files missing\n\n\n"});
+}
+std::string listing_titled_text(const Outcome& o) {
+  return text::join({"Refusing to create ", o.name, ": the listing-file line (line ", std::to_string(o.line),
+                     ") holds a quoted title, as an area line does"});
+}
+std::string host_path_parameter_text(const Outcome& o) {
+  return text::join({o.name, " is read as the parameter /", std::string(1, o.keyword),
+                     ", not as a host path; write C:", o.name, " or a relative path"});
+}
+std::string rooted_area_line_text(const Outcome&) {
+  return "skipped: an area line cannot begin with \\ or .; write C:\\... instead";
+}
+std::string list_names_no_file_text(const Outcome& o) {
+  return text::join({"No line of ", text::first_word(o.name), " names a file"});
+}
+std::string quote_unclosed_check(const Outcome& o) {
+  return text::join({o.name, " line ", number(o.value), ": a quoted name without its closing quote"});
+}
+std::string name_holds_tab_check(const Outcome& o) {
+  return text::join({o.name, " line ", number(o.value), ": the name word holds a tab; a name ends at a blank"});
+}
+std::string long_name_cut_check(const Outcome& o) {
+  return text::join({o.name, " line ", number(o.value), ": ", o.listed, " is missing, but ", o.there,
+                     " is there: /F UNIX lists long names"});
+}
+std::string quotes_unclosed_count_check(const Outcome& o) {
+  return text::join({o.name, ": ", number(o.value), " lines with a quoted name without its closing quote; the first ",
+                     std::to_string(listing::AreaSource::kUnclosedQuotesKept), " are told"});
+}
+std::string list_utf8_text(const Outcome& o) {
+  return text::join({o.name, ": read as UTF-8", o.on ? " (it begins with a byte-order mark)" : ""});
+}
+std::string characters_lacking_text(const Outcome& o) {
+  return text::join({o.name, ": ", number(o.value), " characters have no ", o.keys,
+                     " form in the listing; --utf8 keeps them"});
+}
+
+namespace f = field;
+using C = ConsoleShape;
+using Q = QuietShape;
+using U = CheckUse;
+using T = CheckText;
+constexpr Refusal kNo = Refusal::no;
+constexpr Refusal kRefuses = Refusal::yes;
+
+// Columns: what, fields (those its texts read), failure, refusal, keeps_old, text, console,
+// console_text, quiet, check, check_form, check_text.
+constexpr OutcomeRow kOutcomeRows[] = {
+    {What::run_started, 0, false, kNo, false, nullptr, C::own, run_started_console, Q::not_shown, U::not_shown,
+     T::text, nullptr},
+    {What::config_unavailable, f::name | f::error, false, kRefuses, false, config_unavailable_text, C::framed, nullptr,
+     Q::text_with_reason, U::warn, T::with_reason, nullptr},
+    {What::listing_created, f::name, false, kNo, false, nullptr, C::own, listing_created_console, Q::not_shown,
+     U::not_shown, T::text, nullptr},
+    // --check judges the outputs in its opener.
+    {What::listing_failed, f::name | f::error, false, kRefuses, false, listing_failed_text, C::framed, nullptr,
+     Q::text_with_reason, U::not_shown, T::text, nullptr},
+    {What::output_created, f::name | f::output, false, kNo, false, nullptr, C::own, output_created_console,
+     Q::not_shown, U::not_shown, T::text, nullptr},
+    {What::output_failed, f::name | f::output | f::reason | f::error, false, kRefuses, false, output_failed_text,
+     C::framed, nullptr, Q::text_with_reason, U::not_shown, T::text, nullptr},
+    {What::skipped_line, 0, false, kNo, false, nullptr, C::not_shown, nullptr, Q::not_shown, U::warn, T::own,
+     skipped_line_check},
+    {What::switch_toggled, f::keyword | f::on, false, kNo, false, nullptr, C::own, switch_toggled_console,
+     Q::not_shown, U::not_shown, T::text, nullptr},
+    {What::description_style, f::name, false, kNo, false, nullptr, C::own, description_style_console,
+     Q::not_shown, U::not_shown, T::text, nullptr},
+    {What::description_unknown, f::name, true, kNo, false, description_unknown_text, C::own,
+     description_unknown_console, Q::text_with_reason, U::at_line_end, T::own, description_unknown_check},
+    {What::name_style_dos, 0, false, kNo, false, nullptr, C::own, name_style_dos_console, Q::not_shown,
+     U::not_shown, T::text, nullptr},
+    {What::name_style_unix, f::value | f::requested, false, kNo, false, nullptr, C::own,
+     name_style_unix_console, Q::not_shown, U::at_line_end, T::own, name_style_unix_check},
+    {What::name_style_unknown, f::name, true, kNo, false, name_style_unknown_text, C::own,
+     name_style_unknown_console, Q::text_with_reason, U::at_line_end, T::own, name_style_unknown_check},
+    {What::width_set, f::value, false, kNo, false, nullptr, C::own, width_set_console,
+     Q::not_shown, U::not_shown, T::text, nullptr},
+    {What::width_not_understood, f::value | f::requested, true, kNo, false, width_not_understood_text,
+     C::own, width_not_understood_console, Q::text_with_reason, U::at_line_end, T::own, width_not_understood_check},
+    {What::report_created, f::name, false, kNo, false, nullptr, C::own, report_created_console,
+     Q::not_shown, U::not_shown, T::text, nullptr},
+    // --check judges the report in its opener.
+    {What::report_failed, f::name | f::error, true, kNo, false, report_failed_text, C::line, nullptr,
+     Q::text_with_reason, U::not_shown, T::text, nullptr},
+    {What::parameter_unknown, f::name, true, kNo, false, parameter_unknown_text, C::line, nullptr,
+     Q::text_with_reason, U::at_line_end, T::text, nullptr},
+    {What::included, f::name, false, kNo, false, nullptr, C::own, included_console, Q::not_shown,
+     U::not_shown, T::text, nullptr},
+    {What::include_failed, f::name | f::error, true, kNo, false, include_failed_text, C::line, nullptr,
+     Q::text_with_reason, U::at_line_end, T::with_reason_and_hint, nullptr},
+    {What::areafile_scan, f::name | f::keys | f::prefix, false, kNo, false, nullptr, C::own,
+     areafile_scan_console, Q::not_shown, U::not_shown, T::text, nullptr},
+    {What::areafile_unopened, f::name | f::error, true, kNo, false, unable_to_open_text, C::line, nullptr,
+     Q::text_with_reason, U::at_line_end, T::with_reason_and_hint, nullptr},
+    {What::privilege_unknown, f::name, true, kNo, false, privilege_unknown_text, C::line, nullptr,
+     Q::text_with_reason, U::at_line_end, T::text, nullptr},
+    {What::areafile_too_many, f::name, true, kNo, false, areafile_too_many_text, C::line, nullptr,
+     Q::text_with_reason, U::not_shown, T::text, nullptr},
+    {What::area_unreadable, f::name | f::error, true, kNo, false, area_unreadable_text, C::line, nullptr,
+     Q::text_with_reason, U::warn_and_at_line_end, T::with_reason_and_hint, nullptr},
+    {What::area_opened, f::name, false, kNo, false, nullptr, C::own, area_opened_console, Q::not_shown, U::not_shown,
+     T::text, nullptr},
+    {What::area_listed, f::name | f::area, false, kNo, false, nullptr, C::not_shown, nullptr, Q::not_shown, U::area,
+     T::own, area_listed_check},
+    {What::read_failed, f::name | f::reason, true, kNo, false, read_failed_text, C::line, nullptr, Q::text_with_reason,
+     U::warn, T::text, nullptr},
+    {What::directory_unreadable, f::name | f::reason, true, kNo, false, directory_unreadable_text, C::line, nullptr,
+     Q::text_with_reason, U::warn, T::text, nullptr},
+    {What::lookup_failed, f::name | f::dir | f::reason | f::value, true, kNo, false, lookup_failed_text, C::line,
+     nullptr, Q::text_with_reason, U::warn, T::text, nullptr},
+    {What::name_outside, f::name | f::dir | f::value, true, kNo, false, name_outside_text, C::line, nullptr,
+     Q::text_with_reason, U::warn, T::text, nullptr},
+    {What::input_device, f::name, true, kNo, false, input_device_text, C::line, nullptr, Q::text_with_reason, U::warn,
+     T::text, nullptr},
+    {What::input_written, f::name, true, kNo, false, input_written_text, C::line, nullptr, Q::text_with_reason,
+     U::warn, T::text, nullptr},
+    {What::config_read_failed, f::name | f::reason, true, kNo, true, read_failed_text, C::line, nullptr,
+     Q::text_with_reason, U::warn, T::text, nullptr},
+    {What::spool_failed, f::name | f::reason, true, kNo, true, spool_failed_text, C::line, nullptr,
+     Q::text_with_reason, U::warn, T::text, nullptr},
+    {What::temp_dir_missing, f::name, false, kNo, false, temp_dir_missing_text, C::own, temp_dir_missing_console,
+     Q::not_shown, U::note, T::text, nullptr},
+    {What::parameter_done, f::keyword | f::on, false, kNo, false, nullptr, C::not_shown, nullptr, Q::not_shown,
+     U::line_end, T::own, parameter_done_check},
+    // --check judges the outputs in its opener, where it tells their refusals.
+    {What::output_notice, f::notice | f::name | f::reason | f::restore_reason | f::value, false, Refusal::by_notice,
+     false, output_notice_text, C::line, nullptr, Q::text, U::not_shown, T::text, nullptr},
+    {What::run_done, f::totals, false, kNo, false, nullptr, C::own, run_done_console, Q::not_shown, U::not_shown,
+     T::text, nullptr},
+    {What::listing_titled, f::line | f::name, false, kRefuses, false, listing_titled_text, C::line, nullptr,
+     Q::text_with_reason, U::warn, T::text, nullptr},
+    {What::host_path_parameter, f::line | f::keyword | f::name, true, kNo, false, host_path_parameter_text,
+     C::numbered, nullptr, Q::text_with_reason, U::warn, T::text, nullptr},
+    {What::rooted_area_line, f::line, true, kNo, false, rooted_area_line_text, C::numbered, nullptr,
+     Q::text_with_reason, U::warn, T::text, nullptr},
+    {What::list_names_no_file, f::name, false, kNo, false, list_names_no_file_text, C::line, nullptr, Q::text,
+     U::warn, T::text, nullptr},
+    // A run lists these lines as any other; --check tells them.
+    {What::quote_unclosed, f::name | f::value, false, kNo, false, nullptr, C::not_shown, nullptr, Q::not_shown,
+     U::warn, T::own, quote_unclosed_check},
+    {What::name_holds_tab, f::name | f::value, false, kNo, false, nullptr, C::not_shown, nullptr, Q::not_shown,
+     U::warn, T::own, name_holds_tab_check},
+    {What::long_name_cut, f::name | f::value | f::listed | f::there, false, kNo, false, nullptr, C::not_shown,
+     nullptr, Q::not_shown, U::warn, T::own, long_name_cut_check},
+    {What::quotes_unclosed_count, f::name | f::value, false, kNo, false, nullptr, C::not_shown, nullptr,
+     Q::not_shown, U::warn, T::own, quotes_unclosed_count_check},
+    {What::list_utf8, f::name | f::on, false, kNo, false, list_utf8_text, C::not_shown, nullptr, Q::not_shown,
+     U::note, T::text, nullptr},
+    {What::characters_lacking, f::name | f::value | f::keys, false, kNo, false, characters_lacking_text,
+     C::not_shown, nullptr, Q::not_shown, U::note, T::text, nullptr},
+};
+
+constexpr bool rows_follow_the_enum() {
+  std::size_t at = 0;
+  for (const OutcomeRow& row : kOutcomeRows) {
+    if (static_cast<std::size_t>(row.what) != at++) return false;
+  }
+  return at == static_cast<std::size_t>(What::characters_lacking) + 1;
+}
+static_assert(rows_follow_the_enum(), "one row for each What, in the order of the enum");
+
+}  // namespace
+
+std::span<const OutcomeRow> outcome_rows() { return kOutcomeRows; }
+
+const OutcomeRow& outcome_row(What what) { return kOutcomeRows[static_cast<std::size_t>(what)]; }
 
 std::optional<What> refused_input(host::InputRefusal why) {
   switch (why) {
@@ -11,55 +314,37 @@ std::optional<What> refused_input(host::InputRefusal why) {
   return std::nullopt;
 }
 
-bool is_failure(What what) {
-  switch (what) {
-    case What::description_unknown:
-    case What::name_style_unknown:
-    case What::width_not_understood:
-    case What::report_failed:
-    case What::parameter_unknown:
-    case What::include_failed:
-    case What::areafile_unopened:
-    case What::privilege_unknown:
-    case What::areafile_too_many:
-    case What::area_unreadable:
-    case What::host_path_parameter:
-    case What::rooted_area_line:
-    case What::read_failed:
-    case What::directory_unreadable:
-    case What::lookup_failed:
-    case What::name_outside:
-    case What::input_device:
-    case What::input_written:
-    case What::config_read_failed:
-    case What::spool_failed:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_refusal(const Outcome& outcome) {
   using Kind = host::OutputNotice::Kind;
-  switch (outcome.what) {
-    case What::config_unavailable:
-    case What::listing_failed:
-    case What::output_failed:
-    case What::listing_titled:
-      return true;
-    case What::output_notice:
-      return outcome.notice == Kind::refused_link || outcome.notice == Kind::refused_hard_link ||
-             outcome.notice == Kind::refused_console || outcome.notice == Kind::refused_descriptor ||
-             outcome.notice == Kind::refused_input ||
-             outcome.notice == Kind::refused_list || outcome.notice == Kind::refused_new_list ||
-             outcome.notice == Kind::refused_shared || outcome.notice == Kind::refused_case_twin ||
-             outcome.notice == Kind::refused_kernel || outcome.notice == Kind::refused_device ||
-             outcome.notice == Kind::refused_read_stream;
-    default:
-      return false;
+  switch (outcome_row(outcome.what).refusal) {
+    case Refusal::no: return false;
+    case Refusal::yes: return true;
+    case Refusal::by_notice:
+      switch (outcome.notice) {
+        case Kind::refused_link:
+        case Kind::refused_hard_link:
+        case Kind::refused_console:
+        case Kind::refused_descriptor:
+        case Kind::refused_input:
+        case Kind::refused_list:
+        case Kind::refused_new_list:
+        case Kind::refused_shared:
+        case Kind::refused_case_twin:
+        case Kind::refused_kernel:
+        case Kind::refused_device:
+        case Kind::refused_read_stream:
+          return true;
+        case Kind::write_failed:
+        case Kind::not_replaced:
+        case Kind::left_alone:
+        case Kind::copy_undone:
+        case Kind::copy_broken:
+        case Kind::not_removed:
+        case Kind::kept_page:
+          return false;
+      }
   }
+  return false;
 }
-
-bool keeps_old_outputs(What what) { return what == What::config_read_failed || what == What::spool_failed; }
 
 }  // namespace talvo::driver

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "driver/output_kinds.h"
@@ -9,6 +11,19 @@
 #include "listing/totals.h"
 
 namespace talvo::driver {
+
+// The words of this code for what a run has to say:
+//   outcome  what happened at one step of a run (an Outcome, its kind a
+//            What), handed up to a sink; the rows below say how each kind
+//            is rendered.
+//   notice   what befell an output (host::OutputNotice), told by the host
+//            layer as it happens; the run takes each as an outcome.
+//   report   hands an outcome to the sink: the driver's Reporter does it,
+//            and counts the failures and refusals. (The exception report is
+//            an output, and is always called that.)
+//   finding  one line of --check: a note, or a warning that counts.
+//   tell     what a renderer does with an outcome: the console, --quiet and
+//            --check each tell it in their own words, or not at all.
 
 // What happened at one step of a run.
 enum class What {
@@ -103,15 +118,101 @@ struct Outcome {
   std::string_view there{};
 };
 
+// The fields of an Outcome, as a row of the table names those its kind uses.
+namespace field {
+inline constexpr std::uint32_t line = 1u << 0;
+inline constexpr std::uint32_t keyword = 1u << 1;
+inline constexpr std::uint32_t name = 1u << 2;
+inline constexpr std::uint32_t dir = 1u << 3;
+inline constexpr std::uint32_t keys = 1u << 4;
+inline constexpr std::uint32_t prefix = 1u << 5;
+inline constexpr std::uint32_t reason = 1u << 6;
+inline constexpr std::uint32_t restore_reason = 1u << 7;
+inline constexpr std::uint32_t notice = 1u << 8;
+inline constexpr std::uint32_t output = 1u << 9;
+inline constexpr std::uint32_t value = 1u << 10;
+inline constexpr std::uint32_t requested = 1u << 11;
+inline constexpr std::uint32_t on = 1u << 12;
+inline constexpr std::uint32_t area = 1u << 13;
+inline constexpr std::uint32_t totals = 1u << 14;
+inline constexpr std::uint32_t error = 1u << 15;
+inline constexpr std::uint32_t listed = 1u << 16;
+inline constexpr std::uint32_t there = 1u << 17;
+}  // namespace field
+
+// Whether an outcome stops the run or refuses one of its outputs.
+enum class Refusal {
+  no,
+  yes,
+  by_notice,  // when its notice is a refusal (an output notice)
+};
+
+// How the console tells an outcome.
+enum class ConsoleShape {
+  not_shown,
+  line,      // the row's text and a line end
+  framed,    // the row's text between an empty line and two line ends
+  numbered,  // "Line N: " and the row's text, a line end
+  own,       // the row's console text, line ends and all
+};
+
+// How --quiet tells an outcome: "CONFIG:LINE: " and this.
+enum class QuietShape {
+  not_shown,
+  text,              // the row's text
+  text_with_reason,  // the row's text, the system's reason for error and the drive hint
+};
+
+// What --check does with an outcome.
+enum class CheckUse {
+  not_shown,
+  note,                  // a finding
+  warn,                  // a warning, when the text is not empty
+  at_line_end,           // a warning told when its parameter line is done
+  warn_and_at_line_end,  // a warning now and again when its parameter line is done
+  area,                  // counted, and a finding
+  line_end,              // a parameter line is done: a warning when the text says one, else those kept for it
+};
+
+// The text that --check tells.
+enum class CheckText {
+  text,                   // the row's text
+  with_reason,            // the row's text and the system's reason for error
+  with_reason_and_hint,   // as with_reason, and the drive hint
+  own,                    // the row's check text
+};
+
+// One kind of outcome, as everything that counts or tells it sees it. A new
+// kind is a new What and its row; the renderers read nothing else.
+struct OutcomeRow {
+  using Text = std::string (*)(const Outcome& outcome);
+  What what;
+  std::uint32_t fields;  // field:: bits, those that the kind fills
+  bool failure;          // counts as a failure of the run (--strict)
+  Refusal refusal;
+  bool keeps_old;        // a failure after which no output replaces an old file: not all was read
+  Text text;             // the kind's sentence (a failure, a finding or a notice); null: none
+  ConsoleShape console;
+  Text console_text;     // for ConsoleShape::own
+  QuietShape quiet;
+  CheckUse check;
+  CheckText check_form;
+  Text check_text;       // for CheckText::own
+};
+
+// The row of each kind, in the order of What.
+std::span<const OutcomeRow> outcome_rows();
+const OutcomeRow& outcome_row(What what);
+
 // The outcome that tells why the file system would not read an input;
 // nothing when it would.
 std::optional<What> refused_input(host::InputRefusal why);
 
 // True for the outcomes that count as a failure of the run (--strict).
-bool is_failure(What what);
+inline bool is_failure(What what) { return outcome_row(what).failure; }
 // True for the failures after which the run's outputs must not replace the
 // old files: the run did not read all that it had to read.
-bool keeps_old_outputs(What what);
+inline bool keeps_old_outputs(What what) { return outcome_row(what).keeps_old; }
 
 // True for the outcomes that stop the run, or refuse one of its outputs.
 bool is_refusal(const Outcome& outcome);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "driver/run_context.h"
+#include "driver/run.h"
 #include "listing/atom_writer.h"
 #include "listing/html_writer.h"
 #include "listing/json_writer.h"
@@ -23,29 +23,38 @@ listing::Presentation presentation(const RunRequest& request) {
 
 namespace {
 
-void attach_listing(Run& run, std::unique_ptr<host::Output> file) { run.outputs.open_listing(std::move(file)); }
-
-void attach_report(Run& run, std::unique_ptr<host::Output> file) { run.outputs.open_report(std::move(file)); }
-
-void attach_feed(Run& run, std::unique_ptr<host::Output> file) {
-  run.outputs.add(listing::make_json_writer(std::move(file), utf8_conversion(run.request), presentation(run.request),
-                                            run.request.started));
+void attach_listing(listing::Outputs& writers, const RunRequest&, host::OutputNotices&,
+                    std::unique_ptr<host::Output> file) {
+  writers.open_listing(std::move(file));
 }
 
-void attach_page(Run& run, std::unique_ptr<host::Output> file) {
-  run.outputs.add(listing::make_html_writer(std::move(file), utf8_conversion(run.request), presentation(run.request),
-                                            run.request.started, run));
+void attach_report(listing::Outputs& writers, const RunRequest&, host::OutputNotices&,
+                   std::unique_ptr<host::Output> file) {
+  writers.open_report(std::move(file));
 }
 
-void attach_atom(Run& run, std::unique_ptr<host::Output> file) {
-  const listing::TextConversion to_utf8 = utf8_conversion(run.request);
+void attach_feed(listing::Outputs& writers, const RunRequest& request, host::OutputNotices&,
+                 std::unique_ptr<host::Output> file) {
+  writers.add(listing::make_json_writer(std::move(file), utf8_conversion(request), presentation(request),
+                                        request.started));
+}
+
+void attach_page(listing::Outputs& writers, const RunRequest& request, host::OutputNotices& notices,
+                 std::unique_ptr<host::Output> file) {
+  writers.add(listing::make_html_writer(std::move(file), utf8_conversion(request), presentation(request),
+                                        request.started, notices));
+}
+
+void attach_atom(listing::Outputs& writers, const RunRequest& request, host::OutputNotices&,
+                 std::unique_ptr<host::Output> file) {
+  const listing::TextConversion to_utf8 = utf8_conversion(request);
   // New are the files listed by --since or --days, else those that the
   // page and the feed mark new.
   listing::AtomSettings atom;
-  if (!run.request.title.empty()) atom.title = run.request.title;  // in UTF-8 already
-  atom.feed_url = run.request.feed_url;
-  atom.since = run.request.settings.selectnew ? std::optional(run.request.settings.since) : run.request.new_from;
-  run.outputs.add(listing::make_atom_writer(std::move(file), to_utf8, atom, run.request.started));
+  if (!request.title.empty()) atom.title = request.title;  // in UTF-8 already
+  atom.feed_url = request.feed_url;
+  atom.since = request.settings.selectnew ? std::optional(request.settings.since) : request.new_from;
+  writers.add(listing::make_atom_writer(std::move(file), to_utf8, atom, request.started));
 }
 
 // Columns: kind, option, letter, value, help, name, created, failed,

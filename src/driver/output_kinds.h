@@ -8,12 +8,13 @@
 #include <string_view>
 
 #include "host/output.h"
+#include "host/output_notice.h"
+#include "listing/outputs.h"
 #include "listing/presentation.h"
 #include "listing/text_conversion.h"
 
 namespace talvo::driver {
 
-struct Run;
 struct RunRequest;
 
 // The outputs a run makes.
@@ -41,7 +42,8 @@ struct OutputRow {
   Creation creation;
   // Gives the new file its writer among the run's outputs; null for one
   // that another output's writer makes and writes (a page of the site).
-  void (*attach)(Run& run, std::unique_ptr<host::Output> file);
+  void (*attach)(listing::Outputs& writers, const RunRequest& request, host::OutputNotices& notices,
+                 std::unique_ptr<host::Output> file);
 };
 
 // Every kind, in the order --help shows their options and a run makes them.

@@ -18,36 +18,39 @@ namespace {
 char first_letter(std::string_view word) { return word.empty() ? '\0' : text::ascii_upper(word.substr(0, 1))[0]; }
 
 // A literal or included line, for every output.
-void copied_line(Run& run, listing::LineKind kind, std::string_view text, bool utf8, bool opens_file = false) {
+void copied_line(const CatalogueGrant& run, listing::LineKind kind, std::string_view text, bool utf8,
+                 bool opens_file = false) {
   listing::CatalogueLine line;
   line.kind = kind;
   line.text = text;
   line.utf8 = utf8;
   line.opens_file = opens_file;
-  run.outputs.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) { w.line(run.settings, line); });
+  const listing::Settings& settings = run.catalogue.settings;
+  run.writers.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) { w.line(settings, line); });
 }
 
-void toggle(Run& run, char keyword, bool& setting) {
+void toggle(Reporter& reporter, char keyword, bool& setting) {
   setting = !setting;
-  run.report({.what = What::switch_toggled, .keyword = keyword, .on = setting});
+  reporter.report({.what = What::switch_toggled, .keyword = keyword, .on = setting});
 }
 
-void allmode(Run& run, std::string_view) { toggle(run, 'A', run.settings.allmode); }
-void centertitles(Run& run, std::string_view) { toggle(run, 'C', run.settings.centertitles); }
-void offline(Run& run, std::string_view) { toggle(run, 'O', run.settings.offline); }
-void totals(Run& run, std::string_view) { toggle(run, 'T', run.settings.totals); }
+void allmode(const SettingGrant& run, std::string_view) { toggle(run.reporter, 'A', run.settings.allmode); }
+void centertitles(const SettingGrant& run, std::string_view) { toggle(run.reporter, 'C', run.settings.centertitles); }
+void offline(const SettingGrant& run, std::string_view) { toggle(run.reporter, 'O', run.settings.offline); }
+void totals(const SettingGrant& run, std::string_view) { toggle(run.reporter, 'T', run.settings.totals); }
 
-void literal(Run& run, std::string_view ptext) {
-  copied_line(run, listing::LineKind::literal, text::quoted(ptext), run.lines != nullptr && run.lines->utf8());
+void literal(const CatalogueGrant& run, std::string_view ptext) {
+  const ConfigLines* lines = run.reporter.lines();
+  copied_line(run, listing::LineKind::literal, text::quoted(ptext), lines != nullptr && lines->utf8());
 }
 
-void include(Run& run, std::string_view ptext) {
+void include(const CatalogueGrant& run, std::string_view ptext) {
   // "//NAME" names the file right after the slashes; "/I NAME" in its argument.
   const std::string name(ptext.front() == '/' ? text::first_word(ptext.substr(1)) : text::first_word(text::after_first_word(ptext)));
   const char keyword = first_letter(ptext);
   std::unique_ptr<host::ByteSource> file = run.fs.open_text(name);
   const std::optional<What> refused = file ? std::nullopt : refused_input(run.fs.input_refusal(name));
-  run.report({.what = file ? What::included : refused.value_or(What::include_failed), .keyword = keyword, .name = name,
+  run.reporter.report({.what = file ? What::included : refused.value_or(What::include_failed), .keyword = keyword, .name = name,
               .error = refused ? 0 : run.fs.last_error()});
   if (!file) return;
   text::LineReader reader(*file, run.request.detection);
@@ -56,14 +59,15 @@ void include(Run& run, std::string_view ptext) {
     copied_line(run, listing::LineKind::included, line, reader.utf8(), first);
   }
   if (reader.error() != 0) {
-    run.report({.what = What::read_failed, .keyword = keyword, .name = name, .reason = std::strerror(reader.error())});
+    run.reporter.report(
+        {.what = What::read_failed, .keyword = keyword, .name = name, .reason = std::strerror(reader.error())});
   }
-  tell_spool_trouble(run, file->trouble());
+  tell_spool_trouble(run.reporter, file->trouble());
 }
 
-void grand_total(Run& run, std::string_view) { write_grand_total(run); }
+void grand_total(const CatalogueGrant& run, std::string_view) { write_grand_total(run.catalogue, run.writers); }
 
-void description_style(Run& run, std::string_view ptext) {
+void description_style(const SettingGrant& run, std::string_view ptext) {
   const std::string_view word = text::after_first_word(ptext);
   Outcome outcome{.what = What::description_style, .keyword = 'D'};
   switch (first_letter(word)) {
@@ -75,27 +79,28 @@ void description_style(Run& run, std::string_view ptext) {
       outcome.what = What::description_unknown;
       outcome.name = text::first_word(word);
   }
-  run.report(outcome);
+  run.reporter.report(outcome);
 }
 
-void exception_report(Run& run, std::string_view ptext) {
-  run.report_lines = true;
-  run.settings.except = !run.settings.except;
-  if (run.outputs.has_report()) {
-    run.report({.what = What::switch_toggled, .keyword = 'E', .on = run.settings.except});
+void exception_report(const OutputGrant& run, std::string_view ptext) {
+  listing::Settings& settings = run.catalogue.settings;
+  run.catalogue.report_lines = true;
+  settings.except = !settings.except;
+  if (run.outputs.writers.has_report()) {
+    run.reporter.report({.what = What::switch_toggled, .keyword = 'E', .on = settings.except});
     return;
   }
   // --report names the file of every /E line, but the line still makes it.
   const std::optional<std::string>& chosen = run.request.outputs[OutputKind::report];
   const std::string name = chosen ? *chosen : std::string(text::first_word(text::after_first_word(ptext)));
-  std::unique_ptr<host::Output> file = run.open_output(OutputKind::report, name, true);
+  std::unique_ptr<host::Output> file = run.outputs.open(OutputKind::report, name, true, run.reporter);
   const What what = file ? What::report_created : What::report_failed;
   const int error = run.fs.last_error();
-  if (file) output_row(OutputKind::report).attach(run, std::move(file));
-  run.report({.what = what, .keyword = 'E', .name = name, .error = error});
+  if (file) output_row(OutputKind::report).attach(run.outputs.writers, run.request, run.reporter, std::move(file));
+  run.reporter.report({.what = what, .keyword = 'E', .name = name, .error = error});
 }
 
-void filename_style(Run& run, std::string_view ptext) {
+void filename_style(const SettingGrant& run, std::string_view ptext) {
   const std::string_view word = text::after_first_word(ptext);
   Outcome outcome{.what = What::name_style_unknown, .keyword = 'F'};
   const char style = first_letter(word);
@@ -114,10 +119,10 @@ void filename_style(Run& run, std::string_view ptext) {
     // Any other word: both settings stay.
     outcome.name = text::first_word(word);
   }
-  run.report(outcome);
+  run.reporter.report(outcome);
 }
 
-void listing_width(Run& run, std::string_view ptext) {
+void listing_width(const SettingGrant& run, std::string_view ptext) {
   const std::int16_t value = text::first_number(ptext);
   Outcome outcome{.what = What::width_set, .keyword = 'W'};
   outcome.requested = value;
@@ -128,85 +133,103 @@ void listing_width(Run& run, std::string_view ptext) {
     run.settings.width = 80;
   }
   outcome.value = run.settings.width;
-  run.report(outcome);
+  run.reporter.report(outcome);
 }
 
 // What went wrong reading an area file, once its scan is over.
-void tell_trouble(Run& run, const std::string& name, const host::RecordTrouble& trouble) {
+void tell_trouble(Reporter& reporter, const std::string& name, const host::RecordTrouble& trouble) {
   if (trouble.spool_error != 0) {
-    run.report({.what = What::spool_failed, .keyword = 'B', .name = trouble.spool_dir,
+    reporter.report({.what = What::spool_failed, .keyword = 'B', .name = trouble.spool_dir,
                 .reason = std::strerror(trouble.spool_error)});
   }
   if (trouble.read_error != 0) {
-    run.report({.what = What::read_failed, .keyword = 'B', .name = name, .reason = std::strerror(trouble.read_error)});
+    reporter.report({.what = What::read_failed, .keyword = 'B', .name = name, .reason = std::strerror(trouble.read_error)});
   }
 }
 
 }  // namespace
 
-void command_line_report(Run& run) {
-  run.settings.except = true;
+void command_line_report(const OutputGrant& run) {
+  run.catalogue.settings.except = true;
   const std::string& name = *run.request.outputs[OutputKind::report];
-  std::unique_ptr<host::Output> file = run.open_output(OutputKind::report, name, false);
+  std::unique_ptr<host::Output> file = run.outputs.open(OutputKind::report, name, false, run.reporter);
   const What what = file ? What::report_created : What::report_failed;
   const int error = run.fs.last_error();
-  if (file) output_row(OutputKind::report).attach(run, std::move(file));
+  if (file) output_row(OutputKind::report).attach(run.outputs.writers, run.request, run.reporter, std::move(file));
   // No configuration line asks for it.
-  run.tell({.what = what, .keyword = 'E', .name = name, .error = error});
+  run.reporter.tell({.what = what, .keyword = 'E', .name = name, .error = error});
 }
 
 void list_area_file(Run& run, std::string_view ptext) {
+  Reporter& reporter = run.reporter;
   const areas::Selection choice = areas::read_selection(std::string(ptext));
   if (!choice.level_known()) {
-    run.report({.what = What::privilege_unknown, .keyword = 'B', .name = choice.privilege});
+    reporter.report({.what = What::privilege_unknown, .keyword = 'B', .name = choice.privilege});
     return;
   }
-  run.report({.what = What::areafile_scan, .keyword = 'B', .name = choice.path, .keys = choice.keys,
+  reporter.report({.what = What::areafile_scan, .keyword = 'B', .name = choice.path, .keys = choice.keys,
               .prefix = choice.prefix});
 
   areas::AreaFileScan scan(choice);
   if (!scan.open(run.fs)) {
     const std::optional<What> refused = refused_input(run.fs.input_refusal(choice.path));
-    run.report({.what = refused.value_or(What::areafile_unopened), .keyword = 'B', .name = choice.path,
+    reporter.report({.what = refused.value_or(What::areafile_unopened), .keyword = 'B', .name = choice.path,
                 .error = refused ? 0 : run.fs.last_error()});
     return;
   }
   // Told as the copy of a stream is made, before its areas are listed.
   if (const std::string missing = scan.trouble().missing_temp_dir; !missing.empty()) {
-    run.report({.what = What::temp_dir_missing, .keyword = 'B', .name = missing});
+    reporter.report({.what = What::temp_dir_missing, .keyword = 'B', .name = missing});
   }
   areas::SelectedArea area;
   for (;;) {
     const areas::ScanStep step = scan.next(area);
-    if (step == areas::ScanStep::end) return tell_trouble(run, choice.path, scan.trouble());
+    if (step == areas::ScanStep::end) return tell_trouble(reporter, choice.path, scan.trouble());
     if (step == areas::ScanStep::area) {
       // AREA.DAT holds its texts in the code page.
       list_area(run, listing::InputText(area.title, false), area.filesbbs, area.filepath);
     } else {
-      run.report({.what = What::areafile_too_many, .keyword = 'B', .name = choice.path});
+      reporter.report({.what = What::areafile_too_many, .keyword = 'B', .name = choice.path});
     }
   }
 }
 
 namespace {
 
-// The keywords. Only those marked as creating no output, listing no areas
-// and changing no names let the lookups of later areas run ahead of them.
+// The keywords, each carried out with what its handler's kind grants it.
+// Only those that create no output, list no areas and change no names let
+// the lookups of later areas run ahead of them.
 constexpr Keyword kKeywords[] = {
-    // letter, carry_out, writes_catalogue, creates_output, lists_areas, changes_names
-    {'"', literal, true, false, false, false},
-    {'/', include, true, false, false, false},
-    {'I', include, true, false, false, false},
-    {'S', grand_total, true, false, false, false},
-    {'B', list_area_file, true, false, true, false},
-    {'A', allmode, false, false, false, false},
-    {'C', centertitles, false, false, false, false},
-    {'O', offline, false, false, false, false},
-    {'T', totals, false, false, false, false},
-    {'D', description_style, false, false, false, false},
-    {'E', exception_report, false, true, false, false},
-    {'F', filename_style, false, false, false, true},
-    {'W', listing_width, false, false, false, false},
+    // letter, carry_out, changes_names
+    {'"', Keyword::WritesCatalogue{literal}, false},
+    {'/', Keyword::WritesCatalogue{include}, false},
+    {'I', Keyword::WritesCatalogue{include}, false},
+    {'S', Keyword::WritesCatalogue{grand_total}, false},
+    {'B', Keyword::ListsAreas{list_area_file}, false},
+    {'A', Keyword::ChangesSetting{allmode}, false},
+    {'C', Keyword::ChangesSetting{centertitles}, false},
+    {'O', Keyword::ChangesSetting{offline}, false},
+    {'T', Keyword::ChangesSetting{totals}, false},
+    {'D', Keyword::ChangesSetting{description_style}, false},
+    {'E', Keyword::CreatesOutput{exception_report}, false},
+    {'F', Keyword::ChangesSetting{filename_style}, true},
+    {'W', Keyword::ChangesSetting{listing_width}, false},
+};
+
+// Hands a keyword's handler what its kind grants.
+struct Grant {
+  Run& run;
+  std::string_view ptext;
+  void operator()(Keyword::ChangesSetting handler) const {
+    handler({run.catalogue.settings, run.reporter}, ptext);
+  }
+  void operator()(Keyword::WritesCatalogue handler) const {
+    handler({run.fs, run.request, run.catalogue, run.outputs.writers, run.reporter}, ptext);
+  }
+  void operator()(Keyword::CreatesOutput handler) const {
+    handler({run.fs, run.request, run.catalogue, run.outputs, run.reporter}, ptext);
+  }
+  void operator()(Keyword::ListsAreas handler) const { handler(run, ptext); }
 };
 
 }  // namespace
@@ -222,14 +245,14 @@ char keyword_letter(std::string_view line) { return first_letter(line.substr(lin
 
 bool lookups_may_pass(std::string_view line) {
   const Keyword* keyword = find_keyword(keyword_letter(line));
-  return keyword != nullptr && !keyword->creates_output && !keyword->lists_areas && !keyword->changes_names;
+  return keyword != nullptr && !keyword->creates_output() && !keyword->lists_areas() && !keyword->changes_names;
 }
 
-void write_grand_total(Run& run) {
-  run.outputs.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) {
-    w.grand_total(run.settings, run.totals.files, run.totals.bytes);
+void write_grand_total(Catalogue& catalogue, listing::Outputs& writers) {
+  writers.emit(listing::Audience::every, [&](listing::CatalogueWriter& w) {
+    w.grand_total(catalogue.settings, catalogue.totals.files, catalogue.totals.bytes);
   });
-  run.summedup = true;
+  catalogue.summedup = true;
 }
 
 void apply_parameter_line(Run& run, std::string_view line) {
@@ -242,17 +265,17 @@ void apply_parameter_line(Run& run, std::string_view line) {
   // a host path meant as the listing or an area, which the operator must hear of.
   const std::string_view word = text::first_word(ptext);
   if (letter != '"' && letter != '/' && word.find('/') != std::string_view::npos) {
-    run.report({.what = What::host_path_parameter, .keyword = letter, .name = text::first_word(line)});
+    run.reporter.report({.what = What::host_path_parameter, .keyword = letter, .name = text::first_word(line)});
   }
   Outcome done{.what = What::parameter_done, .keyword = letter, .on = true};
   if (keyword == nullptr) {
-    run.report({.what = What::parameter_unknown, .keyword = letter, .name = text::first_word(ptext)});
-  } else if (keyword->writes_catalogue && !run.listing_open()) {
+    run.reporter.report({.what = What::parameter_unknown, .keyword = letter, .name = text::first_word(ptext)});
+  } else if (keyword->writes_catalogue() && !run.outputs.listing_open()) {
     done.on = false;  // nothing to write into yet
   } else {
-    keyword->carry_out(run, ptext);
+    std::visit(Grant{run, ptext}, keyword->carry_out);
   }
-  run.report(done);
+  run.reporter.report(done);
 }
 
 }  // namespace talvo::driver

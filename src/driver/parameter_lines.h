@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "driver/run_context.h"
+#include "driver/keywords.h"
 
 namespace talvo::driver {
 
@@ -17,10 +17,10 @@ void list_area_file(Run& run, std::string_view ptext);
 
 // --report in a configuration without an /E line: the report is made as an
 // /E line just above the listing-file line would make it.
-void command_line_report(Run& run);
+void command_line_report(const OutputGrant& run);
 
 // Hands the grand total to the outputs and marks it given. It gives one every
 // time it is called; the callers decide when.
-void write_grand_total(Run& run);
+void write_grand_total(Catalogue& catalogue, listing::Outputs& writers);
 
 }  // namespace talvo::driver

@@ -101,7 +101,7 @@ TEST(Doparam, ExceptionReportStates) {
     apply_parameter_line(f.r.run, step.line);
     EXPECT_EQ(f.console.text(), step.console) << step.line;
     EXPECT_EQ(f.settings.except, step.except) << step.line;
-    EXPECT_EQ(f.r.run.outputs.has_report(), step.open) << step.line;
+    EXPECT_EQ(f.r.run.outputs.writers.has_report(), step.open) << step.line;
   }
   EXPECT_TRUE(f.fs.was_created("GOOD"));
   EXPECT_FALSE(f.fs.was_created("OTHER"));
@@ -138,19 +138,19 @@ TEST(Doparam, GrandTotalOnDemand) {
   f.r.totals.files = 2;
   f.r.totals.bytes = 10;
   f.run({"/S", "/S"});
-  EXPECT_TRUE(f.r.run.summedup);
+  EXPECT_TRUE(f.r.run.catalogue.summedup);
   EXPECT_EQ(f.fs.staged("OUT"), crlf("\nGrand total of 2 files in 10 bytes\n\n\nGrand total of 2 files in 10 bytes\n\n"));
   EXPECT_EQ(f.console.text(), "");
 }
 
 TEST(Doparam, WritingKeywordsDoNothingBeforeTheListingIsNamed) {
   Fixture f;
-  f.r.run.listingname.clear();
+  f.r.run.outputs.listingname.clear();
   f.fs.add("HEAD.TXT", "x\r\n");
   f.run({"/\"literal\"", "/I HEAD.TXT", "//HEAD.TXT", "/S", "/B AREA.DAT"});
   EXPECT_EQ(f.fs.staged("OUT"), "");
   EXPECT_EQ(f.console.text(), "");
-  EXPECT_FALSE(f.r.run.summedup);
+  EXPECT_FALSE(f.r.run.catalogue.summedup);
 }
 
 TEST(Doparam, CountsTheFailuresItTells) {
@@ -185,7 +185,7 @@ TEST(Doparam, CountsTheFailuresItTells) {
     f.fs.add("INC", "line\r\n");
     f.fs.refuse_create("NODIR/REPORT");
     f.run({c.line});
-    EXPECT_EQ(f.r.run.failures, c.failures) << c.line << " -> " << f.console.text();
+    EXPECT_EQ(f.r.run.reporter.failures(), c.failures) << c.line << " -> " << f.console.text();
   }
 }
 

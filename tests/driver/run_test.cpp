@@ -32,7 +32,7 @@ struct ConfigRun {
     CreatingOpener opener(fs);
     Run whole(fs, request, report, opener);
     int code = carry_out(whole);
-    settings = whole.settings;
+    settings = whole.catalogue.settings;
     return code;
   }
   // The console without the closing banner.

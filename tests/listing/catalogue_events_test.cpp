@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "listing/process.h"
-#include "support/area_run.h"
+#include "support/listing_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 #include "text/join.h"
@@ -16,7 +16,6 @@ namespace talvo::listing {
 namespace {
 
 using testing::crlf;
-using testing::MemoryConsole;
 using testing::MemoryFileSystem;
 using testing::utc;
 
@@ -55,10 +54,9 @@ class EventsTest : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     r.open_listing("OUT");
-    r.run.outputs.add(std::make_unique<RecordingWriter>(log));
+    r.writers.add(std::make_unique<RecordingWriter>(log));
   }
-  testing::AreaRun r;
-  MemoryConsole& console = r.console;
+  testing::ListingRun r;
   MemoryFileSystem& fs = r.fs;
   Settings& settings = r.settings;
   std::vector<std::string> log;
@@ -164,13 +162,13 @@ class CountingFileSystem : public MemoryFileSystem {
 
 TEST(Events, EachFileIsLookedUpOnceWhateverTheWriters) {
   CountingFileSystem fs;
-  testing::AreaRun r(&fs);
+  testing::ListingRun r(&fs);
   r.open_listing("OUT");
   r.open_report("EXC");
   r.settings.offline = true;
   std::vector<std::string> first, second;
-  r.run.outputs.add(std::make_unique<RecordingWriter>(first));
-  r.run.outputs.add(std::make_unique<RecordingWriter>(second));
+  r.writers.add(std::make_unique<RecordingWriter>(first));
+  r.writers.add(std::make_unique<RecordingWriter>(second));
   fs.add("/A/FILES.BBS", crlf("A.ZIP a\nGONE.ZIP gone\n"));
   fs.add_sized("/A/A.ZIP", 1, utc(2020, 1, 1));
   r.process("/A/FILES.BBS", "/A/", "T");

@@ -6,11 +6,10 @@
 #include <ctime>
 #include <string>
 
-#include "driver/parameter_lines.h"
 #include "host/local_date.h"
 #include "host/utf8_output.h"
 #include "listing/process.h"
-#include "support/area_run.h"
+#include "support/listing_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 
@@ -63,9 +62,9 @@ struct FeedRun {
     setenv("TZ", "UTC", 1);
     tzset();
     r.open_listing("OUT");
-    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), {host::cp437_to_utf8}, shown, made_at));
+    r.writers.add(make_json_writer(r.fs.create("FEED", r.notices), {host::cp437_to_utf8}, shown, made_at));
   }
-  testing::AreaRun r;
+  testing::ListingRun r;
 };
 
 // The whole document for a small run: literal and included lines between
@@ -73,16 +72,15 @@ struct FeedRun {
 // the totals, in the order they came.
 TEST(JsonWriter, WritesTheCatalogueInOrder) {
   FeedRun run(86400 * 365 + 3661);
-  testing::AreaRun& r = run.r;
+  testing::ListingRun& r = run.r;
   MemoryFileSystem& fs = r.fs;
   fs.add("/A/FILES.BBS", crlf("-- \x82t\xE1 --\nA.ZIP  first \"line\"\n       | second\nGONE.ARJ gone\n  + more\n"));
   fs.add_sized("/A/A.ZIP", 123, 86400 * 30);
-  fs.add("INC", crlf("inc\\luded\n"));
   r.settings.offline = r.settings.allmode = true;
 
-  driver::apply_parameter_line(r.run, "/\"Top\"");
+  r.line(LineKind::literal, "Top");
   r.process("/A/FILES.BBS", "/A/", "T\x94tel");
-  driver::apply_parameter_line(r.run, "/I INC");
+  r.line(LineKind::included, "inc\\luded", true);
   r.settings.allmode = r.settings.offline = false;
   r.process("/A/FILES.BBS", "/A/", "");
   ASSERT_TRUE(r.close());
@@ -109,7 +107,7 @@ TEST(JsonWriter, WritesTheCatalogueInOrder) {
 // '-' and four digits at least, so that the schema's pattern holds.
 TEST(JsonWriter, DatesOutsideTheUsualYears) {
   FeedRun run(0);
-  testing::AreaRun& r = run.r;
+  testing::ListingRun& r = run.r;
   MemoryFileSystem& fs = r.fs;
   fs.add("/A/FILES.BBS", crlf("BC.ZIP before\nFAR.ZIP after\n"));
   fs.add_sized("/A/BC.ZIP", 1, host::days_from_civil(-5, 10, 17) * 86400);
@@ -130,7 +128,7 @@ TEST(JsonWriter, TitleAndNewMarks) {
   shown.title = "Caf\xC3\xA9 \"BBS\"";  // UTF-8, as the run hands it down
   shown.new_from = host::DateTime{.year = 2024, .month = 3, .day = 10};
   FeedRun run(0, shown);
-  testing::AreaRun& r = run.r;
+  testing::ListingRun& r = run.r;
   MemoryFileSystem& fs = r.fs;
   fs.add("/A/FILES.BBS", crlf("OLD.ZIP a\nFIRST.ZIP b\nLATER.ZIP c\nGONE.ZIP d\n"));
   fs.add_sized("/A/OLD.ZIP", 1, host::days_from_civil(2024, 3, 9) * 86400 + 86399);

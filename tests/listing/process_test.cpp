@@ -6,8 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "driver/parameter_lines.h"
-#include "support/area_run.h"
+#include "support/listing_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 
@@ -15,7 +14,6 @@ namespace talvo::listing {
 namespace {
 
 using testing::crlf;
-using testing::MemoryConsole;
 using testing::MemoryFileSystem;
 using testing::utc;
 
@@ -30,38 +28,10 @@ class ProcessTest : public ::testing::Test {
   std::string listing() { return fs.staged("OUT"); }
   std::string report() { return fs.staged("EXC"); }
 
-  testing::AreaRun r;
-  MemoryConsole& console = r.console;
+  testing::ListingRun r;
   MemoryFileSystem& fs = r.fs;
   Settings& settings = r.settings;
 };
-
-TEST_F(ProcessTest, WorkedExample) {
-  fs.add("/FILES/UTIL/FILES.BBS",
-         crlf("TOOLS.ZIP  Disk tools: copy, compare and verify floppy disks in a single pass with a log\n"
-              "LONGFILENAME.TXT Notes on the tools\n"
-              "GONE.ARJ   Old archive, no longer on the disk\n"));
-  fs.add_sized("/FILES/UTIL/TOOLS.ZIP", 123456, utc(1994, 3, 7));
-  fs.add_sized("/FILES/UTIL/LONGFILE.TXT", 2048, utc(1993, 12, 25));
-  settings.desc = 3;
-  settings.offline = settings.totals = true;
-  open_report();
-
-  r.process("/FILES/UTIL/FILES.BBS", "/FILES/UTIL/", "Utilities");
-
-  EXPECT_EQ(listing(), crlf("\n\n---------------\n   Utilities\n---------------\n\n"
-                            "TOOLS.ZIP      123456 07-03-94  Disk tools: copy, compare and verify floppy \n"
-                            "                                disks in a single pass with a log\n"
-                            "LONGFILE.TXT     2048 25-12-93  Notes on the tools\n"
-                            "GONE.ARJ               Offline  Old archive, no longer on the disk\n"
-                            "\nTotal of 2 files in 125504 bytes\n\n"));
-  EXPECT_EQ(report(), crlf("\n\n---------------\n   Utilities\n---------------\n\n"
-                           "GONE.ARJ               Offline  Old archive, no longer on the disk\n"));
-  EXPECT_EQ(console.text(), "Processing /FILES/UTIL/FILES.BBS\n");
-  EXPECT_EQ(r.totals.files, 2u);
-  EXPECT_EQ(r.totals.bytes, 125504);
-  EXPECT_EQ(r.totals.missing, 1u);
-}
 
 TEST_F(ProcessTest, CentredHeader) {
   fs.add("/A/FILES.BBS", "");
@@ -79,7 +49,7 @@ TEST_F(ProcessTest, HeaderRulesAndIndentLimits) {
     std::size_t indent;
   };
   for (const Case& c : std::vector<Case>{{75, 80, 80, 1}, {76, 80, 80, 0}, {9, 254, 15, 80}, {200, 80, 80, 0}}) {
-    testing::AreaRun local;
+    testing::ListingRun local;
     local.open_listing("OUT");
     local.settings.centertitles = true;
     local.settings.width = c.width;
@@ -136,21 +106,10 @@ TEST_F(ProcessTest, AllmodeCopiesOtherLinesAndCollapsesBlankRunsInTheReport) {
 
 TEST_F(ProcessTest, ReportOnlyWhileActive) {
   fs.add("/A/FILES.BBS", crlf("GONE.ZIP x\n"));
-  r.run.outputs.open_report(fs.create("EXC", r.run));  // created, but switched off
+  r.writers.open_report(fs.create("EXC", r.notices));  // created, but switched off
   r.process("/A/FILES.BBS", "/A/", "T");
   EXPECT_EQ(report(), "");
   EXPECT_EQ(listing(), crlf("\n\n-------\n   T\n-------\n\n"));
-}
-
-TEST_F(ProcessTest, UnreadableFilesBbsIsToldAndSkipped) {
-  settings.totals = true;
-  r.totals.files = 7;
-  r.process("/NOPE/FILES.BBS", "/NOPE", "Title");
-  EXPECT_EQ(console.text(), "Unable to read /NOPE/FILES.BBS\n");
-  EXPECT_EQ(listing(), "");
-  EXPECT_EQ(r.totals.files, 7u);
-  EXPECT_EQ(r.totals.areas, 0u);
-  EXPECT_EQ(r.run.failures, 1u);
 }
 
 TEST_F(ProcessTest, EmptyAreaWithTotals) {
@@ -158,15 +117,6 @@ TEST_F(ProcessTest, EmptyAreaWithTotals) {
   settings.totals = true;
   r.process("/A/FILES.BBS", "/A/", "");
   EXPECT_EQ(listing(), crlf("\nTotal of 0 files in 0 bytes\n\n"));
-}
-
-TEST_F(ProcessTest, SumitupWritesEveryTime) {
-  r.totals.files = 3;
-  r.totals.bytes = 99;
-  driver::write_grand_total(r.run);
-  driver::write_grand_total(r.run);
-  EXPECT_TRUE(r.run.summedup);
-  EXPECT_EQ(listing(), crlf("\nGrand total of 3 files in 99 bytes\n\n\nGrand total of 3 files in 99 bytes\n\n"));
 }
 
 // Missing files shown as offline entries are counted apart (the page's
@@ -181,7 +131,7 @@ TEST(ProcessTotals, OfflineEntriesAreCountedWhereTheyAreShown) {
   };
   for (const Case& c : std::vector<Case>{{true, false, 2}, {false, false, 0}, {true, true, 0}}) {
     SCOPED_TRACE(std::string(c.offline ? "offline on" : "offline off") + (c.selectnew ? ", new files" : ""));
-    testing::AreaRun r;
+    testing::ListingRun r;
     r.open_listing("OUT");
     r.fs.add("/A/FILES.BBS", crlf("ONE.ZIP one\nGONE.ZIP gone\nTWO.ZIP two\nLOST.ZIP lost\n"));
     r.fs.add_sized("/A/ONE.ZIP", 1, utc(2020, 1, 1));

@@ -21,12 +21,12 @@ struct AreaRun {
   }
 
   void open_listing(const std::string& name = "OUT") {
-    run.outputs.open_listing(fs.create(name, run));
-    run.listingname = name;
+    run.outputs.writers.open_listing(fs.create(name, run.reporter));
+    run.outputs.listingname = name;
   }
   void open_report(const std::string& name = "EXC") {
-    run.outputs.open_report(fs.create(name, run));
-    run.settings.except = true;
+    run.outputs.writers.open_report(fs.create(name, run.reporter));
+    run.catalogue.settings.except = true;
   }
   // Lists the area whose list is path and whose files are in dir.
   void process(const std::string& path, const std::string& dir, const std::string& title) {
@@ -35,9 +35,9 @@ struct AreaRun {
   // Ends the run's outputs as a run does; nothing is put in place (a test
   // reads what they were given with staged()).
   bool close() {
-    run.outputs.emit(listing::Audience::every,
-                     [&](listing::CatalogueWriter& w) { w.run_end(run.settings, run.totals); });
-    return run.outputs.close();
+    run.outputs.writers.emit(listing::Audience::every,
+                             [&](listing::CatalogueWriter& w) { w.run_end(settings, totals); });
+    return run.outputs.writers.close();
   }
 
   std::unique_ptr<MemoryFileSystem> own;
@@ -47,8 +47,8 @@ struct AreaRun {
   driver::ConsoleReport report{console};
   driver::CreatingOpener opener{fs};
   driver::Run run{fs, request, report, opener};
-  listing::Settings& settings = run.settings;
-  listing::RunTotals& totals = run.totals;
+  listing::Settings& settings = run.catalogue.settings;
+  listing::RunTotals& totals = run.catalogue.totals;
 };
 
 }  // namespace talvo::testing

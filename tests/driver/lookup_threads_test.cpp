@@ -16,8 +16,10 @@
 #include "support/memory_file_system.h"
 #include "text/join.h"
 
-namespace talvo::listing {
+namespace talvo::driver {
 namespace {
+
+using listing::LookupPool;
 
 using testing::crlf;
 using testing::MemoryConsole;
@@ -90,8 +92,8 @@ Listed list_bbs(unsigned threads, bool parallel, bool startable = true) {
     driver::CreatingOpener opener(fs);
     driver::Run run(fs, request, report, opener);
     out.exit_code = driver::carry_out(run);
-    out.files = run.totals.files;
-    out.missing = run.totals.missing;
+    out.files = run.catalogue.totals.files;
+    out.missing = run.catalogue.totals.missing;
   }
   out.listing = fs.written("LIST");
   out.report = fs.written("REP");
@@ -144,4 +146,4 @@ TEST(LookupPool, ListsAreasAsWithoutThePool) {
 }
 
 }  // namespace
-}  // namespace talvo::listing
+}  // namespace talvo::driver
