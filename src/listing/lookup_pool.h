@@ -2,14 +2,14 @@
 // How an area's names travel through the lookup threads.
 //
 // One thread writes the listing: the writer. It reads an area's FILES.BBS in
-// chunks (AreaSource) and puts each chunk's names, in list order, in a
-// LookupChunk that it submits to the pool. Submitted chunks queue in the order
-// they came; a lookup thread takes the oldest, looks its names up through a
-// directory handle of its own for that area (AreaLookups: made on that thread
-// by AreaDirectory::another()), writes one result per name into the chunk and
-// marks it done. The writer waits for its chunks one by one in list order and
-// reads their results then, so what it writes never depends on which thread
-// finished first.
+// chunks (AreaSource; areas opened ahead of their turn too) and puts each
+// chunk's names, in list order, in a LookupChunk that it submits to the pool.
+// Submitted chunks queue in the order they came; a lookup thread takes the
+// oldest, looks its names up through a directory handle of its own for that
+// area (AreaLookups: made on that thread by AreaDirectory::another()), writes
+// one result per name into the chunk and marks it done. The writer waits for
+// its chunks one by one in list order and reads their results then, so what
+// it writes never depends on which thread finished first.
 //
 // Only the writer calls submit(), wait(), threads() and the destructor. A
 // chunk is the writer's until it is submitted, the pool's until wait() has
