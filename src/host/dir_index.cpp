@@ -205,7 +205,7 @@ void DirIndex::prefetch(std::string_view name, unsigned distance) const {
 }
 
 std::shared_ptr<const DirIndex> DirIndexCache::find(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return find_locked(path);
 }
 
@@ -219,30 +219,37 @@ std::shared_ptr<const DirIndex> DirIndexCache::find_locked(const std::string& pa
 }
 
 std::shared_ptr<const DirIndex> DirIndexCache::load(const std::string& path, int dirfd, int* error) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (auto cached = find_locked(path)) return cached;
-    if (reading_.count(path) == 0) break;
-    // Another thread reads it; when that read fails, this one tries itself.
-    read_done_.wait(lock);
+  {
+    MutexLock lock(mutex_);
+    for (;;) {
+      if (auto cached = find_locked(path)) return cached;
+      if (reading_.count(path) == 0) break;
+      // Another thread reads it; when that read fails, this one tries itself.
+      read_done_.wait(mutex_);
+    }
+    reading_.insert(path);
   }
-  reading_.insert(path);
-  lock.unlock();
-  // However the read ends, a throw (no memory) included, the threads that
-  // wait for it are let go: they try themselves.
-  struct ReadDone {
+  // Ends the read when the reader throws; otherwise it ends below, in the
+  // same hold of the lock that caches the index.
+  struct EndReadOnThrow {
     DirIndexCache& cache;
     const std::string& path;
-    std::unique_lock<std::mutex>& lock;
-    ~ReadDone() {
-      if (!lock.owns_lock()) lock.lock();
-      cache.reading_.erase(path);
-      cache.read_done_.notify_all();
+    bool ended = false;
+    ~EndReadOnThrow() {
+      if (ended) return;
+      MutexLock lock(cache.mutex_);
+      cache.end_read(path);
     }
-  } done{*this, path, lock};
+  } on_throw{*this, path};
   std::shared_ptr<const DirIndex> index = read_(dirfd, error);
-  lock.lock();
-  if (!index) return nullptr;
+  MutexLock lock(mutex_);
+  end_read(path);
+  on_throw.ended = true;
+  if (index) keep(path, index);
+  return index;
+}
+
+void DirIndexCache::keep(const std::string& path, const std::shared_ptr<const DirIndex>& index) {
   used_ += index->bytes();
   lru_.emplace_front(path, index);
   by_path_[path] = lru_.begin();
@@ -252,7 +259,11 @@ std::shared_ptr<const DirIndex> DirIndexCache::load(const std::string& path, int
     by_path_.erase(lru_.back().first);
     lru_.pop_back();
   }
-  return index;
+}
+
+void DirIndexCache::end_read(const std::string& path) {
+  reading_.erase(path);
+  read_done_.notify_all();
 }
 
 }  // namespace talvo::host

@@ -1,15 +1,16 @@
 #pragma once
 #include <cstdint>
-#include <condition_variable>
 #include <list>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "host/mutex.h"
+#include "host/thread_annotations.h"
 
 namespace talvo::host {
 
@@ -17,7 +18,9 @@ namespace talvo::host {
 // (a to z and A to Z alike, no other byte folds). Names are kept in one block
 // of text and found through a hash table on their folded bytes, so a lookup
 // costs one hash and, nearly always, one comparison, whatever the size of the
-// directory. Entries that fold to the same name are chained together.
+// directory. Entries that fold to the same name are chained together. Once
+// made it does not change: its const functions may be called from several
+// threads at once.
 class DirIndex {
  public:
   // Reads the entries of the open directory fd (the fd stays open and owned by
@@ -68,37 +71,45 @@ class DirIndex {
 // The indexes of recently matched directories, by host path. Bounded in bytes
 // so that memory does not grow with the number of areas; an index is dropped
 // least recently used first, and read again only if it is needed again.
-// Lookup threads share it: a directory is read outside the lock, by one
-// thread, while the others that want the same directory wait for that read;
-// an index handed out stays valid for its holder after it is dropped. The
-// budget holds the indexes of the area being listed and of those opened
-// ahead of it, for areas of ten thousand files, so none is read twice.
+// Lookup threads share it: find and load may be called from any thread, at
+// once. A directory is read outside the lock, by one thread, while the
+// others that want the same directory wait for that read; an index handed
+// out stays valid for its holder after it is dropped. The budget holds the
+// indexes of the area being listed and of those opened ahead of it, for
+// areas of ten thousand files, so none is read twice.
 class DirIndexCache {
  public:
-  // How a directory is read: DirIndex::read, or a test's.
+  // How a directory is read: DirIndex::read, or a test's. Called outside the
+  // lock, on the thread that loads.
   using Reader = std::function<std::unique_ptr<DirIndex>(int dirfd, int* error)>;
 
   explicit DirIndexCache(std::size_t budget_bytes = 4u << 20, Reader read = &DirIndex::read)
       : budget_(budget_bytes), read_(std::move(read)) {}
   // The index of the directory at path, if it is cached.
-  std::shared_ptr<const DirIndex> find(const std::string& path);
+  std::shared_ptr<const DirIndex> find(const std::string& path) EXCLUDES(mutex_);
   // Caches the index of path, read from dirfd, and returns it. Null when the
   // directory cannot be read; nothing is cached then, so a later lookup
-  // tries again instead of taking every name for missing.
-  std::shared_ptr<const DirIndex> load(const std::string& path, int dirfd, int* error = nullptr);
+  // tries again instead of taking every name for missing. However the read
+  // ends, a throw (no memory) included, the threads that wait for it are
+  // let go: they try themselves.
+  std::shared_ptr<const DirIndex> load(const std::string& path, int dirfd, int* error = nullptr) EXCLUDES(mutex_);
 
  private:
-  std::shared_ptr<const DirIndex> find_locked(const std::string& path);
+  std::shared_ptr<const DirIndex> find_locked(const std::string& path) REQUIRES(mutex_);
+  // Keeps index as the most recent, dropping the least recent beyond the budget.
+  void keep(const std::string& path, const std::shared_ptr<const DirIndex>& index) REQUIRES(mutex_);
+  // The read of path has ended, however: the threads waiting for it go on.
+  void end_read(const std::string& path) REQUIRES(mutex_);
 
   using Entry = std::pair<std::string, std::shared_ptr<const DirIndex>>;
-  std::mutex mutex_;
-  std::condition_variable read_done_;
-  std::set<std::string> reading_;  // directories being read now, by some thread
-  std::size_t budget_;
-  Reader read_;
-  std::size_t used_ = 0;
-  std::list<Entry> lru_;  // most recent first
-  std::unordered_map<std::string, std::list<Entry>::iterator> by_path_;
+  const std::size_t budget_;
+  const Reader read_;
+  Mutex mutex_;
+  CondVar read_done_;
+  std::set<std::string> reading_ GUARDED_BY(mutex_);  // directories being read now, by some thread
+  std::size_t used_ GUARDED_BY(mutex_) = 0;
+  std::list<Entry> lru_ GUARDED_BY(mutex_);  // most recent first
+  std::unordered_map<std::string, std::list<Entry>::iterator> by_path_ GUARDED_BY(mutex_);
 };
 
 }  // namespace talvo::host

@@ -34,7 +34,10 @@ struct FileFacts {
   std::string disk_name;
 };
 
-// The directory of one area, open while its FILES.BBS is listed.
+// The directory of one area, open while its FILES.BBS is listed. A handle is
+// used by one thread at a time, but for another(); handles on the same
+// directory may look up on several threads at once where the file system
+// says so (FileSystem::parallel_lookups).
 class AreaDirectory {
  public:
   virtual ~AreaDirectory() = default;
@@ -48,7 +51,9 @@ class AreaDirectory {
   // same answer, without looking through the name again.
   virtual bool lookup_plain(const std::string& name, FileFacts& facts) { return lookup(name, facts); }
   // Another handle on the same directory, with a descriptor of its own, for a
-  // lookup thread; null where lookups cannot run on several threads.
+  // lookup thread; null where lookups cannot run on several threads. Called
+  // on that lookup thread while the writer's thread may be looking up
+  // through this handle: it reads only what no lookup changes.
   virtual std::unique_ptr<AreaDirectory> another() { return nullptr; }
   // A hint: name will be looked up after distance (1 to 3) other lookups,
   // so what that lookup reads can be brought into the cache meanwhile.

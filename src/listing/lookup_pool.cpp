@@ -1,11 +1,9 @@
 #include "listing/lookup_pool.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <system_error>
+
+#include "host/threads.h"
 
 namespace talvo::listing {
 
@@ -40,7 +38,7 @@ LookupPool::LookupPool(unsigned threads, ThreadStarter starter) : count_(threads
 
 LookupPool::~LookupPool() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    host::MutexLock lock(mutex_);
     stopping_ = true;
   }
   work_ready_.notify_all();
@@ -56,13 +54,14 @@ void LookupPool::submit(LookupChunk& chunk) {
     for (std::size_t i = 0; i < chunk.names.size(); ++i) {
       chunk.results[i].found = look_up_listed(chunk.area->dir, chunk.names[i], chunk.plain[i], chunk.results[i].facts);
     }
-    chunk.done = true;
+    host::MutexLock lock(mutex_);
+    set_done(chunk, true);
     return;
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    chunk.done = chunk.names.empty();
-    if (chunk.done) return;
+    host::MutexLock lock(mutex_);
+    set_done(chunk, chunk.names.empty());
+    if (chunk.names.empty()) return;
     queue_.push_back(&chunk);
   }
   work_ready_.notify_one();
@@ -73,34 +72,32 @@ void LookupPool::start_threads() {
   // The threads start with every signal blocked and keep it so: a signal
   // that stops the run is taken by the writer's thread, which holds it off
   // while the outputs are put in place.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
+  const host::AllSignalsBlocked blocked;
   threads_.reserve(count_);
   for (unsigned id = 0; id < count_; ++id) {
     std::thread thread;
     if (!starter_(thread, [this, id] { work(id); })) break;  // fewer threads, or none: the work still gets done
     threads_.push_back(std::move(thread));
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void LookupPool::wait(LookupChunk& chunk) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  chunk_done_.wait(lock, [&] { return chunk.done; });
+  host::MutexLock lock(mutex_);
+  while (!is_done(chunk)) chunk_done_.wait(mutex_);
 }
 
 void LookupPool::work(unsigned id) {
   for (;;) {
     LookupChunk* chunk = nullptr;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      host::MutexLock lock(mutex_);
+      while (!stopping_ && queue_.empty()) work_ready_.wait(mutex_);
       if (queue_.empty()) return;
       chunk = queue_.front();
       queue_.pop_front();
     }
+    // The chunk is this thread's until it is marked done: no lock for its
+    // names and results.
     std::unique_ptr<host::AreaDirectory>& handle = chunk->area->handles[id];
     if (!handle) handle = chunk->area->dir.another();
     const std::size_t count = chunk->names.size();
@@ -112,20 +109,13 @@ void LookupPool::work(unsigned id) {
       result.found = look_up_listed(*handle, chunk->names[i], chunk->plain[i], result.facts);
     }
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      chunk->done = true;
+      host::MutexLock lock(mutex_);
+      set_done(*chunk, true);
     }
     chunk_done_.notify_all();
   }
 }
 
-unsigned default_jobs() {
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&cpus));
-  }
-  unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? cores : 1;
-}
+unsigned default_jobs() { return host::usable_cpus(); }
 
 }  // namespace talvo::listing

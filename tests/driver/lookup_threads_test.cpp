@@ -1,6 +1,9 @@
 // Lookup threads change how fast a BBS is listed, never what is written.
 #include "listing/lookup_pool.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -141,6 +144,71 @@ TEST(LookupPool, ListsAreasAsWithoutThePool) {
     } else {
       EXPECT_EQ(pooled.handles, 0u);
       EXPECT_EQ(pooled.opened_ahead, 0u);
+    }
+  }
+}
+
+// Finds every name, and tells through its facts how it was looked up: size
+// 1 where the looking thread had SIGINT and SIGTERM blocked, mtime 1 where
+// that thread was the writer.
+class NotingDirectory : public host::AreaDirectory {
+ public:
+  explicit NotingDirectory(std::thread::id writer) : writer_(writer) {}
+  bool lookup(const std::string&, host::FileFacts& facts) override {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    facts.size = sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1 ? 1 : 0;
+    facts.mtime = std::this_thread::get_id() == writer_ ? 1 : 0;
+    return true;
+  }
+  std::unique_ptr<host::AreaDirectory> another() override { return std::make_unique<NotingDirectory>(writer_); }
+
+ private:
+  std::thread::id writer_;
+};
+
+// The lookup threads look up with every signal blocked, so that a signal
+// that stops the run comes to the writer, whose mask stays as it was; with
+// no thread to be had, the writer looks up itself.
+TEST(LookupPool, ItsThreadsLookUpWithEverySignalBlocked) {
+  struct Case {
+    bool startable;
+    std::int64_t blocked;  // facts.size of every lookup
+    std::int64_t writer;   // facts.mtime of every lookup
+  };
+  for (const Case& c : std::vector<Case>{{true, 1, 0}, {false, 0, 1}}) {
+    SCOPED_TRACE(c.startable ? "threads to be had" : "no thread to be had");
+    std::vector<LookupChunk> chunks(3);
+    bool writer_mask_kept = false;
+    // The writer on a thread of its own, with no signal blocked.
+    std::thread([&] {
+      sigset_t none;
+      sigemptyset(&none);
+      pthread_sigmask(SIG_SETMASK, &none, nullptr);
+      NotingDirectory dir(std::this_thread::get_id());
+      AreaLookups area(dir, 2);
+      std::optional<LookupPool> pool;
+      if (c.startable) pool.emplace(2);
+      if (!c.startable) pool.emplace(2, [](std::thread&, std::function<void()>) { return false; });
+      for (LookupChunk& chunk : chunks) {
+        chunk.area = &area;
+        chunk.names.assign(5, "NAME.ZIP");
+        chunk.plain.assign(5, 1);
+        pool->submit(chunk);
+      }
+      for (LookupChunk& chunk : chunks) pool->wait(chunk);
+      sigset_t mask;
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      writer_mask_kept = sigismember(&mask, SIGINT) == 0 && sigismember(&mask, SIGTERM) == 0;
+    }).join();
+    EXPECT_TRUE(writer_mask_kept);
+    for (const LookupChunk& chunk : chunks) {
+      ASSERT_EQ(chunk.results.size(), 5u);
+      for (const LookupChunk::Result& result : chunk.results) {
+        EXPECT_TRUE(result.found);
+        EXPECT_EQ(result.facts.size, c.blocked);
+        EXPECT_EQ(result.facts.mtime, c.writer);
+      }
     }
   }
 }
