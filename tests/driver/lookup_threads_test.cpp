@@ -23,6 +23,8 @@ namespace talvo::driver {
 namespace {
 
 using listing::LookupPool;
+using listing::AreaLookups;
+using listing::LookupChunk;
 
 using testing::crlf;
 using testing::MemoryConsole;
