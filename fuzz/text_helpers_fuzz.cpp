@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/ascii_case.h"
 #include "text/helpers.h"
 
 namespace {
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string input(reinterpret_cast<const char*>(bytes), size);
   const std::string_view s = input;
 
-  std::string up = ascii_upper(s);
+  std::string up = talvo::host::ascii_upper(s);
   check(up.size() == s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     bool lower = s[i] >= 'a' && s[i] <= 'z';

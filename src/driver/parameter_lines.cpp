@@ -7,6 +7,7 @@
 #include "areas/area_scan.h"
 #include "driver/keywords.h"
 #include "driver/list_area.h"
+#include "host/ascii_case.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
 
@@ -15,7 +16,7 @@ namespace talvo::driver {
 namespace {
 
 // The first character upper-cased; '\0', which names nothing, for an empty word.
-char first_letter(std::string_view word) { return word.empty() ? '\0' : text::ascii_upper(word.substr(0, 1))[0]; }
+char first_letter(std::string_view word) { return word.empty() ? '\0' : host::ascii_upper(word[0]); }
 
 // A literal or included line, for every output.
 void copied_line(Run& run, listing::LineKind kind, std::string_view text, bool utf8, bool opens_file = false) {

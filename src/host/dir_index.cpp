@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/dos_names.h"
+#include "host/ascii_case.h"
 
 namespace talvo::host {
 

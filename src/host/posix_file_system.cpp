@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/ascii_case.h"
 #include "host/beneath_lookup.h"
 #include "host/output_kind.h"
 #include "host/output_notice.h"

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "host/ascii_case.h"
 #include "host/utf8.h"
 #include "text/byte_blocks.h"
 #include "text/decimal.h"
@@ -13,8 +14,6 @@ namespace talvo::listing::html {
 namespace {
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Characters that a page must not carry raw, though they are valid UTF-8.
 bool is_unwanted(char32_t cp) {
@@ -31,7 +30,7 @@ bool is_url_byte(char c) {
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (lower(s[i]) != prefix[i]) return false;
+    if (host::ascii_lower(s[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -136,7 +135,7 @@ const char* url_start(const char* begin, const char* first, const char* colon) {
   for (std::size_t scheme : {std::size_t{4}, std::size_t{5}}) {
     if (static_cast<std::size_t>(colon - first) < scheme) break;
     const char* start = colon - scheme;
-    if (lower(*start) != 'h') continue;
+    if (host::ascii_lower(*start) != 'h') continue;
     if (start != begin && is_ascii_alnum(start[-1])) continue;
     return start;
   }
@@ -226,7 +225,7 @@ std::string area_anchor(std::uint64_t position, std::string_view title_utf8) {
     if (words.size() >= kMaxWords) break;
     if (is_ascii_alnum(c)) {
       if (gap && !words.empty()) words.push_back('-');
-      words.push_back(lower(c));
+      words.push_back(host::ascii_lower(c));
       gap = false;
     } else {
       gap = true;

@@ -17,20 +17,6 @@ std::size_t first_word_end(std::string_view s) {
 
 std::string_view on_off(bool flag) { return flag ? "On" : "Off"; }
 
-std::string ascii_upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  return u;
-}
-
-std::string_view delspace(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-
 std::string_view first_word(std::string_view s) { return s.substr(0, first_word_end(s)); }
 
 std::string_view after_first_word(std::string_view s) {

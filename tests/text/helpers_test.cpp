@@ -112,11 +112,6 @@ TEST(Booltext, OnOrOff) {
   EXPECT_EQ(on_off(false), "Off");
 }
 
-TEST(Uppers, OnlyAsciiLettersChange) {
-  EXPECT_EQ(ascii_upper("files.bbs"), "FILES.BBS");
-  EXPECT_EQ(ascii_upper("\x81\x82z{`"), "\x81\x82Z{`");
-}
-
 TEST(Legalfilechars, FirstCharacterTest) {
   for (char c : std::string("AZaz09_^$~!#%&-()@`{}'")) EXPECT_TRUE(is_legal_file_char(c)) << c;
   for (char c : std::string(" .\\:;/\"|*+\x80\xff")) EXPECT_FALSE(is_legal_file_char(c)) << c;
