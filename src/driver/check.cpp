@@ -32,7 +32,7 @@ struct Created {
   std::uint64_t line = 0;
   std::string what;  // "listing" or "exception report"
   std::string name;
-  std::optional<host::FileIdentity> identity;
+  std::optional<host::FileId> identity;
   std::string path;  // on the host; empty for the standard output
 };
 
@@ -75,7 +75,7 @@ struct Findings {
   std::uint64_t entries = 0;
   std::uint64_t missing = 0;
   std::vector<Created> created;
-  std::vector<host::FileIdentity> inputs;
+  std::vector<host::FileId> inputs;
   // --html-dir names no directory: why, and the site's files (its index and
   // pages) that could not be made there, told once at the end.
   std::string site_problem;
@@ -108,7 +108,7 @@ class CheckingFileSystem : public host::FileSystem {
   template <typename File>
   std::unique_ptr<File> remember(const std::string& name, std::unique_ptr<File> file) {
     if (file && !name.empty()) {
-      if (std::optional<host::FileIdentity> id = host::file_identity(findings_.on_disk(fs_, name))) {
+      if (std::optional<host::FileId> id = host::file_identity(findings_.on_disk(fs_, name))) {
         findings_.inputs.push_back(*id);
       }
     }
@@ -413,12 +413,12 @@ int check(host::FileSystem& fs, host::Console& report, const RunRequest& request
   carry_out(run);
 
   // No output may replace the configuration or a file the run read.
-  if (std::optional<host::FileIdentity> self = host::file_identity(findings.on_disk(fs, *config))) {
+  if (std::optional<host::FileId> self = host::file_identity(findings.on_disk(fs, *config))) {
     findings.inputs.push_back(*self);
   }
   for (const Created& file : findings.created) {
     if (!file.identity) continue;
-    for (const host::FileIdentity& input : findings.inputs) {
+    for (const host::FileId& input : findings.inputs) {
       if (input == *file.identity) {
         findings.warn(file.line, file.what + " " + file.name + " would replace a file that the run reads");
         break;
