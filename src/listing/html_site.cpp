@@ -207,9 +207,7 @@ class SiteWriter final : public CatalogueWriter {
 
  private:
   std::string_view utf8(std::string_view text, bool is_utf8) {
-    if (text_.keeps_ascii(is_utf8) && host::is_ascii(text)) return text;
-    converted_ = text_.convert(text, is_utf8);
-    return converted_;
+    return text_.in_utf8(text, is_utf8, converted_);
   }
 
   void body() {

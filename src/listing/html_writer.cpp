@@ -273,9 +273,7 @@ class HtmlWriter final : public CatalogueWriter {
       converted_ = text_.convert(ansi::without_escapes(text), is_utf8);
       return converted_;
     }
-    if (text_.keeps_ascii(is_utf8) && host::is_ascii(text)) return text;
-    converted_ = text_.convert(text, is_utf8);
-    return converted_;
+    return text_.in_utf8(text, is_utf8, converted_);
   }
 
   // Text of an input, escaped (linked: with its URLs as links), ANSI art in
