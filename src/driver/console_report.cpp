@@ -7,10 +7,7 @@
 #include "text/decimal.h"
 #include "text/helpers.h"
 #include "text/join.h"
-
-#ifndef TALVO_VERSION
-#define TALVO_VERSION ""
-#endif
+#include "text/version.h"
 
 namespace talvo::driver {
 

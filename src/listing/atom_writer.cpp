@@ -9,6 +9,7 @@
 #include "listing/feed_url.h"
 #include "text/dates.h"
 #include "text/uuid.h"
+#include "text/version.h"
 
 namespace talvo::listing {
 

@@ -7,6 +7,7 @@
 #include "host/ascii_case.h"
 #include "host/utf8.h"
 #include "text/byte_blocks.h"
+#include "text/dates.h"
 #include "text/decimal.h"
 
 namespace talvo::listing::html {
@@ -270,12 +271,6 @@ void append_human_bytes(std::string& out, text::ByteTotal bytes) {
   out.append(shown, write_human_bytes(shown, bytes));
 }
 
-std::string human_bytes(text::ByteTotal bytes) {
-  std::string out;
-  append_human_bytes(out, bytes);
-  return out;
-}
-
 std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -290,6 +285,20 @@ void append_bytes(std::string& out, text::ByteTotal bytes) {
   out.append(" bytes\">");
   append_human_bytes(out, bytes);
   out.append("</span>");
+}
+
+std::string page_heading(const Presentation& shown, std::string_view title_utf8) {
+  std::string heading;
+  if (shown.title.empty()) {
+    heading.assign(kDefaultTitle);
+  } else {
+    append_text(heading, title_utf8);
+  }
+  if (shown.listed_since) {
+    heading.append(": new since ");
+    text::append_date(heading, *shown.listed_since);
+  }
+  return heading;
 }
 
 std::string header_totals(const RunTotals& totals, std::string_view made) {

@@ -8,6 +8,7 @@
 #include "text/decimal.h"
 #include "text/hex.h"
 #include "text/stack_text.h"
+#include "text/version.h"
 
 namespace talvo::listing {
 
