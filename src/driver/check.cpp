@@ -312,7 +312,7 @@ class Checker : public OutcomeSink {
         findings_.warn(o.line, failure_text(o));
         return;
       case What::temp_dir_missing:
-        findings_.note(o.line, text::join({"TMPDIR ", o.name, " does not exist: spooling to /tmp"}));
+        findings_.note(o.line, temp_dir_text(o));
         return;
       case What::name_style_unix: namesize_ = o.requested; return;
       case What::width_not_understood: width_ = o.requested; return;

@@ -92,6 +92,8 @@ std::string drive_hint(std::string_view line, int error, std::string_view mapped
   return {};
 }
 
+std::string temp_dir_text(const Outcome& o) { return text::join({"TMPDIR ", o.name, " does not exist: spooling to /tmp"}); }
+
 std::string finding_text(const Outcome& o) {
   if (o.what == What::list_names_no_file) return text::join({"No line of ", text::first_word(o.name), " names a file"});
   if (o.what == What::list_utf8) {
@@ -186,7 +188,7 @@ void ConsoleReport::take(const Outcome& o) {
     case What::list_names_no_file: return say({finding_text(o), "\n"});
     case What::run_done: return say({"\n", banner(o.totals), "\n\n\n"});
     case What::output_notice: return say({notice_text(o), "\n"});
-    case What::temp_dir_missing: return say({"TMPDIR ", o.name, " does not exist: spooling to /tmp\n"});
+    case What::temp_dir_missing: return say({temp_dir_text(o), "\n"});
     case What::skipped_line:
     case What::area_listed:
     case What::quote_unclosed:  // for --check: the line is listed as any other line

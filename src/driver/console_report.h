@@ -26,6 +26,10 @@ std::string drive_hint(std::string_view line_text, int error, std::string_view m
 // its line end: "No line of PATH names a file". No failure.
 std::string finding_text(const Outcome& outcome);
 
+// The console's line for a TMPDIR that names no directory, without its line
+// end.
+std::string temp_dir_text(const Outcome& outcome);
+
 // The console's line for what befell an output, without its line end:
 // "Refusing to replace NAME: the run reads it", "Unable to write NAME", ...
 std::string notice_text(const host::OutputNotice& notice);
