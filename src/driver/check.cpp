@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/console_report.h"
+#include "driver/parameter_lines.h"
 #include "driver/run.h"
 #include "driver/run_context.h"
 #include "host/directory_problem.h"
@@ -20,6 +21,13 @@
 namespace talvo::driver {
 
 namespace {
+
+// "5 to 65; 12 is used": a parameter's range and what stands for a number
+// outside it.
+std::string range_text(const ParameterRange& range) {
+  return text::join({std::to_string(range.least), " to ", std::to_string(range.most), "; ",
+                     std::to_string(range.otherwise), " is used"});
+}
 
 class NullOutput : public host::Output {
  public:
@@ -361,17 +369,19 @@ class Checker : public OutcomeSink {
       findings_.warn(o.line, text::join({"/", std::string(1, o.keyword), " above the listing-file line does nothing"}));
       return;
     }
-    if (namesize_ != 0 && (namesize_ < 5 || namesize_ > 65)) {
-      findings_.warn(o.line, text::join({"name size ", std::to_string(namesize_), " is outside 5 to 65; 12 is used"}));
+    if (namesize_ != 0 && !kNameSizes.holds(namesize_)) {
+      findings_.warn(o.line,
+                     text::join({"name size ", std::to_string(namesize_), " is outside ", range_text(kNameSizes)}));
     }
     if (!failed_) return;
     switch (o.keyword) {
       case 'E':
         return;  // told where the report is created
       case 'W':
-        return findings_.warn(o.line, width_ == 0 ? std::string("no width given; 80 is used")
-                                                  : text::join({"width ", std::to_string(width_),
-                                                                " is outside 64 to 254; 80 is used"}));
+        return findings_.warn(o.line, width_ == 0 ? text::join({"no width given; ", std::to_string(kWidths.otherwise),
+                                                                " is used"})
+                                                  : text::join({"width ", std::to_string(width_), " is outside ",
+                                                                range_text(kWidths)}));
       case 'D':
         return findings_.warn(o.line, text::join({"style word '", style_word_,
                                                   "' names no description style (Long, Hyphenated, Truncated, Wrapped)"}));

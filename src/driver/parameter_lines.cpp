@@ -107,7 +107,7 @@ void filename_style(Run& run, std::string_view ptext) {
   } else if (style == 'U') {
     run.settings.filestyle = 1;
     const std::int16_t size = text::first_number(ptext);
-    run.settings.namesize = (size >= 5 && size <= 65) ? size : 12;
+    run.settings.namesize = kNameSizes.holds(size) ? size : kNameSizes.otherwise;
     outcome.what = What::name_style_unix;
     outcome.value = run.settings.namesize;
     outcome.requested = size;
@@ -122,11 +122,11 @@ void listing_width(Run& run, std::string_view ptext) {
   const std::int16_t value = text::first_number(ptext);
   Outcome outcome{.what = What::width_set, .keyword = 'W'};
   outcome.requested = value;
-  if (value >= 64 && value <= 254) {
+  if (kWidths.holds(value)) {
     run.settings.width = value;
   } else {
     outcome.what = What::width_not_understood;
-    run.settings.width = 80;
+    run.settings.width = kWidths.otherwise;
   }
   outcome.value = run.settings.width;
   run.report(outcome);
