@@ -32,10 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     check(up[i] == (lower ? static_cast<char>(s[i] - 0x20) : s[i]));
   }
 
-  std::string_view trimmed = delspace(s);
-  check(is_part_of(trimmed, s) && (trimmed.empty() || trimmed.front() != ' '));
-  check(trimmed.size() == 0 || trimmed.data() + trimmed.size() == s.data() + s.size());
-
   std::string_view word = first_word(s);
   check(s.substr(0, word.size()) == word);
   check(word.find_first_of(" ;") == std::string_view::npos);

@@ -11,6 +11,7 @@
 #include "host/utf8_output.h"
 #include "listing/process.h"
 #include "support/area_run.h"
+#include "support/cp437.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
 
@@ -63,7 +64,7 @@ struct FeedRun {
     setenv("TZ", "UTC", 1);
     tzset();
     r.open_listing("OUT");
-    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), {host::cp437_to_utf8}, shown, made_at));
+    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), {testing::cp437_to_utf8}, shown, made_at));
   }
   testing::AreaRun r;
 };
