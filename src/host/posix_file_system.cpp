@@ -343,8 +343,8 @@ class PosixAreaDirectory : public AreaDirectory {
   // The kernel decides whether the file would open for reading; nothing is
   // opened, so a FIFO or device of that name is never touched. A file of
   // our own with its owner's read bit set needs no second call: the kernel
-  // would answer from that bit, and on a large BBS that call is a third of
-  // the run.
+  // would answer from that bit, and the call would be made for every file
+  // listed.
   static bool regular_and_readable(int dirfd, const char* name, const struct stat& st, FileFacts& facts,
                                    bool owner_bits) {
     if (!S_ISREG(st.st_mode)) return false;

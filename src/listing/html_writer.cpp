@@ -348,8 +348,8 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
   // An area's rows go into tables of at most kRowsPerTable rows, all laid out
-  // alike, so that a browser lays out and paints only the tables in view: a
-  // page of 100,000 files opens in a second instead of a minute.
+  // alike, so that a browser lays out and paints only the tables in view,
+  // not every row of a large page before it shows the first.
   void open_table() {
     if (table_open_) return;
     table_open_ = true;

@@ -51,8 +51,8 @@ struct LookupChunk {
 // are taken in the order they were submitted; the writer waits for each in
 // its turn, so what it writes does not depend on which thread ran first.
 // The threads start with the first chunk: until then the process has one
-// thread, and system calls and the C library take their faster
-// single-thread paths (a BBS of small areas never starts them).
+// thread, and system calls and the C library take their single-thread
+// paths (a BBS of small areas never starts them).
 class LookupPool {
  public:
   explicit LookupPool(unsigned threads, ThreadStarter starter = start_thread);
