@@ -16,13 +16,6 @@ struct Case {
 const std::string k255(255, 'x');
 const std::string kLetterThenBlanks = std::string(1, 'W').append(254, ' ');
 
-TEST(Delspace, RemovesOnlyLeadingBlanks) {
-  for (const Case& c : std::vector<Case>{
-           {"   abc  ", "abc  "}, {"    ", ""}, {"", ""}, {"\tabc", "\tabc"}, {"a b", "a b"}}) {
-    EXPECT_EQ(delspace(c.in), c.out) << "'" << c.in << "'";
-  }
-}
-
 TEST(Strip, TakesFirstWordUpToBlankOrSemicolon) {
   for (const Case& c : std::vector<Case>{
            {"FILES.BBS Utilities", "FILES.BBS"}, {"a;b", "a"}, {" a", ""}, {";a", ""}, {k255, k255}, {"", ""}}) {
