@@ -68,10 +68,10 @@ void description_style(Run& run, std::string_view ptext) {
   const std::string_view word = text::after_first_word(ptext);
   Outcome outcome{.what = What::description_style, .keyword = 'D'};
   switch (first_letter(word)) {
-    case 'H': run.settings.desc = 1; outcome.name = "Hyphenated"; break;
-    case 'L': run.settings.desc = 0; outcome.name = "Long"; break;
-    case 'T': run.settings.desc = 2; outcome.name = "Truncated"; break;
-    case 'W': run.settings.desc = 3; outcome.name = "Wrapped"; break;
+    case 'H': run.settings.desc = listing::DescriptionStyle::hyphenated; outcome.name = "Hyphenated"; break;
+    case 'L': run.settings.desc = listing::DescriptionStyle::long_line; outcome.name = "Long"; break;
+    case 'T': run.settings.desc = listing::DescriptionStyle::truncated; outcome.name = "Truncated"; break;
+    case 'W': run.settings.desc = listing::DescriptionStyle::wrapped; outcome.name = "Wrapped"; break;
     default:
       outcome.what = What::description_unknown;
       outcome.name = text::first_word(word);
@@ -101,11 +101,11 @@ void filename_style(Run& run, std::string_view ptext) {
   Outcome outcome{.what = What::name_style_unknown, .keyword = 'F'};
   const char style = first_letter(word);
   if (style == 'D') {
-    run.settings.filestyle = 0;
+    run.settings.filestyle = listing::NameStyle::dos;
     run.settings.namesize = 12;
     outcome.what = What::name_style_dos;
   } else if (style == 'U') {
-    run.settings.filestyle = 1;
+    run.settings.filestyle = listing::NameStyle::as_written;
     const std::int16_t size = text::first_number(ptext);
     run.settings.namesize = kNameSizes.holds(size) ? size : kNameSizes.otherwise;
     outcome.what = What::name_style_unix;

@@ -43,7 +43,7 @@ TEST_F(ProcessTest, WorkedExample) {
               "GONE.ARJ   Old archive, no longer on the disk\n"));
   fs.add_sized("/FILES/UTIL/TOOLS.ZIP", 123456, utc(1994, 3, 7));
   fs.add_sized("/FILES/UTIL/LONGFILE.TXT", 2048, utc(1993, 12, 25));
-  settings.desc = 3;
+  settings.desc = DescriptionStyle::wrapped;
   settings.offline = settings.totals = true;
   open_report();
 
@@ -118,7 +118,7 @@ TEST_F(ProcessTest, EntriesNamesAndOtherLines) {
 TEST_F(ProcessTest, LongNamesAreCutInTheColumnButLookedUpWhole) {
   fs.add("/A/FILES.BBS", crlf("a-very-long-file-name.tar.gz  gzip\n"));
   fs.add_sized("/A/a-very-long-file-name.tar.gz", 42, utc(2024, 6, 1));
-  settings.filestyle = 1;
+  settings.filestyle = NameStyle::as_written;
   r.process("/A/FILES.BBS", "/A/", "");
   EXPECT_EQ(listing(), crlf("a-very-long-       42 01-06-24  gzip\n"));
 }
