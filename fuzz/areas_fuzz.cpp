@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   r.open_listing("OUT.TXT");
   talvo::driver::list_area_file(r.run, line);
 
-  // The scan that line makes, on its own: it reads no more than the reader
-  // does, selects no more areas than it reads, and holds no file at its end.
+  // The scan that line makes, on its own: it selects no more areas than the
+  // reader reads, and holds no file at its end.
   using namespace talvo::areas;
   const Selection choice = read_selection(line);
   AreaFileScan scan(choice);
@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (ScanStep step; (step = scan.next(area)) != ScanStep::end;) selected += step == ScanStep::area;
     check(!scan.is_open());
   }
-  check(scan.records() <= records || choice.path != "AREA.DAT");
-  check(selected <= scan.records());
+  check(selected <= records || choice.path != "AREA.DAT");
   check(r.totals.areas <= selected);
   return 0;
 }

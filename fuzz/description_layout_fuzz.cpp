@@ -12,8 +12,11 @@
 #include "listing/description_layout.h"
 #include "text/columns.h"
 #include "support/string_output.h"
+#include "support/utf8_check.h"
 
 namespace {
+
+using talvo::listing::DescriptionStyle;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -44,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   state.width = take16(bytes, size);
   state.namesize = take16(bytes, size);
   const std::int16_t style = take16(bytes, size);
-  state.desc = static_cast<std::int16_t>(style & 0x7);  // 4 to 7: no style, written long
+  state.desc = static_cast<DescriptionStyle>(style & 0x7);  // 4 to 7: no style, written long
   state.utf8_text = (style & 0x8) != 0;
   // CR and LF would blur the line ends this checks; the layout treats them
   // like any other byte, so nothing is lost by leaving them out.
@@ -59,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   check(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
 
   const int room = state.width - state.namesize - 20;
-  const bool cut = (state.desc == 1 && room > 1) || (state.desc == 3 && room > 0);
+  const bool cut = (state.desc == DescriptionStyle::hyphenated && room > 1) ||
+                   (state.desc == DescriptionStyle::wrapped && room > 0);
   if (cut) {
     const std::size_t indent = std::min(std::max(state.namesize + 20, 0), 80);
     std::size_t start = 0;
-    const bool whole_utf8 = talvo::host::is_well_formed_utf8(description);
+    const bool whole_utf8 = talvo::testing::is_well_formed_utf8(description);
     for (bool first = true; start < text.size(); first = false) {
       std::size_t end = text.find("\r\n", start);
       std::string_view line(text.data() + start + (first ? 0 : indent), end - start - (first ? 0 : indent));
@@ -72,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       } else {
         // Lines are cut between characters only, and within the room, but
         // where one wide character alone is wider than the room.
-        if (whole_utf8) check(talvo::host::is_well_formed_utf8(line));
+        if (whole_utf8) check(talvo::testing::is_well_formed_utf8(line));
         if (room >= 3) check(talvo::text::utf8_columns(line) <= static_cast<std::size_t>(room));
       }
       start = end + 2;
@@ -82,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string kept = without(description, " ");
   const std::string shown = without(text, " \r\n");
   switch (state.desc) {
-    case 1:
+    case DescriptionStyle::hyphenated:
       check(without(shown, "-") == without(kept, "-"));
       break;
-    case 2:
+    case DescriptionStyle::truncated:
       check(description.compare(0, text.size() - 2, text, 0, text.size() - 2) == 0);
       if (state.utf8_text) check(talvo::text::utf8_columns(text) <= static_cast<std::size_t>(std::max(room, 0)) + 2);
       break;

@@ -11,6 +11,7 @@
 
 #include "host/utf8.h"
 #include "support/string_source.h"
+#include "support/utf8_check.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
 
@@ -34,7 +35,7 @@ bool model_utf8(std::string data, bool utf8_run) {
   if (z != std::string::npos) data.resize(z);
   if (utf8_run || data.starts_with("\xEF\xBB\xBF")) return true;
   const bool beyond_ascii = std::any_of(data.begin(), data.end(), [](char b) { return (b & 0x80) != 0; });
-  return beyond_ascii && talvo::host::is_well_formed_utf8(data);
+  return beyond_ascii && talvo::testing::is_well_formed_utf8(data);
 }
 
 std::vector<std::string> model_lines(std::string data, bool utf8) {

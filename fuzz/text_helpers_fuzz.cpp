@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/ascii_case.h"
 #include "text/helpers.h"
 
 namespace {
@@ -24,16 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string input(reinterpret_cast<const char*>(bytes), size);
   const std::string_view s = input;
 
-  std::string up = ascii_upper(s);
+  std::string up = talvo::host::ascii_upper(s);
   check(up.size() == s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     bool lower = s[i] >= 'a' && s[i] <= 'z';
     check(up[i] == (lower ? static_cast<char>(s[i] - 0x20) : s[i]));
   }
-
-  std::string_view trimmed = delspace(s);
-  check(is_part_of(trimmed, s) && (trimmed.empty() || trimmed.front() != ' '));
-  check(trimmed.size() == 0 || trimmed.data() + trimmed.size() == s.data() + s.size());
 
   std::string_view word = first_word(s);
   check(s.substr(0, word.size()) == word);

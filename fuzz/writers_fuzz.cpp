@@ -27,6 +27,7 @@
 #include "listing/html_writer.h"
 #include "listing/json_writer.h"
 #include "support/string_output.h"
+#include "support/utf8_check.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class IgnoredNotices : public talvo::host::OutputNotices {
 // Text of a document: well-formed UTF-8, and no control character but tab,
 // CR and LF.
 void check_text(std::string_view doc) {
-  check(talvo::host::is_well_formed_utf8(doc));
+  check(talvo::testing::is_well_formed_utf8(doc));
   for (char c : doc) {
     const unsigned char b = static_cast<unsigned char>(c);
     check(b >= 0x20 || b == '\t' || b == '\n' || b == '\r');

@@ -12,7 +12,7 @@ namespace {
 // default width and name size.
 void BM_Displaydesc(benchmark::State& state, int style) {
   talvo::listing::Settings run;
-  run.desc = static_cast<std::int16_t>(style);
+  run.desc = static_cast<talvo::listing::DescriptionStyle>(style);
   std::vector<std::string> descriptions;
   std::int64_t bytes = 0;
   for (std::size_t length : {0, 20, 35, 48, 49, 70, 110, 160, 230}) {

@@ -24,7 +24,7 @@ void BM_ProcessArea(benchmark::State& state) {
     fs.add_sized(std::string("/bbs/area/") + name, 1000 + i * 977, 700000000 + i * 86400);
   }
   talvo::listing::Settings settings;
-  settings.desc = 3;
+  settings.desc = talvo::listing::DescriptionStyle::wrapped;
   settings.totals = true;
   settings.offline = true;
   settings.except = true;

@@ -1,6 +1,7 @@
 #include "areas/area_scan.h"
 
 #include "areas/privileges.h"
+#include "host/ascii_case.h"
 #include "text/helpers.h"
 
 namespace talvo::areas {
@@ -34,9 +35,9 @@ Selection read_selection(std::string ptext) {
   text::drop_first_word(ptext);
   Selection choice;
   choice.path = text::first_word(text::take_first_word(ptext));
-  choice.keys = text::ascii_upper(text::first_word(text::take_first_word(ptext)));
-  choice.prefix = text::ascii_upper(text::first_word(text::take_first_word(ptext)));
-  choice.privilege = text::ascii_upper(text::first_word(text::take_first_word(ptext)));
+  choice.keys = host::ascii_upper(text::first_word(text::take_first_word(ptext)));
+  choice.prefix = host::ascii_upper(text::first_word(text::take_first_word(ptext)));
+  choice.privilege = host::ascii_upper(text::first_word(text::take_first_word(ptext)));
   // Only the low byte counts: TWIT and unknown names (65534) come out as 254.
   choice.level = static_cast<std::uint8_t>(privilege_level(choice.privilege) & 0xFFu);
   return choice;

@@ -45,8 +45,6 @@ class AreaFileScan {
   bool open(host::FileSystem& fs);
   // The next step; area is filled for ScanStep::area.
   ScanStep next(SelectedArea& area);
-  // Records read so far by this scan.
-  std::uint16_t records() const { return records_; }
   // The area file is open: the scan is not over.
   bool is_open() const { return reader_.areafile != nullptr; }
   // What has gone wrong reading the area file: while it is open, so far; once

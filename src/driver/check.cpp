@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/console_report.h"
+#include "driver/parameter_lines.h"
 #include "driver/run.h"
 #include "driver/run_context.h"
 #include "host/directory_problem.h"
@@ -32,7 +33,7 @@ struct Created {
   std::uint64_t line = 0;
   std::string what;  // "listing" or "exception report"
   std::string name;
-  std::optional<host::FileIdentity> identity;
+  std::optional<host::FileId> identity;
   std::string path;  // on the host; empty for the standard output
 };
 
@@ -95,7 +96,7 @@ std::string on_disk(const CheckSettings& settings, host::FileSystem& fs, const s
 // check's outputs are judged by its opener instead.
 class CheckingFileSystem : public host::FileSystem {
  public:
-  CheckingFileSystem(host::FileSystem& fs, const CheckSettings& settings, std::vector<host::FileIdentity>& inputs)
+  CheckingFileSystem(host::FileSystem& fs, const CheckSettings& settings, std::vector<host::FileId>& inputs)
       : fs_(fs), settings_(settings), inputs_(inputs) {}
 
   std::unique_ptr<host::ByteSource> open_text(const std::string& name) override {
@@ -117,7 +118,7 @@ class CheckingFileSystem : public host::FileSystem {
   template <typename File>
   std::unique_ptr<File> remember(const std::string& name, std::unique_ptr<File> file) {
     if (file && !name.empty()) {
-      if (std::optional<host::FileIdentity> id = host::file_identity(on_disk(settings_, fs_, name))) {
+      if (std::optional<host::FileId> id = host::file_identity(on_disk(settings_, fs_, name))) {
         inputs_.push_back(*id);
       }
     }
@@ -126,7 +127,7 @@ class CheckingFileSystem : public host::FileSystem {
 
   host::FileSystem& fs_;
   const CheckSettings& settings_;
-  std::vector<host::FileIdentity>& inputs_;  // every file opened for reading
+  std::vector<host::FileId>& inputs_;  // every file opened for reading
 };
 
 // Judges each output the run would create, and writes it into a null sink.
@@ -324,7 +325,7 @@ int check(host::FileSystem& fs, host::Console& report, const RunRequest& request
   FindingWriter findings(report, *config, request.mapped_drives, settings.warnings);
   AreaTally tally;
   OutputsJudged judged;
-  std::vector<host::FileIdentity> inputs;
+  std::vector<host::FileId> inputs;
   // Each page in a missing directory would only say the same again.
   const std::optional<std::string>& site = request.outputs[OutputKind::site_index];
   if (site && !site->empty()) judged.site_problem = host::directory_problem(on_disk(settings, fs, *site));
@@ -335,12 +336,12 @@ int check(host::FileSystem& fs, host::Console& report, const RunRequest& request
   carry_out(run);
 
   // No output may replace the configuration or a file the run read.
-  if (std::optional<host::FileIdentity> self = host::file_identity(on_disk(settings, fs, *config))) {
+  if (std::optional<host::FileId> self = host::file_identity(on_disk(settings, fs, *config))) {
     inputs.push_back(*self);
   }
   for (const Created& file : judged.created) {
     if (!file.identity) continue;
-    for (const host::FileIdentity& input : inputs) {
+    for (const host::FileId& input : inputs) {
       if (input == *file.identity) {
         findings.warn(file.line, file.what + " " + file.name + " would replace a file that the run reads");
         break;

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/dos_names.h"
+#include "host/ascii_case.h"
+#include "text/decimal.h"
 #include "text/helpers.h"
 #include "text/join.h"
 
@@ -23,7 +24,7 @@ std::string outcome_text_with_reason(const Outcome& o) {
 std::string drive_hint(std::string_view line, int error, std::string_view mapped_drives) {
   if (error != ENOENT && error != ENOTDIR) return {};
   for (std::size_t at = 0; at + 1 < line.size(); ++at) {
-    const char c = host::fold(line[at]);
+    const char c = host::ascii_upper(line[at]);
     const bool starts_word = at == 0 || line[at - 1] == ' ' || line[at - 1] == '/';
     if (starts_word && c >= 'A' && c <= 'Z' && line[at + 1] == ':' && mapped_drives.find(c) == std::string::npos) {
       return std::string(" (drive ") + c + ": has no --drive mapping and stands for /)";

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "host/decimal_digits.h"
 #include "listing/download_links.h"
 #include "listing/feed_url.h"
 #include "text/join.h"
@@ -128,12 +129,8 @@ constexpr std::int64_t kMaxDays = 1000000;
 
 // The number that a run of decimal digits gives; -1 when s is anything else.
 int digits(std::string_view s) {
-  int value = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return s.empty() ? -1 : value;
+  const host::DecimalDigits read = host::read_decimal(s, 9999);
+  return s.empty() || read.length != s.size() ? -1 : static_cast<int>(read.value);
 }
 
 // YYYY-MM-DD, a date that the calendar has.

@@ -1,14 +1,12 @@
 #include "driver/outcome.h"
 
 #include "driver/console_report.h"
+#include "driver/parameter_lines.h"
 #include "listing/area_source.h"
 #include "text/decimal.h"
 #include "text/helpers.h"
 #include "text/join.h"
-
-#ifndef TALVO_VERSION
-#define TALVO_VERSION ""
-#endif
+#include "text/version.h"
 
 namespace talvo::driver {
 
@@ -66,9 +64,14 @@ std::string name_style_dos_console(const Outcome&) { return "Filename Styles: DO
 std::string name_style_unix_console(const Outcome& o) {
   return text::join({"Filename Styles: UNIX ", number(o.value), " Character\n"});
 }
+// "5 to 65; 12 is used": a parameter's range and what stands for a number
+// outside it.
+std::string range_text(const ParameterRange& range) {
+  return text::join({number(range.least), " to ", number(range.most), "; ", number(range.otherwise), " is used"});
+}
 std::string name_style_unix_check(const Outcome& o) {
-  if (o.requested == 0 || (o.requested >= 5 && o.requested <= 65)) return {};
-  return text::join({"name size ", number(o.requested), " is outside 5 to 65; 12 is used"});
+  if (o.requested == 0 || kNameSizes.holds(o.requested)) return {};
+  return text::join({"name size ", number(o.requested), " is outside ", range_text(kNameSizes)});
 }
 std::string name_style_unknown_console(const Outcome&) { return "Filename Styles: "; }
 std::string name_style_unknown_text(const Outcome& o) {
@@ -83,8 +86,8 @@ std::string width_not_understood_console(const Outcome& o) {
   return text::join({"Width parameter not understood\nFile width: ", number(o.value), "\n"});
 }
 std::string width_not_understood_check(const Outcome& o) {
-  return o.requested == 0 ? std::string("no width given; 80 is used")
-                          : text::join({"width ", number(o.requested), " is outside 64 to 254; 80 is used"});
+  return o.requested == 0 ? text::join({"no width given; ", number(kWidths.otherwise), " is used"})
+                          : text::join({"width ", number(o.requested), " is outside ", range_text(kWidths)});
 }
 std::string report_created_console(const Outcome& o) {
   return text::join({output_row(OutputKind::report).created, o.name, "\n"});

@@ -7,6 +7,7 @@
 #include "areas/area_scan.h"
 #include "driver/keywords.h"
 #include "driver/list_area.h"
+#include "host/ascii_case.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
 
@@ -15,7 +16,7 @@ namespace talvo::driver {
 namespace {
 
 // The first character upper-cased; '\0', which names nothing, for an empty word.
-char first_letter(std::string_view word) { return word.empty() ? '\0' : text::ascii_upper(word.substr(0, 1))[0]; }
+char first_letter(std::string_view word) { return word.empty() ? '\0' : host::ascii_upper(word[0]); }
 
 // A literal or included line, for every output.
 void copied_line(const CatalogueGrant& run, listing::LineKind kind, std::string_view text, bool utf8,
@@ -71,10 +72,10 @@ void description_style(const SettingGrant& run, std::string_view ptext) {
   const std::string_view word = text::after_first_word(ptext);
   Outcome outcome{.what = What::description_style, .keyword = 'D'};
   switch (first_letter(word)) {
-    case 'H': run.settings.desc = 1; outcome.name = "Hyphenated"; break;
-    case 'L': run.settings.desc = 0; outcome.name = "Long"; break;
-    case 'T': run.settings.desc = 2; outcome.name = "Truncated"; break;
-    case 'W': run.settings.desc = 3; outcome.name = "Wrapped"; break;
+    case 'H': run.settings.desc = listing::DescriptionStyle::hyphenated; outcome.name = "Hyphenated"; break;
+    case 'L': run.settings.desc = listing::DescriptionStyle::long_line; outcome.name = "Long"; break;
+    case 'T': run.settings.desc = listing::DescriptionStyle::truncated; outcome.name = "Truncated"; break;
+    case 'W': run.settings.desc = listing::DescriptionStyle::wrapped; outcome.name = "Wrapped"; break;
     default:
       outcome.what = What::description_unknown;
       outcome.name = text::first_word(word);
@@ -105,13 +106,13 @@ void filename_style(const SettingGrant& run, std::string_view ptext) {
   Outcome outcome{.what = What::name_style_unknown, .keyword = 'F'};
   const char style = first_letter(word);
   if (style == 'D') {
-    run.settings.filestyle = 0;
+    run.settings.filestyle = listing::NameStyle::dos;
     run.settings.namesize = 12;
     outcome.what = What::name_style_dos;
   } else if (style == 'U') {
-    run.settings.filestyle = 1;
+    run.settings.filestyle = listing::NameStyle::as_written;
     const std::int16_t size = text::first_number(ptext);
-    run.settings.namesize = (size >= 5 && size <= 65) ? size : 12;
+    run.settings.namesize = kNameSizes.holds(size) ? size : kNameSizes.otherwise;
     outcome.what = What::name_style_unix;
     outcome.value = run.settings.namesize;
     outcome.requested = size;
@@ -126,11 +127,11 @@ void listing_width(const SettingGrant& run, std::string_view ptext) {
   const std::int16_t value = text::first_number(ptext);
   Outcome outcome{.what = What::width_set, .keyword = 'W'};
   outcome.requested = value;
-  if (value >= 64 && value <= 254) {
+  if (kWidths.holds(value)) {
     run.settings.width = value;
   } else {
     outcome.what = What::width_not_understood;
-    run.settings.width = 80;
+    run.settings.width = kWidths.otherwise;
   }
   outcome.value = run.settings.width;
   run.reporter.report(outcome);

@@ -1,9 +1,20 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "driver/keywords.h"
 
 namespace talvo::driver {
+
+// The numbers that a parameter takes, and what a number outside them gives.
+struct ParameterRange {
+  std::int16_t least;
+  std::int16_t most;
+  std::int16_t otherwise;
+  bool holds(std::int64_t value) const { return value >= least && value <= most; }
+};
+inline constexpr ParameterRange kNameSizes{5, 65, 12};  // /F UNIX's name size
+inline constexpr ParameterRange kWidths{64, 254, 80};   // /W's width
 
 // Carries out one parameter line (the configuration line without its leading
 // blanks, beginning with the slash). The letter after the slash, upper-cased,

@@ -1,4 +1,5 @@
 #include "driver/run.h"
+#include "host/ascii_case.h"
 #include "text/utf8_judge.h"
 
 namespace talvo::driver {
@@ -26,7 +27,7 @@ RunRequest request_from(const Options& options, const host::CodePage& codepage, 
   request.config = options.config;
   request.started = started;
   request.outputs = options.outputs;
-  for (const DriveArgument& drive : options.drive_arguments) request.mapped_drives.push_back(host::fold(drive.letter));
+  for (const DriveArgument& drive : options.drive_arguments) request.mapped_drives.push_back(host::ascii_upper(drive.letter));
   if (options.since || options.days) {
     request.settings.selectnew = true;
     request.settings.since = options.since ? *options.since : host::days_before(started, *options.days);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "host/ascii_case.h"
 #include "host/utf8.h"
 
 namespace talvo::host {
@@ -47,9 +48,7 @@ bool is_ascii_letter_or_digit(int b) {
 }
 
 bool names_utf8(const std::string& name) {
-  std::string upper;
-  for (char c : name) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c);
-  return upper == "UTF-8" || upper == "UTF8";
+  return equal_folded(name, "UTF-8") || equal_folded(name, "UTF8");
 }
 
 }  // namespace

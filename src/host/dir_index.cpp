@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/dos_names.h"
+#include "host/ascii_case.h"
 
 namespace talvo::host {
 
@@ -127,25 +127,7 @@ std::unique_ptr<DirIndex> DirIndex::read(int dirfd, int* error) {
       }
     }
   };
-  std::size_t count = 0;
-  std::size_t bytes = 0;
-  each_name([&](std::string_view name) {
-    ++count;
-    bytes += name.size();
-  });
-  auto index = std::make_unique<DirIndex>();
-  index->reserve(count, bytes);
-  each_name([&index](std::string_view name) { index->add(name); });
-  return index;
-}
-
-std::unique_ptr<DirIndex> DirIndex::from_names(const std::vector<std::string>& names) {
-  auto index = std::make_unique<DirIndex>();
-  std::size_t bytes = 0;
-  for (const std::string& name : names) bytes += name.size();
-  index->reserve(names.size(), bytes);
-  for (const std::string& name : names) index->add(name);
-  return index;
+  return of_names(each_name);
 }
 
 void DirIndex::reserve(std::size_t names, std::size_t bytes) {

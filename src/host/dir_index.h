@@ -28,8 +28,21 @@ class DirIndex {
   // no descriptor left): that says nothing about which names are there. The
   // errno of that failure goes to error when given.
   static std::unique_ptr<DirIndex> read(int dirfd, int* error = nullptr);
-  // Builds an index from a list of names (for tests).
-  static std::unique_ptr<DirIndex> from_names(const std::vector<std::string>& names);
+  // Builds an index of the names that each_name(take) hands to take, one at a
+  // time; each_name is called twice, to size the index and then to fill it.
+  template <typename EachName>
+  static std::unique_ptr<DirIndex> of_names(EachName each_name) {
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    each_name([&](std::string_view name) {
+      ++count;
+      bytes += name.size();
+    });
+    auto index = std::make_unique<DirIndex>();
+    index->reserve(count, bytes);
+    each_name([&index](std::string_view name) { index->add(name); });
+    return index;
+  }
 
   // The entry named exactly so when there is one, else the first in byte order
   // of those that match without regard to case; empty when none matches.

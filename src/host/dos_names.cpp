@@ -1,4 +1,5 @@
 #include "host/dos_names.h"
+#include "host/ascii_case.h"
 
 #include <vector>
 
@@ -12,12 +13,12 @@ DriveMap::DriveMap() { roots_.fill("/"); }
 
 bool DriveMap::set(char letter, std::string root) {
   if (!is_letter(letter)) return false;
-  roots_[static_cast<std::size_t>(fold(letter) - 'A')] = std::move(root);
+  roots_[static_cast<std::size_t>(ascii_upper(letter) - 'A')] = std::move(root);
   return true;
 }
 
 const std::string& DriveMap::root(char letter) const {
-  return roots_[static_cast<std::size_t>(fold(letter) - 'A')];
+  return roots_[static_cast<std::size_t>(ascii_upper(letter) - 'A')];
 }
 
 std::string map_dos_name(std::string_view name, const DriveMap& drives) {
@@ -65,15 +66,6 @@ std::string normalize_path(std::string_view absolute) {
                                    absolute.ends_with("/..") || absolute == "." || absolute == "..");
   if (out.empty() || dir) out += '/';
   return out;
-}
-
-bool equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a == b) return true;  // most names are written as they are on disk
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace talvo::host

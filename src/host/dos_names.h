@@ -26,10 +26,4 @@ std::string map_dos_name(std::string_view name, const DriveMap& drives);
 // text alone; a trailing '/' is kept.
 std::string normalize_path(std::string_view absolute);
 
-// a to z as A to Z; every other byte as it is. DOS matched names so.
-inline char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
-// True when a and b are equal with a to z and A to Z taken as the same.
-bool equal_folded(std::string_view a, std::string_view b);
-
 }  // namespace talvo::host

@@ -29,10 +29,10 @@ std::string creation_problem(const std::string& path, bool& exists) {
   return {};
 }
 
-std::optional<FileIdentity> file_identity(const std::string& path) {
+std::optional<FileId> file_identity(const std::string& path) {
   struct stat st;
   if (path.find('\0') != std::string::npos || stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return file_id(st);
 }
 
 }  // namespace talvo::host

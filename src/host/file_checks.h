@@ -1,7 +1,8 @@
 #pragma once
-#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "host/file_id.h"
 
 namespace talvo::host {
 
@@ -12,13 +13,8 @@ namespace talvo::host {
 // Otherwise why not. exists tells whether something is there already.
 std::string creation_problem(const std::string& path, bool& exists);
 
-// The device and inode of the file at path (symbolic links followed), so
-// that two spellings of one file compare equal.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-std::optional<FileIdentity> file_identity(const std::string& path);
+// The identity of the file at path (symbolic links followed), so that two
+// spellings of one file compare equal.
+std::optional<FileId> file_identity(const std::string& path);
 
 }  // namespace talvo::host

@@ -2,7 +2,8 @@
 #include <sys/stat.h>
 
 #include <set>
-#include <utility>
+
+#include "host/file_id.h"
 
 namespace talvo::host {
 
@@ -16,7 +17,7 @@ class InputFiles {
   bool holds(const struct stat& st) const;
 
  private:
-  std::set<std::pair<dev_t, ino_t>> ids_;
+  std::set<FileId> ids_;
 };
 
 }  // namespace talvo::host

@@ -41,13 +41,9 @@ DateTime civil_from_days(std::int64_t days) {
 }
 
 DateTime utc_date(std::int64_t seconds) {
-  std::int64_t days = seconds / 86400;
-  std::int64_t rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  DateTime d = civil_from_days(days);
+  const DayAndSecond split = split_day(seconds);
+  const std::int32_t rest = split.second;
+  DateTime d = civil_from_days(split.day);
   d.hour = static_cast<int>(rest / 3600);
   d.minute = static_cast<int>(rest / 60 % 60);
   d.second = static_cast<int>(rest % 60);
@@ -86,7 +82,7 @@ void LocalDates::learn_midnight(Day& slot, std::int64_t utc_day) {
 DateTime LocalDates::learn(std::int64_t seconds) {
   if (seconds <= -kFar || seconds >= kFar) return local_date(seconds);
   if (!days_) days_ = std::make_unique<Day[]>(kDaysCached);
-  const std::int64_t utc_day = day_of(seconds);
+  const std::int64_t utc_day = split_day(seconds).day;
   Day& begins = midnight(utc_day);
   if ((begins.known & kDayKnown) == 0) {
     // The next midnight has a slot of its own: this one stays.
@@ -96,7 +92,7 @@ DateTime LocalDates::learn(std::int64_t seconds) {
   }
   if ((begins.known & kUniform) == 0) return local_date(seconds);
   // The calendar date of the local day, worked out once per day as well.
-  const std::int64_t local_day = day_of(seconds + begins.offset);
+  const std::int64_t local_day = split_day(seconds + begins.offset).day;
   Day& civil = day(local_day);
   if ((civil.known & kCivil) == 0) {
     const DateTime date = civil_from_days(local_day);

@@ -14,6 +14,24 @@ struct DateTime {
   int second = 0;
 };
 
+inline constexpr std::int64_t kSecondsPerDay = 86400;
+
+// A time in seconds since the epoch as the day it falls in (from 1970-01-01,
+// rounded down, so before 1970 too) and the seconds into that day.
+struct DayAndSecond {
+  std::int64_t day;
+  std::int32_t second;  // 0 to 86399
+};
+inline DayAndSecond split_day(std::int64_t seconds) {
+  std::int64_t day = seconds / kSecondsPerDay;
+  std::int64_t second = seconds % kSecondsPerDay;
+  if (second < 0) {
+    second += kSecondsPerDay;
+    --day;
+  }
+  return {day, static_cast<std::int32_t>(second)};
+}
+
 // The local date and time (the host's TZ rules) of a time in seconds since the
 // epoch, for any year.
 DateTime local_date(std::int64_t seconds);
@@ -60,19 +78,17 @@ class LocalDates {
   // go the long way.
   static constexpr std::int64_t kFar = std::int64_t(1) << 46;
 
-  // The day (from 1970-01-01) that a time in seconds falls in, rounded down.
-  static std::int64_t day_of(std::int64_t seconds) { return seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400; }
-
   // The common path, inline: the date of a time whose UTC day is known to
   // keep one offset and whose local day's date is known.
   bool cached(std::int64_t seconds, DateTime& d) const {
     if (!days_ || seconds <= -kFar || seconds >= kFar) return false;
-    const std::int64_t utc_day = day_of(seconds);
+    const DayAndSecond utc = split_day(seconds);
+    const std::int64_t utc_day = utc.day;
     const Day& begins = days_[static_cast<std::size_t>(utc_day & (kDaysCached - 1))];
     if (begins.day != utc_day || (begins.known & kUniform) == 0) return false;
     // The local day is the UTC day or one beside it (the offset is less than
     // a day): seconds into it in 32 bits, where arithmetic is cheap.
-    std::int32_t rest = static_cast<std::int32_t>(seconds - utc_day * 86400) + begins.offset;
+    std::int32_t rest = utc.second + begins.offset;
     std::int64_t local_day = utc_day;
     if (rest < 0) {
       rest += 86400;

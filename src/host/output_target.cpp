@@ -1,6 +1,6 @@
 #include "host/output_target.h"
 
-#include "host/dos_names.h"
+#include "host/ascii_case.h"
 
 namespace talvo::host {
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/ascii_case.h"
 #include "host/beneath_lookup.h"
 #include "host/output_kind.h"
 #include "host/output_notice.h"
@@ -30,10 +31,9 @@ namespace {
 
 bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
 
-// A directory's identity, to know a new file by.
-std::string text_key(const struct stat& dir) {
-  return std::to_string(dir.st_dev) + ":" + std::to_string(dir.st_ino);
-}
+// A file's identity as a key among the outputs' keys: a regular file is
+// known by its own, a new file by its directory's and its name.
+std::string text_key(const struct stat& st) { return to_text(file_id(st)); }
 
 bool entry_exists(int dirfd, const char* name) {
   struct stat st;
@@ -343,8 +343,8 @@ class PosixAreaDirectory : public AreaDirectory {
   // The kernel decides whether the file would open for reading; nothing is
   // opened, so a FIFO or device of that name is never touched. A file of
   // our own with its owner's read bit set needs no second call: the kernel
-  // would answer from that bit, and on a large BBS that call is a third of
-  // the run.
+  // would answer from that bit, and the call would be made for every file
+  // listed.
   static bool regular_and_readable(int dirfd, const char* name, const struct stat& st, FileFacts& facts,
                                    bool owner_bits) {
     if (!S_ISREG(st.st_mode)) return false;
@@ -473,7 +473,7 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_text(const std::string& name) 
 InputRefusal PosixFileSystem::refusal_to_read(const struct stat& st) const {
   // The null device ends at once: an include of /dev/null is an empty one.
   if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && !is_null_device(st)) return InputRefusal::device;
-  if (stream_files_.count({st.st_dev, st.st_ino}) != 0) return InputRefusal::written;
+  if (stream_files_.count(file_id(st)) != 0) return InputRefusal::written;
   return InputRefusal::none;
 }
 
@@ -487,7 +487,7 @@ InputRefusal PosixFileSystem::input_refusal(const std::string& name) {
 
 void PosixFileSystem::record_stream_file(int fd) {
   struct stat st;
-  if (fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) stream_files_.emplace(st.st_dev, st.st_ino);
+  if (fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) stream_files_.insert(file_id(st));
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_text_ahead(const std::string& name) {
@@ -513,7 +513,7 @@ std::unique_ptr<RecordFile> PosixFileSystem::open_binary(const std::string& name
   }
   // A stream: every scan of it in this run reads the one copy, whichever
   // name leads to it (the standard input, /dev/stdin, a FIFO).
-  const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  const FileId key = file_id(st);
   if (auto known = spools_.find(key); known != spools_.end()) {
     if (owned) close(fd);
     return std::make_unique<FdRecordFile>(known->second, false);
@@ -695,8 +695,7 @@ std::unique_ptr<Output> PosixFileSystem::create_page(int dirfd, const std::strin
     refuse(name, {OutputNotice::Kind::refused_input, {}, 0}, notices);
     return nullptr;
   }
-  const std::string key = regular ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
-                                  : text_key(dir) + "/" + leaf;
+  const std::string key = regular ? text_key(st) : text_key(dir) + "/" + leaf;
   if (!outputs_.insert(key).second) {
     refuse(name, {OutputNotice::Kind::refused_shared, {}, 0}, notices);
     return nullptr;
@@ -710,7 +709,7 @@ std::unique_ptr<Output> PosixFileSystem::create_page(int dirfd, const std::strin
 }
 
 bool PosixFileSystem::read_or_written(const struct stat& st) const {
-  const FileId id{st.st_dev, st.st_ino};
+  const FileId id = file_id(st);
   return inputs_.holds(st) || replacements_.placed.count(id) != 0 || stream_files_.count(id) != 0;
 }
 
@@ -809,8 +808,7 @@ std::unique_ptr<Output> PosixFileSystem::create_file(const std::string& name, Ou
   // silently take the place of the other. A new file is known by its
   // directory and name, wherever the links that led there stand.
   if (regular || !place.exists) {
-    std::string key = regular ? std::to_string(place.st.st_dev) + ":" + std::to_string(place.st.st_ino)
-                              : text_key(dir) + "/" + place.leaf;
+    std::string key = regular ? text_key(place.st) : text_key(dir) + "/" + place.leaf;
     if (!outputs_.insert(key).second) {
       refuse(name, {OutputNotice::Kind::refused_shared, {}, 0}, notices);
       return nullptr;
@@ -851,7 +849,7 @@ std::unique_ptr<Output> PosixFileSystem::create_stream(const std::string& path, 
   struct stat st;
   bool taken = streams_.count(fd) != 0 || (fd == STDOUT_FILENO && stdout_writer_ != nullptr);
   if (!taken && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    taken = !outputs_.insert(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)).second;
+    taken = !outputs_.insert(text_key(st)).second;
   }
   if (taken) {
     refuse(name, {OutputNotice::Kind::refused_shared, {}, 0}, notices);

@@ -9,6 +9,7 @@
 #include "host/dir_index.h"
 #include "host/dos_names.h"
 #include "host/fd_writer.h"
+#include "host/file_id.h"
 #include "host/file_system.h"
 #include "host/input_files.h"
 #include "host/output_notice.h"
@@ -97,7 +98,7 @@ class PosixFileSystem : public FileSystem {
   std::set<int> streams_;
   // The files (regular ones and FIFOs) that outputs write as streams, by
   // device and inode: the run never reads one of them.
-  std::set<std::pair<dev_t, ino_t>> stream_files_;
+  std::set<FileId> stream_files_;
   // Notes the file that a stream output writes through fd.
   void record_stream_file(int fd);
   // Why the file st is not to be read, if it is not.
@@ -109,7 +110,7 @@ class PosixFileSystem : public FileSystem {
   Replacements replacements_;
   // The copies of the streams read as area files, by device and inode, kept
   // for the run.
-  std::map<std::string, std::shared_ptr<StreamSpool>> spools_;
+  std::map<FileId, std::shared_ptr<StreamSpool>> spools_;
 };
 
 }  // namespace talvo::host

@@ -62,7 +62,6 @@ bool rename_keeps_file(const struct stat& dir, const struct stat& st, int fd) {
   return (dir.st_mode & S_ISVTX) == 0 || me == 0 || me == st.st_uid || me == dir.st_uid;
 }
 
-FileId id_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
 }  // namespace
 
@@ -110,7 +109,7 @@ class Staging {
 
   int dir_fd() const { return dir_fd_; }
   int stage_fd() const { return stage_fd_; }
-  FileId dir_id() const { return id_of(dir_); }
+  FileId dir_id() const { return file_id(dir_); }
   // The target directory as it was when the staging began: its owner and
   // sticky bit say who may rename over a file in it.
   const struct stat& dir() const { return dir_; }
@@ -160,7 +159,7 @@ std::shared_ptr<Staging> staging_for(Replacements& started, int& dir_fd) {
   std::erase_if(started.stagings, [](const std::weak_ptr<Staging>& s) { return s.expired(); });
   for (const std::weak_ptr<Staging>& known : started.stagings) {
     std::shared_ptr<Staging> staging = known.lock();
-    if (staging && staging->dir_id() == id_of(dir)) {
+    if (staging && staging->dir_id() == file_id(dir)) {
       close(dir_fd);
       dir_fd = -1;
       return staging;
@@ -278,14 +277,14 @@ class ReplacingOutput : public Output, public DescriptorSink {
         const bool known = fstat(fd, &made) == 0;
         ::close(fd);
         if (!known) return unable(errno);
-        target_ = id_of(made);
+        target_ = file_id(made);
       }
-      placed_id_ = staging_ ? id_of(data) : target_;
+      placed_id_ = staging_ ? file_id(data) : target_;
       return true;
     }
     if (S_ISLNK(st.st_mode) && link_ == LinkAtTarget::replace && staging_) {
       way_ = Way::rename;
-      placed_id_ = id_of(data);
+      placed_id_ = file_id(data);
       return true;
     }
     if (S_ISDIR(st.st_mode)) return unable(EISDIR);
@@ -357,10 +356,10 @@ class ReplacingOutput : public Output, public DescriptorSink {
       tell(OutputNotice::Kind::refused_input);
       return false;
     }
-    target_ = id_of(st);
+    target_ = file_id(st);
     if (staging_ && rename_keeps_file(staging_->dir(), st, fd) && takes_owner_of(st, data)) {
       way_ = Way::rename;
-      placed_id_ = id_of(data);
+      placed_id_ = file_id(data);
       return true;
     }
     way_ = Way::copy;
@@ -406,7 +405,7 @@ class ReplacingOutput : public Output, public DescriptorSink {
     if (target < 0) return unable(errno);
     struct stat st;
     // The file written is the file judged: one swapped in since is refused.
-    if (fstat(target, &st) != 0 || id_of(st) != target_) {
+    if (fstat(target, &st) != 0 || file_id(st) != target_) {
       ::close(target);
       return unable(ESTALE);
     }

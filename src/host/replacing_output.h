@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/file_id.h"
 #include "host/output.h"
 
 // Replacing the listing, the exception report and any other output of a run
@@ -35,9 +36,6 @@ class TargetWrites;
 
 class ReplacingOutput;
 class Staging;
-
-// A file's identity: device and inode.
-using FileId = std::pair<dev_t, ino_t>;
 
 // The replacements that one file system has started and not yet destroyed,
 // in the order they were started: what its commit puts in place. Kept by

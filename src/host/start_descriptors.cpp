@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "host/decimal_digits.h"
+
 namespace talvo::host {
 
 namespace {
@@ -50,12 +52,9 @@ std::optional<int> named_descriptor(std::string_view path) {
     if (!path.starts_with(prefix)) continue;
     std::string_view digits = path.substr(prefix.size());
     if (digits.empty() || digits.size() > 9) return std::nullopt;
-    int fd = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return std::nullopt;
-      fd = fd * 10 + (c - '0');
-    }
-    return fd;
+    const DecimalDigits fd = read_decimal(digits, 999999999);
+    if (fd.length != digits.size()) return std::nullopt;
+    return static_cast<int>(fd.value);
   }
   return std::nullopt;
 }

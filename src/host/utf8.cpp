@@ -47,15 +47,6 @@ void append_well_formed_utf8(std::string& out, std::string_view bytes) {
   }
 }
 
-bool is_well_formed_utf8(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t length = utf8_sequence(text).length;
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
 std::size_t unfinished_character(std::string_view text) {
   for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
     const unsigned char b = static_cast<unsigned char>(text[text.size() - back]);

@@ -25,9 +25,6 @@ Utf8Sequence utf8_sequence(std::string_view bytes);
 // turned into U+FFFD.
 void append_well_formed_utf8(std::string& out, std::string_view bytes);
 
-// True when every byte of text belongs to a well-formed character.
-bool is_well_formed_utf8(std::string_view text);
-
 // The bytes at the end of text that begin a character which they do not
 // finish (0 to 3): the rest of it may follow in the next piece of text.
 std::size_t unfinished_character(std::string_view text);

@@ -13,8 +13,6 @@ const CodePage& cp437() {
   return page;
 }
 
-std::string cp437_to_utf8(std::string_view bytes) { return cp437().to_utf8(bytes); }
-
 Utf8Output::Utf8Output(std::unique_ptr<Output> target) : Utf8Output(std::move(target), cp437()) {}
 
 Utf8Output::Utf8Output(std::unique_ptr<Output> target, CodePage from)

@@ -8,11 +8,6 @@
 
 namespace talvo::host {
 
-// Code page 437 text in UTF-8: each byte from 0x80 up becomes the UTF-8 form
-// of its code page 437 character; bytes below 0x80 (CR and LF among them)
-// stay as they are.
-std::string cp437_to_utf8(std::string_view bytes);
-
 // Code page 437, as the C library knows it (CodePage::unknown() in the
 // unlikely case that it knows none).
 const CodePage& cp437();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/decimal_digits.h"
+
 namespace talvo::listing::ansi {
 
 namespace {
@@ -47,11 +49,7 @@ void for_each_number(std::string_view parameters, Each each) {
   while (true) {
     std::size_t end = parameters.find(';');
     std::string_view field = parameters.substr(0, end);
-    unsigned long value = 0;
-    for (char c : field) {
-      if (c >= '0' && c <= '9') value = std::min(value * 10 + static_cast<unsigned long>(c - '0'), 100000ul);
-    }
-    each(value);
+    each(static_cast<unsigned long>(host::read_decimal(field, 100000, host::OtherByte::is_skipped).value));
     if (end == std::string_view::npos) return;
     parameters.remove_prefix(end + 1);
   }

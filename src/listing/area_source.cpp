@@ -109,11 +109,12 @@ bool holds_tab(const SplitLine& line) {
 // The name a FILES.BBS wrote, in the form it is shown and looked up in: a
 // quoted name always in full, as a long name. The 8 and 3 of a DOS name are
 // characters, so that a UTF-8 name is never cut inside one.
-void format_name(std::int16_t filestyle, bool utf8, const SplitLine& line, std::string& shown) {
+void format_name(NameStyle filestyle, bool utf8, const SplitLine& line, std::string& shown) {
   const std::string_view word = line.word;
   const std::size_t dot = line.dot;
   // Long names, and the DOS names that already fit 8.3, as written.
-  if (filestyle != 0 || line.kind == LineKind::quoted_entry || (!utf8 && dot <= 8 && word.size() - dot <= 4)) {
+  if (filestyle == NameStyle::as_written || line.kind == LineKind::quoted_entry ||
+      (!utf8 && dot <= 8 && word.size() - dot <= 4)) {
     // Sized, then copied: cheaper than a general assignment, as it is
     // done for every name.
     shown.resize(word.size());
@@ -133,7 +134,7 @@ void format_name(std::int16_t filestyle, bool utf8, const SplitLine& line, std::
 }  // namespace
 
 AreaSource::AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
-                       LookupPool* lookups, std::int16_t filestyle, text::Utf8Detection detection,
+                       LookupPool* lookups, NameStyle filestyle, text::Utf8Detection detection,
                        bool find_slips)
     : file_(std::move(file)), reader_(*file_, detection), directory_(std::move(directory)), pool_(lookups),
       filestyle_(filestyle),
@@ -141,7 +142,7 @@ AreaSource::AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<h
       directory_path_(directory_ ? directory_->host_path() : std::string()) {}
 
 std::unique_ptr<AreaSource> AreaSource::open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
-                                             const std::string& dir, std::int16_t filestyle,
+                                             const std::string& dir, NameStyle filestyle,
                                              text::Utf8Detection detection, bool find_slips) {
   std::unique_ptr<host::ByteSource> file = fs.open_text(path);
   if (!file) return nullptr;
@@ -152,7 +153,7 @@ std::unique_ptr<AreaSource> AreaSource::open(host::FileSystem& fs, LookupPool* l
 
 std::unique_ptr<AreaSource> AreaSource::open_ahead(host::FileSystem& fs, LookupPool* lookups,
                                                    const std::string& path, const std::string& dir,
-                                                   std::int16_t filestyle, text::Utf8Detection detection,
+                                                   NameStyle filestyle, text::Utf8Detection detection,
                                                    bool find_slips) {
   if (lookups == nullptr || !fs.parallel_lookups()) return nullptr;
   std::unique_ptr<host::ByteSource> file = fs.open_text_ahead(path);
@@ -256,7 +257,7 @@ bool AreaSource::next(AreaLine& line) {
       line.found = look_up_listed(*directory_, name, chunk.lookups.plain[next_name_] != 0, line.facts);
     }
     ++next_name_;
-    if (find_slips_ && !line.found && filestyle_ == 0) note_long_name(line);
+    if (find_slips_ && !line.found && filestyle_ == NameStyle::dos) note_long_name(line);
   }
   return true;
 }
@@ -283,7 +284,7 @@ bool AreaSource::next_line_by_line(AreaLine& line) {
     line.name = name_;
     line.description = line.text.substr(split_line.description_at);
     line.found = look_up_listed(*directory_, name_, split_line.plain, line.facts);
-    if (find_slips_ && !line.found && filestyle_ == 0) note_long_name(line);
+    if (find_slips_ && !line.found && filestyle_ == NameStyle::dos) note_long_name(line);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "host/code_page.h"
 #include "host/file_system.h"
 #include "listing/lookup_pool.h"
+#include "listing/styles.h"
 #include "text/line_reader.h"
 
 namespace talvo::listing {
@@ -41,7 +42,7 @@ class AreaSource {
   // find_slips: names that hold a tab and long names cut to a missing 8.3
   // name are noted (for --check; a run lists them as any other).
   static std::unique_ptr<AreaSource> open(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
-                                          const std::string& dir, std::int16_t filestyle,
+                                          const std::string& dir, NameStyle filestyle,
                                           text::Utf8Detection detection = text::Utf8Detection::by_content,
                                           bool find_slips = true);
   // The same area opened ahead of its turn, its first names handed to the
@@ -49,7 +50,7 @@ class AreaSource {
   // written. Null where nothing is done ahead: no lookup threads, or a list
   // that is not a regular file that opens (it is opened in its turn).
   static std::unique_ptr<AreaSource> open_ahead(host::FileSystem& fs, LookupPool* lookups, const std::string& path,
-                                                const std::string& dir, std::int16_t filestyle,
+                                                const std::string& dir, NameStyle filestyle,
                                                 text::Utf8Detection detection = text::Utf8Detection::by_content,
                                                 bool find_slips = true);
 
@@ -110,7 +111,7 @@ class AreaSource {
 
  private:
   AreaSource(std::unique_ptr<host::ByteSource> file, std::unique_ptr<host::AreaDirectory> directory,
-             LookupPool* lookups, std::int16_t filestyle, text::Utf8Detection detection, bool find_slips);
+             LookupPool* lookups, NameStyle filestyle, text::Utf8Detection detection, bool find_slips);
 
   // Without a pool: reads, classifies and looks up one line.
   bool next_line_by_line(AreaLine& line);
@@ -132,7 +133,7 @@ class AreaSource {
   text::LineReader reader_;
   std::unique_ptr<host::AreaDirectory> directory_;
   LookupPool* pool_;  // null: every lookup on the caller's thread
-  std::int16_t filestyle_;
+  NameStyle filestyle_;
   bool find_slips_;
   std::string directory_path_;  // the area's directory as reached on the host; empty where unknown
   std::unique_ptr<AreaLookups> area_lookups_;  // made with the first chunk handed to the pool

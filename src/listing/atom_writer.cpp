@@ -9,6 +9,7 @@
 #include "listing/feed_url.h"
 #include "text/dates.h"
 #include "text/uuid.h"
+#include "text/version.h"
 
 namespace talvo::listing {
 
@@ -101,10 +102,12 @@ class AtomWriter final : public CatalogueWriter {
 
  private:
   std::string utf8(std::string_view text, bool is_utf8) const {
-    if (text_.keeps_ascii(is_utf8) && host::is_printable_ascii(text)) return std::string(text);
     // Feed readers show text: no escape sequence of ANSI art gets in.
     if (ansi::has_escape(text)) return text_.convert(ansi::without_escapes(text), is_utf8);
-    return text_.convert(text, is_utf8);
+    std::string room;
+    const std::string_view shown = text_.in_utf8<host::is_printable_ascii>(text, is_utf8, room);
+    if (shown.data() != room.data()) room.assign(shown);
+    return room;
   }
 
   // The entry whose continuation lines may still come is complete: into the

@@ -133,19 +133,21 @@ void lay_out_description(const Settings& state, host::Output& target, std::strin
   // UTF-8 text is cut in columns on the screen, between whole characters.
   const bool utf8 = columns;
   switch (state.desc) {
-    case 1:
+    case DescriptionStyle::hyphenated:
       if (room <= 1) return write_long(target, description);
       if (utf8) return write_hyphenated_utf8(target, description, room, indent);
       return write_hyphenated(target, description, room, indent);
-    case 2:
+    case DescriptionStyle::truncated:
       if (utf8) return write_truncated_utf8(target, description, room);
       return write_truncated(target, description, room);
-    case 3:
+    case DescriptionStyle::wrapped:
       if (room <= 0) return write_long(target, description);
       return write_wrapped(target, description, room, indent, utf8 ? wrapped_cut_utf8 : wrapped_cut_bytes);
-    default:
-      return write_long(target, description);
+    case DescriptionStyle::long_line:
+      break;
   }
+  // Long, and any value beyond the styles.
+  write_long(target, description);
 }
 
 }  // namespace talvo::listing

@@ -1,6 +1,7 @@
 #include "listing/download_links.h"
 
 #include "host/dos_names.h"
+#include "text/hex.h"
 
 namespace talvo::listing {
 
@@ -12,15 +13,14 @@ bool is_unreserved(unsigned char c) {
 }
 
 void append_escaped_step(std::string& out, std::string_view step) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (char ch : step) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (is_unreserved(c)) {
       out.push_back(ch);
     } else {
       out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
+      out.push_back(text::hex_digit_upper(c >> 4));
+      out.push_back(text::hex_digit_upper(c));
     }
   }
 }

@@ -1,5 +1,9 @@
 #include "listing/html_page_assets.h"
 
+#include "listing/csp_hash.h"
+#include "text/dates.h"
+#include "text/version.h"
+
 namespace talvo::listing::html {
 
 namespace {
@@ -336,5 +340,45 @@ constexpr std::string_view kScript = R"JS(
 
 std::string_view page_style() { return kStyle; }
 std::string_view page_script() { return kScript; }
+
+MadeTime made_time(std::int64_t seconds) {
+  MadeTime made;
+  text::append_utc_time(made.iso, seconds);
+  made.shown = made.iso.substr(0, 10) + " " + made.iso.substr(11, 5) + " UTC";
+  return made;
+}
+
+std::string page_top(std::string_view title, std::string_view heading, std::string_view style,
+                     std::string_view script) {
+  std::string top =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src ";
+  top += csp_hash_source(style);
+  if (!script.empty()) {
+    top += "; script-src ";
+    top += csp_hash_source(script);
+  }
+  top += "; base-uri 'none'; form-action 'none'\">\n<meta name=\"generator\" content=\"TALVO " TALVO_VERSION "\">\n<title>";
+  top += title;
+  top += "</title>\n<style>";
+  top += style;
+  top += "</style>\n</head>\n<body>\n<header>\n<h1>";
+  top += heading;
+  top += "</h1>\n<p class=\"totals\">";
+  return top;
+}
+
+std::string page_bottom(const MadeTime& made, std::string_view script) {
+  std::string bottom = "<footer>\n<p>Made by TALVO " TALVO_VERSION " on <time datetime=\"" + made.iso + "\">" +
+                       made.shown + "</time>.</p>\n</footer>\n";
+  if (!script.empty()) {
+    bottom += "<script>";
+    bottom += script;
+    bottom += "</script>\n";
+  }
+  bottom += "</body>\n</html>\n";
+  return bottom;
+}
 
 }  // namespace talvo::listing::html

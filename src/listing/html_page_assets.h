@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 // The fixed parts of the web page: its one style sheet and its one script,
@@ -16,5 +18,23 @@ std::string_view page_style();
 // others; "Showing X of Y files" counts what is shown against the header's
 // count. The page is complete without it.
 std::string_view page_script();
+
+// When a page was made: as its header and the footer's datetime give it
+// (1970-01-01T00:00:00Z), and as the footer shows it (1970-01-01 00:00 UTC).
+struct MadeTime {
+  std::string iso;
+  std::string shown;
+};
+MadeTime made_time(std::int64_t seconds);
+
+// The page from the doctype to the header's totals paragraph, left open:
+// title in the tab, heading as the h1. The policy allows the style and the
+// script by their hashes; a page without a script has none and allows none.
+std::string page_top(std::string_view title, std::string_view heading, std::string_view style,
+                     std::string_view script);
+
+// The footer with the time the page was made, the script if any, and the
+// end of the document.
+std::string page_bottom(const MadeTime& made, std::string_view script);
 
 }  // namespace talvo::listing::html

@@ -2,20 +2,14 @@
 
 #include <vector>
 
-#include "host/ascii.h"
 #include "host/descriptor_sink.h"
 #include "host/spool_file.h"
 #include "listing/ansi_art.h"
-#include "listing/csp_hash.h"
 #include "listing/html_page_assets.h"
 #include "listing/html_text.h"
 #include "listing/html_writer.h"
 #include "text/dates.h"
 #include "text/decimal.h"
-
-#ifndef TALVO_VERSION
-#define TALVO_VERSION ""
-#endif
 
 namespace talvo::listing {
 
@@ -207,9 +201,7 @@ class SiteWriter final : public CatalogueWriter {
 
  private:
   std::string_view utf8(std::string_view text, bool is_utf8) {
-    if (text_.keeps_ascii(is_utf8) && host::is_ascii(text)) return text;
-    converted_ = text_.convert(text, is_utf8);
-    return converted_;
+    return text_.in_utf8(text, is_utf8, converted_);
   }
 
   void body() {
@@ -296,35 +288,17 @@ class SiteWriter final : public CatalogueWriter {
 
   void write_index() {
     std::string_view style = html::page_style();
-    std::string made;
-    text::append_utc_time(made, made_at_);
-    std::string made_shown = made.substr(0, 10) + " " + made.substr(11, 5) + " UTC";
-    std::string title;
-    if (shown_.title.empty()) {
-      title.assign(kDefaultTitle);
-    } else {
-      append_text(title, utf8(shown_.title, true));
-    }
-    if (shown_.listed_since) {
-      title.append(": new since ");
-      text::append_date(title, *shown_.listed_since);
-    }
+    const html::MadeTime made = html::made_time(made_at_);
+    const std::string title =
+        html::page_heading(shown_, shown_.title.empty() ? std::string_view() : utf8(shown_.title, true));
     // No script: the index has nothing to filter.
-    write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
-    write("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
-    write("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src ");
-    write(csp_hash_source(style));
-    write("; base-uri 'none'; form-action 'none'\">\n");
-    write("<meta name=\"generator\" content=\"TALVO " TALVO_VERSION "\">\n");
-    write("<title>" + title + "</title>\n<style>");
-    write(style);
-    write("</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p class=\"totals\">");
-    write(html::header_totals(totals_, made));
+    write(html::page_top(title, title, style, {}));
+    write(html::header_totals(totals_, made.iso));
     write("<main>\n<h2 id=\"contents\">Areas</h2>\n");
     if (totals_.areas == 0 && listed_ == 0) write("<p class=\"empty\">No areas were listed.</p>\n");
     if (spool_ && !spool_->copy_to(*index_)) failed_ = true;
-    write("</main>\n<footer>\n<p>Made by TALVO " TALVO_VERSION " on ");
-    write("<time datetime=\"" + made + "\">" + made_shown + "</time>.</p>\n</footer>\n</body>\n</html>\n");
+    write("</main>\n");
+    write(html::page_bottom(made, {}));
     spool_.reset();
   }
 

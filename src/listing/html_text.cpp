@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "host/ascii_case.h"
 #include "host/utf8.h"
 #include "text/byte_blocks.h"
+#include "text/dates.h"
 #include "text/decimal.h"
 
 namespace talvo::listing::html {
@@ -13,8 +15,6 @@ namespace talvo::listing::html {
 namespace {
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Characters that a page must not carry raw, though they are valid UTF-8.
 bool is_unwanted(char32_t cp) {
@@ -31,7 +31,7 @@ bool is_url_byte(char c) {
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (lower(s[i]) != prefix[i]) return false;
+    if (host::ascii_lower(s[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -136,7 +136,7 @@ const char* url_start(const char* begin, const char* first, const char* colon) {
   for (std::size_t scheme : {std::size_t{4}, std::size_t{5}}) {
     if (static_cast<std::size_t>(colon - first) < scheme) break;
     const char* start = colon - scheme;
-    if (lower(*start) != 'h') continue;
+    if (host::ascii_lower(*start) != 'h') continue;
     if (start != begin && is_ascii_alnum(start[-1])) continue;
     return start;
   }
@@ -226,7 +226,7 @@ std::string area_anchor(std::uint64_t position, std::string_view title_utf8) {
     if (words.size() >= kMaxWords) break;
     if (is_ascii_alnum(c)) {
       if (gap && !words.empty()) words.push_back('-');
-      words.push_back(lower(c));
+      words.push_back(host::ascii_lower(c));
       gap = false;
     } else {
       gap = true;
@@ -271,12 +271,6 @@ void append_human_bytes(std::string& out, text::ByteTotal bytes) {
   out.append(shown, write_human_bytes(shown, bytes));
 }
 
-std::string human_bytes(text::ByteTotal bytes) {
-  std::string out;
-  append_human_bytes(out, bytes);
-  return out;
-}
-
 std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -291,6 +285,20 @@ void append_bytes(std::string& out, text::ByteTotal bytes) {
   out.append(" bytes\">");
   append_human_bytes(out, bytes);
   out.append("</span>");
+}
+
+std::string page_heading(const Presentation& shown, std::string_view title_utf8) {
+  std::string heading;
+  if (shown.title.empty()) {
+    heading.assign(kDefaultTitle);
+  } else {
+    append_text(heading, title_utf8);
+  }
+  if (shown.listed_since) {
+    heading.append(": new since ");
+    text::append_date(heading, *shown.listed_since);
+  }
+  return heading;
 }
 
 std::string header_totals(const RunTotals& totals, std::string_view made) {

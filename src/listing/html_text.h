@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/presentation.h"
 #include "listing/totals.h"
 #include "text/decimal.h"
 
@@ -44,8 +45,12 @@ void append_bytes(std::string& out, text::ByteTotal bytes);
 // "2026-12-17T20:32:54Z") as a <time>.
 std::string header_totals(const RunTotals& totals, std::string_view made);
 
+// The page's title and heading, escaped: the operator's title (title_utf8,
+// its text in UTF-8) or, where shown has none, the default, and the day the
+// listing's selection begins.
+std::string page_heading(const Presentation& shown, std::string_view title_utf8);
+
 // A byte count as people read it: "512 B", "197.8 KiB", "1.8 MiB", "4.0 GiB".
-std::string human_bytes(text::ByteTotal bytes);
 void append_human_bytes(std::string& out, text::ByteTotal bytes);
 // Room for any byte count as people read it: the digits of a total of 128
 // bits with its sign, or a value's digits, its tenth and a unit.

@@ -1,18 +1,12 @@
 #include "listing/html_writer.h"
 
-#include "host/ascii.h"
 #include "host/spool_file.h"
 #include "listing/ansi_art.h"
-#include "listing/csp_hash.h"
 #include "listing/html_page_assets.h"
 #include "listing/html_text.h"
 #include "text/dates.h"
 #include "text/decimal.h"
 #include "text/stack_text.h"
-
-#ifndef TALVO_VERSION
-#define TALVO_VERSION ""
-#endif
 
 namespace talvo::listing {
 
@@ -273,9 +267,7 @@ class HtmlWriter final : public CatalogueWriter {
       converted_ = text_.convert(ansi::without_escapes(text), is_utf8);
       return converted_;
     }
-    if (text_.keeps_ascii(is_utf8) && host::is_ascii(text)) return text;
-    converted_ = text_.convert(text, is_utf8);
-    return converted_;
+    return text_.in_utf8(text, is_utf8, converted_);
   }
 
   // Text of an input, escaped (linked: with its URLs as links), ANSI art in
@@ -356,8 +348,8 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
   // An area's rows go into tables of at most kRowsPerTable rows, all laid out
-  // alike, so that a browser lays out and paints only the tables in view: a
-  // page of 100,000 files opens in a second instead of a minute.
+  // alike, so that a browser lays out and paints only the tables in view,
+  // not every row of a large page before it shows the first.
   void open_table() {
     if (table_open_) return;
     table_open_ = true;
@@ -477,46 +469,23 @@ class HtmlWriter final : public CatalogueWriter {
   // The page's title and heading, escaped: the operator's title or the
   // default, and the day the listing's selection begins.
   std::string heading() {
-    std::string heading;
-    if (shown_.title.empty()) {
-      heading.assign(kDefaultTitle);
-    } else {
-      append_text(heading, utf8(shown_.title, true));
-    }
-    if (shown_.listed_since) {
-      heading.append(": new since ");
-      text::append_date(heading, *shown_.listed_since);
-    }
-    return heading;
+    return html::page_heading(shown_, shown_.title.empty() ? std::string_view() : utf8(shown_.title, true));
   }
 
   void write_page() {
     std::string_view style = html::page_style();
     std::string_view script = html::page_script();
-    std::string made;
-    text::append_utc_time(made, made_at_);
-    std::string made_shown = made.substr(0, 10) + " " + made.substr(11, 5) + " UTC";
-
-    write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
-    write("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
-    write("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src ");
-    write(csp_hash_source(style));
-    write("; script-src ");
-    write(csp_hash_source(script));
-    write("; base-uri 'none'; form-action 'none'\">\n");
-    write("<meta name=\"generator\" content=\"TALVO " TALVO_VERSION "\">\n");
+    const html::MadeTime made = html::made_time(made_at_);
     std::string title = heading();
     if (links_ != nullptr) {
       // The area first: what tells the pages of a site apart in a tab.
       std::string page = heading_.empty() ? std::string("Area") : heading_;
       if (links_->part > 1) page.append(" (page " + std::to_string(links_->part) + ")");
-      write("<title>" + page + " · " + title + "</title>\n<style>");
+      write(html::page_top(page + " · " + title, title, style, script));
     } else {
-      write("<title>" + title + "</title>\n<style>");
+      write(html::page_top(title, title, style, script));
     }
-    write(style);
-    write("</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p class=\"totals\">");
-    write(html::header_totals(totals_, made));
+    write(html::header_totals(totals_, made.iso));
 
     if (links_ != nullptr) {
       write(page_links());
@@ -533,10 +502,7 @@ class HtmlWriter final : public CatalogueWriter {
     write(pending_);
     write("</main>\n");
     if (links_ != nullptr) write(page_links());
-    write("<footer>\n<p>Made by TALVO " TALVO_VERSION " on ");
-    write("<time datetime=\"" + made + "\">" + made_shown + "</time>.</p>\n</footer>\n<script>");
-    write(script);
-    write("</script>\n</body>\n</html>\n");
+    write(html::page_bottom(made, script));
   }
 
   std::unique_ptr<host::Output> out_;

@@ -6,7 +6,9 @@
 #include "text/byte_blocks.h"
 #include "text/dates.h"
 #include "text/decimal.h"
+#include "text/hex.h"
 #include "text/stack_text.h"
+#include "text/version.h"
 
 namespace talvo::listing {
 
@@ -17,7 +19,6 @@ using namespace std::string_view_literals;
 // A byte below 0x80 that does not go in as it is, or a byte that begins no
 // well-formed UTF-8 character (U+FFFD).
 void append_escape(std::string& json, unsigned char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
   if (c >= 0x80) {
     json += host::kReplacementCharacter;
   } else if (c == '"' || c == '\\') {
@@ -30,7 +31,7 @@ void append_escape(std::string& json, unsigned char c) {
   } else if (c == '\t') {
     json += "\\t";
   } else {
-    const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+    const char escaped[] = {'\\', 'u', '0', '0', text::hex_digit(c >> 4u), text::hex_digit(c)};
     json.append(escaped, sizeof escaped);
   }
 }

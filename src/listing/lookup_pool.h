@@ -76,8 +76,8 @@ struct LookupChunk {
 
 // Threads that look names up before the writer needs them (see the top of
 // this file). Until the first chunk the process has one thread, and system
-// calls and the C library take their faster single-thread paths (a BBS of
-// small areas never starts them).
+// calls and the C library take their single-thread paths (a BBS of small
+// areas never starts them).
 class LookupPool {
  public:
   explicit LookupPool(unsigned threads, ThreadStarter starter = start_thread);

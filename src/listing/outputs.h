@@ -20,8 +20,8 @@ enum class Audience {
 
 // Every output of a run with its writer: the text listing, the exception
 // report once it is made, and the extra outputs (the feed, the page). Events
-// reach them in the order the text has always been written: the listing, the
-// report, then the extra outputs in the order they were added.
+// reach them in a fixed order: the listing, the report, then the extra
+// outputs in the order they were added.
 class Outputs {
  public:
   void open_listing(std::unique_ptr<host::Output> file) { listing_.open(std::move(file)); }

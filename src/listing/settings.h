@@ -5,6 +5,7 @@
 #include "host/code_page.h"
 #include "host/local_date.h"
 #include "listing/download_links.h"
+#include "listing/styles.h"
 #include "text/dates.h"
 
 namespace talvo::listing {
@@ -16,8 +17,8 @@ struct Settings {
   // Layout.
   std::int16_t width = 80;
   std::int16_t namesize = 12;
-  std::int16_t filestyle = 0;  // 0 DOS names (8 + 3), 1 long names as written
-  std::int16_t desc = 0;       // 0 Long, 1 Hyphenated, 2 Truncated, 3 Wrapped
+  NameStyle filestyle = NameStyle::dos;
+  DescriptionStyle desc = DescriptionStyle::long_line;
   bool allmode = false;
   bool centertitles = false;
   bool offline = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/ascii.h"
 #include "host/utf8.h"
 
 namespace talvo::listing {
@@ -26,6 +27,15 @@ struct TextConversion {
   }
   // ASCII text of that encoding stands for itself.
   bool keeps_ascii(bool utf8) const { return utf8 || ascii_kept; }
+
+  // Text of an input file in UTF-8: the text itself where as_is finds it
+  // plain ASCII of an encoding that keeps ASCII, else converted into room.
+  template <bool (*as_is)(std::string_view) = host::is_ascii>
+  std::string_view in_utf8(std::string_view text, bool utf8, std::string& room) const {
+    if (keeps_ascii(utf8) && as_is(text)) return text;
+    room = convert(text, utf8);
+    return room;
+  }
 };
 
 }  // namespace talvo::listing

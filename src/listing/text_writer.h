@@ -8,8 +8,7 @@
 #include "listing/catalogue.h"
 
 // The text outputs of a run, as writers of the catalogue events: the listing
-// and the exception report. They lay out exactly what TALVO has always
-// written, each into the file it owns.
+// and the exception report, each written into the file it owns.
 namespace talvo::listing {
 
 // Text read as UTF-8 on its way into the listing or the report: into a

@@ -23,12 +23,6 @@ char* write_last_two_digits(char* out, std::int64_t value) {
 
 }  // namespace
 
-std::string nicedate(std::int64_t value) {
-  char two[2];
-  write_last_two_digits(two, value);
-  return std::string(two, sizeof two);
-}
-
 // Written for every file of the listing: in place, nothing on the heap.
 char* write_dd_mm_yy(char* out, const host::DateTime& date) {
   out = write_two_digits(out, date.day);

@@ -9,11 +9,8 @@
 // Dates and times as TALVO's outputs write them.
 namespace talvo::text {
 
-// The last two decimal digits of a date field, with a leading zero.
-std::string nicedate(std::int64_t value);
-
 // The listing's form, DD-MM-YY: eight characters written at out, the last
-// two digits of each field as nicedate gives them; returns the end.
+// two decimal digits of each field, with a leading zero; returns the end.
 char* write_dd_mm_yy(char* out, const host::DateTime& date);
 
 // The orders the operator may ask the listing's dates in (--date-format).
@@ -29,7 +26,7 @@ inline constexpr std::size_t kMaxListingDateLength = kMaxDecimalLength + 6;
 
 // The listing's date in that format, written at out (room for
 // kMaxListingDateLength characters); returns the end. Two-digit years are
-// the last two digits as nicedate gives them; YYYY is the full year with at
+// the last two digits, with a leading zero; YYYY is the full year with at
 // least four digits, after a '-' below year 0, so such a date is wider.
 char* write_listing_date(char* out, const host::DateTime& date, DateFormat format);
 

@@ -1,5 +1,6 @@
 #include "text/helpers.h"
 
+#include "host/decimal_digits.h"
 #include "text/columns.h"
 
 namespace talvo::text {
@@ -16,20 +17,6 @@ std::size_t first_word_end(std::string_view s) {
 }  // namespace
 
 std::string_view on_off(bool flag) { return flag ? "On" : "Off"; }
-
-std::string ascii_upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  return u;
-}
-
-std::string_view delspace(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
 
 std::string_view first_word(std::string_view s) { return s.substr(0, first_word_end(s)); }
 
@@ -55,12 +42,9 @@ std::string take_first_word(std::string& s) {
 std::int16_t first_number(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && !is_digit(s[i])) ++i;
-  std::uint64_t value = 0;
-  for (; i < s.size() && is_digit(s[i]); ++i) {
-    value = value * 10 + static_cast<std::uint64_t>(s[i] - '0');
-    if (value > 2147483647u) return 0;  // a run that long is no number
-  }
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+  const host::DecimalDigits run = host::read_decimal(s.substr(i), 2147483647u);
+  if (run.over) return 0;  // a run that long is no number
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(run.value & 0xFFFFu));
 }
 
 std::string_view quoted(std::string_view s) {

@@ -13,10 +13,6 @@ inline constexpr std::size_t kMaxText = 255;
 
 // "On" or "Off".
 std::string_view on_off(bool flag);
-// a to z turned into A to Z; every other byte unchanged.
-std::string ascii_upper(std::string_view s);
-// Without its leading blanks.
-std::string_view delspace(std::string_view s);
 // The first word.
 std::string_view first_word(std::string_view s);
 // The rest after the first word and the blanks behind it; empty when the word

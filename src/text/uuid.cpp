@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/hex.h"
 #include "text/sha1.h"
 
 namespace talvo::text {
@@ -19,13 +20,12 @@ Uuid uuid_v5(const Uuid& name_space, std::string_view name) {
 }
 
 std::string uuid_text(const Uuid& uuid) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
   text.reserve(36);
   for (std::size_t i = 0; i < uuid.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += kHex[uuid[i] >> 4];
-    text += kHex[uuid[i] & 0xF];
+    text += hex_digit(uuid[i] >> 4u);
+    text += hex_digit(uuid[i]);
   }
   return text;
 }

@@ -24,7 +24,6 @@ void list_area_file(testing::AreaRun& r, const std::string& line) { apply_parame
 
 // Scans as that line would, to the end; the scan as it is then.
 struct ScanResult {
-  std::uint16_t records = 0;
   bool open = false;
   bool too_many = false;
 };
@@ -34,7 +33,6 @@ ScanResult scan_to_end(host::FileSystem& fs, const std::string& line) {
   if (!scan.open(fs)) return result;
   SelectedArea area;
   for (ScanStep step; (step = scan.next(area)) != ScanStep::end;) result.too_many |= step == ScanStep::too_many;
-  result.records = scan.records();
   result.open = scan.is_open();
   return result;
 }
@@ -162,7 +160,9 @@ TEST(AreaSelection, ListsTheAreasThatPassTitleKeyPrivilegeAndNameTests) {
     EXPECT_EQ(bbs.processed(), c.listed);
     EXPECT_EQ(bbs.fs.records, sample_areas().size()) << "the run's scan read every record";
     EXPECT_EQ(bbs.fs.open, 0);
-    EXPECT_EQ(static_cast<std::size_t>(scan_to_end(bbs.fs, c.line).records), sample_areas().size());
+    bbs.fs.records = 0;
+    scan_to_end(bbs.fs, c.line);
+    EXPECT_EQ(bbs.fs.records, sample_areas().size()) << "a scan of its own read every record";
   }
 }
 
@@ -233,7 +233,9 @@ TEST(AreaSelection, EveryLineScansAnewAndClosesTheFileAtTheEnd) {
   EXPECT_EQ(bbs.r.totals.areas, 3u);
   EXPECT_EQ(bbs.r.totals.files, 3u);
   EXPECT_EQ(read_selection("B AREA.DAT *").path, "AREA.DAT");
-  EXPECT_EQ(scan_to_end(bbs.fs, "B AREA.DAT *").records, 2);
+  bbs.fs.records = 0;
+  scan_to_end(bbs.fs, "B AREA.DAT *");
+  EXPECT_EQ(bbs.fs.records, 2u);
 }
 
 // An area file that never ends: every read succeeds with a record of 1120
@@ -276,9 +278,8 @@ TEST(AreaSelection, AScanEndsAfterTheLastRecordThatASixteenBitCountHolds) {
   EXPECT_FALSE(fs.open);
   EndlessFileSystem again;
   const ScanResult scanned = scan_to_end(again, "B ENDLESS.DAT");
-  EXPECT_EQ(scanned.records, 65535);
   EXPECT_TRUE(scanned.too_many);
-  EXPECT_EQ(again.reads, 65536);
+  EXPECT_EQ(again.reads, 65536) << "65535 records and the one read that finds more";
   EXPECT_NE(r.console.text().find("Area file ENDLESS.DAT holds more than 65535 areas: only the first 65535 are listed\n"),
             std::string::npos);
 }

@@ -45,7 +45,7 @@ TEST_F(ListAreaTest, WorkedExample) {
               "GONE.ARJ   Old archive, no longer on the disk\n"));
   fs.add_sized("/FILES/UTIL/TOOLS.ZIP", 123456, utc(1994, 3, 7));
   fs.add_sized("/FILES/UTIL/LONGFILE.TXT", 2048, utc(1993, 12, 25));
-  settings.desc = 3;
+  settings.desc = listing::DescriptionStyle::wrapped;
   settings.offline = settings.totals = true;
   open_report();
 

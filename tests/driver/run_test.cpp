@@ -13,12 +13,9 @@ namespace talvo::driver {
 namespace {
 
 using testing::crlf;
+using testing::kUsage;
 using testing::MemoryConsole;
 using testing::MemoryFileSystem;
-
-const std::string kUsage =
-    "\nTALVO - Create BBS File Listing from FILES.BBS\n\nUSAGE:   TALVO {config filespec}\n\n"
-    "WHERE:   {filespec} name of configuration file\n\n";
 
 struct ConfigRun {
   explicit ConfigRun(std::string config_text, bool add = true) {

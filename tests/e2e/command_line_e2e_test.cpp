@@ -11,9 +11,6 @@ namespace talvo::testing {
 namespace {
 
 const std::string kTry = "Try 'talvo --help' for more information.\n";
-const std::string kUsage =
-    "\nTALVO - Create BBS File Listing from FILES.BBS\n\nUSAGE:   TALVO {config filespec}\n\n"
-    "WHERE:   {filespec} name of configuration file\n\n";
 
 // The console of a run of ok.cfg (or of -x, the same configuration), its
 // closing banner cut off.

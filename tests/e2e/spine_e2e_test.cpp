@@ -16,10 +16,6 @@
 namespace talvo::testing {
 namespace {
 
-const std::string kUsage =
-    "\nTALVO - Create BBS File Listing from FILES.BBS\n\nUSAGE:   TALVO {config filespec}\n\n"
-    "WHERE:   {filespec} name of configuration file\n\n";
-
 // One listing line of a file with a short name: found (size and date), or
 // offline when size is negative.
 std::string entry_line(const std::string& name, std::int64_t size, const std::string& date,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/dir_index.h"
+#include "support/dir_index_names.h"
 
 namespace talvo::host {
 namespace {
@@ -28,7 +29,7 @@ TEST(DirIndexTable, FindsEveryEntryOfALargeDirectoryInEitherCase) {
     names.push_back(name);
   }
   names.push_back("file0000.ZIPX");
-  auto index = DirIndex::from_names(names);
+  auto index = testing::index_of_names(names);
   for (const std::string& name : names) {
     ASSERT_EQ(index->find(name), name);
     ASSERT_EQ(index->find(other_case(name)), name);
@@ -52,7 +53,7 @@ TEST(DirIndexTable, OnlyAsciiLettersFoldAtEveryPlace) {
       name[at] = byte;
       std::string other = name;
       other[at] = apart;
-      auto index = DirIndex::from_names({name});
+      auto index = testing::index_of_names({name});
       ASSERT_EQ(index->find(name), name) << b << " at " << at;
       ASSERT_EQ(index->find(other), letter ? name : "") << b << " at " << at;
     }
@@ -65,12 +66,12 @@ TEST(DirIndexTable, AlikeEntriesInAnyOrder) {
   const std::vector<std::vector<std::string>> orders = {
       {"abc.txt", "ABC.TXT", "Abc.Txt"}, {"Abc.Txt", "abc.txt", "ABC.TXT"}, {"ABC.TXT", "Abc.Txt", "abc.txt"}};
   for (const auto& order : orders) {
-    auto index = DirIndex::from_names(order);
+    auto index = testing::index_of_names(order);
     EXPECT_EQ(index->find("abc.txt"), "abc.txt");
     EXPECT_EQ(index->find("Abc.Txt"), "Abc.Txt");
     EXPECT_EQ(index->find("aBC.txt"), "ABC.TXT");
   }
-  EXPECT_EQ(DirIndex::from_names({})->find("a"), "");
+  EXPECT_EQ(testing::index_of_names({})->find("a"), "");
 }
 
 }  // namespace

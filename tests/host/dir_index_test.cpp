@@ -11,13 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dir_index_names.h"
 #include "support/e2e.h"
 
 namespace talvo::host {
 namespace {
 
 TEST(DirIndex, ExactFirstThenFirstFoldedInByteOrder) {
-  auto index = DirIndex::from_names({"readme.txt", "README.TXT", "ReadMe.txt", "tools.zip", "\xe4x.zip", "Z"});
+  auto index = testing::index_of_names({"readme.txt", "README.TXT", "ReadMe.txt", "tools.zip", "\xe4x.zip", "Z"});
   EXPECT_EQ(index->find("ReadMe.txt"), "ReadMe.txt");
   EXPECT_EQ(index->find("README.txt"), "README.TXT");  // 'E' < 'e': first in byte order
   EXPECT_EQ(index->find("TOOLS.ZIP"), "tools.zip");

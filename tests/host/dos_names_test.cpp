@@ -56,13 +56,6 @@ TEST(DosNames, NormalizeByTextAlone) {
   }
 }
 
-TEST(DosNames, EqualFoldedFoldsOnlyAsciiLetters) {
-  EXPECT_TRUE(equal_folded("Files.BBS", "FILES.bbs"));
-  EXPECT_FALSE(equal_folded("\x81", "\x9a"));
-  EXPECT_FALSE(equal_folded("[", "{"));
-  EXPECT_FALSE(equal_folded("ab", "abc"));
-}
-
 TEST(DriveMap, RejectsNonLetters) {
   DriveMap d;
   EXPECT_FALSE(d.set('1', "/x"));

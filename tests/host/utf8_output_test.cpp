@@ -62,23 +62,23 @@ TEST(Utf8Cp437, ConvertsHighBytesToTheirCharacters) {
            {"\xE1\xE6\xEA", "\xC3\x9F\xC2\xB5\xCE\xA9"},                                 // ßµΩ
            {"\xFE\xFF", "\xE2\x96\xA0\xC2\xA0"},                                         // ■ and no-break space
        }) {
-    EXPECT_EQ(cp437_to_utf8(c.cp437), c.utf8) << c.cp437;
+    EXPECT_EQ(cp437().to_utf8(c.cp437), c.utf8) << c.cp437;
   }
 }
 
 TEST(Utf8Cp437, LeavesBytesBelow0x80AsTheyAre) {
   std::string ascii;
   for (int b = 0; b < 0x80; ++b) ascii.push_back(static_cast<char>(b));
-  EXPECT_EQ(cp437_to_utf8(ascii), ascii);
-  EXPECT_EQ(cp437_to_utf8("TOOLS.ZIP  1234\r\n\r\n"), "TOOLS.ZIP  1234\r\n\r\n");
-  EXPECT_EQ(cp437_to_utf8(std::string("a\0b\x1A", 4)), std::string("a\0b\x1A", 4));
+  EXPECT_EQ(cp437().to_utf8(ascii), ascii);
+  EXPECT_EQ(cp437().to_utf8("TOOLS.ZIP  1234\r\n\r\n"), "TOOLS.ZIP  1234\r\n\r\n");
+  EXPECT_EQ(cp437().to_utf8(std::string("a\0b\x1A", 4)), std::string("a\0b\x1A", 4));
 }
 
 TEST(Utf8Cp437, EveryByteBecomesExactlyOneCharacter) {
   // What keeps columns aligned: n single-byte characters in, n characters out.
   std::string all;
   for (int b = 0; b < 0x100; ++b) all.push_back(static_cast<char>(b));
-  std::optional<std::size_t> count = count_code_points(cp437_to_utf8(all));
+  std::optional<std::size_t> count = count_code_points(cp437().to_utf8(all));
   ASSERT_TRUE(count.has_value()) << "not well-formed UTF-8";
   EXPECT_EQ(*count, all.size());
 }
@@ -89,7 +89,7 @@ TEST(Utf8Cp437, AgreesWithTheCLibrary) {
     std::string byte(1, static_cast<char>(b));
     std::optional<std::string> expected = libc_cp437_to_utf8(byte);
     ASSERT_TRUE(expected.has_value()) << "byte " << b;
-    EXPECT_EQ(cp437_to_utf8(byte), *expected) << "byte 0x" << std::hex << b;
+    EXPECT_EQ(cp437().to_utf8(byte), *expected) << "byte 0x" << std::hex << b;
   }
 }
 

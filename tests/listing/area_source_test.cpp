@@ -51,7 +51,7 @@ std::vector<std::string> drain(AreaSource& source) {
 }
 
 std::vector<std::string> yielded_by(MemoryFileSystem& fs, LookupPool* pool, const std::string& dir,
-                                    std::int16_t filestyle = 0) {
+                                    NameStyle filestyle = NameStyle::dos) {
   std::unique_ptr<AreaSource> source = AreaSource::open(fs, pool, dir + "FILES.BBS", dir, filestyle);
   EXPECT_NE(source, nullptr);
   return source ? drain(*source) : std::vector<std::string>();
@@ -70,7 +70,7 @@ TEST(AreaSource, EveryWayOfLookingUpYieldsTheSame) {
     for (unsigned threads : {1u, 3u}) {
       LookupPool pool(threads);
       EXPECT_EQ(yielded_by(fs, &pool, "/A/"), expected) << threads << " threads";
-      std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+      std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", NameStyle::dos);
       ASSERT_NE(ahead, nullptr);
       EXPECT_EQ(drain(*ahead), expected) << threads << " threads, opened ahead";
     }
@@ -84,10 +84,10 @@ TEST(AreaSource, NamesFollowTheNameStyle) {
   fs.add("/A/FILES.BBS", crlf("longfilename.text  notes\nARCHIVE.TAR.GZ  two dots\nNOEXT no entry\n"));
   fs.add_sized("/A/longfile.tex", 1, 0);
   fs.add_sized("/A/ARCHIVE.TAR.GZ", 2, 0);
-  EXPECT_EQ(yielded_by(fs, nullptr, "/A/", 0),
+  EXPECT_EQ(yielded_by(fs, nullptr, "/A/", NameStyle::dos),
             (std::vector<std::string>{"longfilename.text  notes | longfile.tex 1 0",
                                       "ARCHIVE.TAR.GZ  two dots | ARCHIVE.TAR missing", "NOEXT no entry"}));
-  EXPECT_EQ(yielded_by(fs, nullptr, "/A/", 1),
+  EXPECT_EQ(yielded_by(fs, nullptr, "/A/", NameStyle::as_written),
             (std::vector<std::string>{"longfilename.text  notes | longfilename.text missing",
                                       "ARCHIVE.TAR.GZ  two dots | ARCHIVE.TAR.GZ 2 0", "NOEXT no entry"}));
 }
@@ -140,10 +140,10 @@ TEST(AreaSource, LinesSplitIntoNameAndDescription) {
     }
     return yielded;
   };
-  std::unique_ptr<AreaSource> alone = AreaSource::open(fs, nullptr, "/A/FILES.BBS", "/A/", 0);
+  std::unique_ptr<AreaSource> alone = AreaSource::open(fs, nullptr, "/A/FILES.BBS", "/A/", NameStyle::dos);
   EXPECT_EQ(drain_split(*alone), expected);
   LookupPool pool(2);
-  std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+  std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", NameStyle::dos);
   ASSERT_NE(ahead, nullptr);
   EXPECT_EQ(drain_split(*ahead), expected);
 }
@@ -176,11 +176,11 @@ TEST(AreaSource, OnlyNamesWithoutSeparatorsOrNulAreLookedUpAsTheyStand) {
     ++ways;
     return yielded;
   };
-  std::unique_ptr<AreaSource> alone = AreaSource::open(fs, nullptr, "/A/FILES.BBS", "/A/", 1);
+  std::unique_ptr<AreaSource> alone = AreaSource::open(fs, nullptr, "/A/FILES.BBS", "/A/", NameStyle::as_written);
   EXPECT_EQ(count_entries(*alone), entries);
   for (unsigned threads : {1u, 3u}) {
     LookupPool pool(threads);
-    std::unique_ptr<AreaSource> pooled = AreaSource::open(fs, &pool, "/A/FILES.BBS", "/A/", 1);
+    std::unique_ptr<AreaSource> pooled = AreaSource::open(fs, &pool, "/A/FILES.BBS", "/A/", NameStyle::as_written);
     EXPECT_EQ(count_entries(*pooled), entries) << threads << " threads";
   }
   EXPECT_EQ(fs.false_plain_lookups(), 0u);
@@ -222,7 +222,7 @@ TEST(AreaSource, QuotedNamesEveryWayOfLookingUp) {
     }
     return yielded;
   };
-  std::unique_ptr<AreaSource> alone = AreaSource::open(fs, nullptr, "/A/FILES.BBS", "/A/", 0);
+  std::unique_ptr<AreaSource> alone = AreaSource::open(fs, nullptr, "/A/FILES.BBS", "/A/", NameStyle::dos);
   const std::vector<std::string> expected = drain_described(*alone);
   EXPECT_EQ(alone->unclosed_quotes(), unclosed);
   ASSERT_EQ(expected.size(), lines);
@@ -234,10 +234,10 @@ TEST(AreaSource, QuotedNamesEveryWayOfLookingUp) {
   for (unsigned threads : {1u, 3u}) {
     SCOPED_TRACE(threads);
     LookupPool pool(threads);
-    std::unique_ptr<AreaSource> pooled = AreaSource::open(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+    std::unique_ptr<AreaSource> pooled = AreaSource::open(fs, &pool, "/A/FILES.BBS", "/A/", NameStyle::dos);
     EXPECT_EQ(drain_described(*pooled), expected);
     EXPECT_EQ(pooled->unclosed_quotes(), unclosed);
-    std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+    std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", NameStyle::dos);
     ASSERT_NE(ahead, nullptr);
     EXPECT_EQ(drain_described(*ahead), expected);
     EXPECT_EQ(ahead->unclosed_quotes(), unclosed);
@@ -247,17 +247,17 @@ TEST(AreaSource, QuotedNamesEveryWayOfLookingUp) {
 TEST(AreaSource, OnlyAListThatOpensIsOpened) {
   MemoryFileSystem fs;
   LookupPool pool(2);
-  EXPECT_EQ(AreaSource::open(fs, nullptr, "/NONE/FILES.BBS", "/NONE/", 0), nullptr);
-  EXPECT_EQ(AreaSource::open(fs, &pool, "/NONE/FILES.BBS", "/NONE/", 0), nullptr);
-  EXPECT_EQ(AreaSource::open_ahead(fs, &pool, "/NONE/FILES.BBS", "/NONE/", 0), nullptr);
+  EXPECT_EQ(AreaSource::open(fs, nullptr, "/NONE/FILES.BBS", "/NONE/", NameStyle::dos), nullptr);
+  EXPECT_EQ(AreaSource::open(fs, &pool, "/NONE/FILES.BBS", "/NONE/", NameStyle::dos), nullptr);
+  EXPECT_EQ(AreaSource::open_ahead(fs, &pool, "/NONE/FILES.BBS", "/NONE/", NameStyle::dos), nullptr);
   // A list that is no regular file is opened in its turn only: reading it
   // early could keep the run waiting or take bytes meant for later.
   fs.add("/P/FILES.BBS", crlf("A.ZIP a\n"));
   fs.file("/P/FILES.BBS").regular = false;
-  EXPECT_EQ(AreaSource::open_ahead(fs, &pool, "/P/FILES.BBS", "/P/", 0), nullptr);
+  EXPECT_EQ(AreaSource::open_ahead(fs, &pool, "/P/FILES.BBS", "/P/", NameStyle::dos), nullptr);
   // Without lookup threads nothing is opened ahead.
   add_area(fs, "/A/", 3);
-  EXPECT_EQ(AreaSource::open_ahead(fs, nullptr, "/A/FILES.BBS", "/A/", 0), nullptr);
+  EXPECT_EQ(AreaSource::open_ahead(fs, nullptr, "/A/FILES.BBS", "/A/", NameStyle::dos), nullptr);
 }
 
 // An area opened ahead and then dropped unread waits for its lookups: the
@@ -267,10 +267,10 @@ TEST(AreaSource, ADroppedSourceWaitsForItsLookups) {
   add_area(fs, "/A/", 2000);
   LookupPool pool(3);
   for (int i = 0; i < 20; ++i) {
-    std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+    std::unique_ptr<AreaSource> ahead = AreaSource::open_ahead(fs, &pool, "/A/FILES.BBS", "/A/", NameStyle::dos);
     ASSERT_NE(ahead, nullptr);
   }
-  std::unique_ptr<AreaSource> partly = AreaSource::open(fs, &pool, "/A/FILES.BBS", "/A/", 0);
+  std::unique_ptr<AreaSource> partly = AreaSource::open(fs, &pool, "/A/FILES.BBS", "/A/", NameStyle::dos);
   AreaLine line;
   for (int i = 0; i < 500; ++i) ASSERT_TRUE(partly->next(line));
 }

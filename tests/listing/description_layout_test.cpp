@@ -15,7 +15,11 @@ using testing::MemoryConsole;
 using testing::MemoryFileSystem;
 using testing::StringOutput;
 
-enum Style { kLong = 0, kHyphenated = 1, kTruncated = 2, kWrapped = 3 };
+using Style = DescriptionStyle;
+constexpr Style kLong = Style::long_line;
+constexpr Style kHyphenated = Style::hyphenated;
+constexpr Style kTruncated = Style::truncated;
+constexpr Style kWrapped = Style::wrapped;
 
 struct Layout {
   std::int16_t width = 80;
@@ -98,7 +102,7 @@ TEST(Displaydesc, ShortRoomAlwaysEndsWithOneLineEnd) {
     for (Style style : {kLong, kHyphenated, kTruncated, kWrapped}) {
       std::string out = layout(style, d, {80, namesize});
       ASSERT_GE(out.size(), 2u);
-      EXPECT_EQ(out.substr(out.size() - 2), "\r\n") << namesize << " " << style;
+      EXPECT_EQ(out.substr(out.size() - 2), "\r\n") << namesize << " " << static_cast<int>(style);
       // No text is lost but by truncation, and no line is left half-written.
       std::string text;
       for (char ch : out) {
@@ -113,7 +117,7 @@ TEST(Displaydesc, ShortRoomAlwaysEndsWithOneLineEnd) {
         for (char ch : d) {
           if (ch != ' ') expected += ch;
         }
-        EXPECT_EQ(squeezed, expected) << namesize << " " << style;
+        EXPECT_EQ(squeezed, expected) << namesize << " " << static_cast<int>(style);
       }
     }
   }
@@ -167,7 +171,7 @@ TEST(Displaydesc, Utf8CountsColumnsAndCutsBetweenWholeCharacters) {
            // A byte that is no UTF-8 takes one column, as its U+FFFD will.
            {kTruncated, a47 + "\xFF" "b", a47 + "\xFF\r\n"},
        }) {
-    EXPECT_EQ(layout(c.style, c.description, {.utf8 = true}), c.expected) << c.style << " " << c.description;
+    EXPECT_EQ(layout(c.style, c.description, {.utf8 = true}), c.expected) << static_cast<int>(c.style) << " " << c.description;
   }
   // A room of one column still moves a wide character on, one per line.
   EXPECT_EQ(layout(kWrapped, times(kanji, 2), {80, 59, true}),

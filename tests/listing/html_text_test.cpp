@@ -163,7 +163,11 @@ TEST(HtmlTextTest, HumanBytes) {
       {text::ByteTotal{INT64_MAX} * 2 + 2, "16.0 EiB"},
       {~(text::ByteTotal{1} << 127), "140737488355328.0 YiB"},
   };
-  for (const auto& [bytes, shown] : cases) EXPECT_EQ(human_bytes(bytes), shown) << text::total_text(bytes);
+  for (const auto& [bytes, shown] : cases) {
+    std::string out = "<";
+    append_human_bytes(out, bytes);
+    EXPECT_EQ(out, "<" + shown) << text::total_text(bytes);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/local_date.h"
 #include "host/utf8_output.h"
 #include "listing/process.h"
+#include "support/cp437.h"
 #include "support/listing_run.h"
 #include "support/e2e.h"
 #include "support/memory_file_system.h"
@@ -62,7 +63,7 @@ struct FeedRun {
     setenv("TZ", "UTC", 1);
     tzset();
     r.open_listing("OUT");
-    r.writers.add(make_json_writer(r.fs.create("FEED", r.notices), {host::cp437_to_utf8}, shown, made_at));
+    r.writers.add(make_json_writer(r.fs.create("FEED", r.notices), {testing::cp437_to_utf8}, shown, made_at));
   }
   testing::ListingRun r;
 };

@@ -88,7 +88,7 @@ TEST_F(ProcessTest, EntriesNamesAndOtherLines) {
 TEST_F(ProcessTest, LongNamesAreCutInTheColumnButLookedUpWhole) {
   fs.add("/A/FILES.BBS", crlf("a-very-long-file-name.tar.gz  gzip\n"));
   fs.add_sized("/A/a-very-long-file-name.tar.gz", 42, utc(2024, 6, 1));
-  settings.filestyle = 1;
+  settings.filestyle = NameStyle::as_written;
   r.process("/A/FILES.BBS", "/A/", "");
   EXPECT_EQ(listing(), crlf("a-very-long-       42 01-06-24  gzip\n"));
 }

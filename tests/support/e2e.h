@@ -78,6 +78,11 @@ unsigned mode_of(const std::string& path);
 // that an expected console can be written out whole.
 std::string with_dir_shown_as_DIR(std::string text, const std::string& dir);
 
+// The usage text that a run without a configuration writes.
+inline const std::string kUsage =
+    "\nTALVO - Create BBS File Listing from FILES.BBS\n\nUSAGE:   TALVO {config filespec}\n\n"
+    "WHERE:   {filespec} name of configuration file\n\n";
+
 // DOS text: each "\n" of text becomes CR LF.
 std::string crlf(const std::string& text);
 

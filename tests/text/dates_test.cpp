@@ -17,15 +17,6 @@ host::DateTime day(std::int64_t year, int month, int day) {
   return date;
 }
 
-TEST(Nicedate, LastTwoDigits) {
-  EXPECT_EQ(nicedate(7), "07");
-  EXPECT_EQ(nicedate(12), "12");
-  EXPECT_EQ(nicedate(1994), "94");
-  EXPECT_EQ(nicedate(2000), "00");
-  EXPECT_EQ(nicedate(2005), "05");
-  EXPECT_EQ(nicedate(-1), "01");
-}
-
 TEST(DdMmYy, EightCharactersWrittenInPlace) {
   struct Case {
     host::DateTime date;

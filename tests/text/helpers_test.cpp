@@ -16,13 +16,6 @@ struct Case {
 const std::string k255(255, 'x');
 const std::string kLetterThenBlanks = std::string(1, 'W').append(254, ' ');
 
-TEST(Delspace, RemovesOnlyLeadingBlanks) {
-  for (const Case& c : std::vector<Case>{
-           {"   abc  ", "abc  "}, {"    ", ""}, {"", ""}, {"\tabc", "\tabc"}, {"a b", "a b"}}) {
-    EXPECT_EQ(delspace(c.in), c.out) << "'" << c.in << "'";
-  }
-}
-
 TEST(Strip, TakesFirstWordUpToBlankOrSemicolon) {
   for (const Case& c : std::vector<Case>{
            {"FILES.BBS Utilities", "FILES.BBS"}, {"a;b", "a"}, {" a", ""}, {";a", ""}, {k255, k255}, {"", ""}}) {
@@ -110,11 +103,6 @@ TEST(Quoted, TakesTextBetweenFirstTwoQuotes) {
 TEST(Booltext, OnOrOff) {
   EXPECT_EQ(on_off(true), "On");
   EXPECT_EQ(on_off(false), "Off");
-}
-
-TEST(Uppers, OnlyAsciiLettersChange) {
-  EXPECT_EQ(ascii_upper("files.bbs"), "FILES.BBS");
-  EXPECT_EQ(ascii_upper("\x81\x82z{`"), "\x81\x82Z{`");
 }
 
 TEST(Legalfilechars, FirstCharacterTest) {
