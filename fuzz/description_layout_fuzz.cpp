@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/utf8.h"
+#include "text/utf8.h"
 #include "listing/description_layout.h"
 #include "text/columns.h"
 #include "support/string_output.h"
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (cut) {
     const std::size_t indent = std::min(std::max(state.namesize + 20, 0), 80);
     std::size_t start = 0;
-    const bool whole_utf8 = talvo::host::is_well_formed_utf8(description);
+    const bool whole_utf8 = talvo::text::is_well_formed_utf8(description);
     for (bool first = true; start < text.size(); first = false) {
       std::size_t end = text.find("\r\n", start);
       std::string_view line(text.data() + start + (first ? 0 : indent), end - start - (first ? 0 : indent));
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       } else {
         // Lines are cut between characters only, and within the room, but
         // where one wide character alone is wider than the room.
-        if (whole_utf8) check(talvo::host::is_well_formed_utf8(line));
+        if (whole_utf8) check(talvo::text::is_well_formed_utf8(line));
         if (room >= 3) check(talvo::text::utf8_columns(line) <= static_cast<std::size_t>(room));
       }
       start = end + 2;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8.h"
+#include "text/utf8.h"
 #include "support/string_source.h"
 #include "text/helpers.h"
 #include "text/line_reader.h"
@@ -22,7 +22,7 @@ namespace {
 std::size_t utf8_cut(const std::string& line) {
   std::size_t at = 0;
   for (std::size_t n = 0; n < talvo::text::kMaxText && at < line.size(); ++n) {
-    at += std::max<std::size_t>(talvo::host::utf8_sequence(std::string_view(line).substr(at)).length, 1);
+    at += std::max<std::size_t>(talvo::text::utf8_sequence(std::string_view(line).substr(at)).length, 1);
   }
   return at;
 }
@@ -34,7 +34,7 @@ bool model_utf8(std::string data, bool utf8_run) {
   if (z != std::string::npos) data.resize(z);
   if (utf8_run || data.starts_with("\xEF\xBB\xBF")) return true;
   const bool beyond_ascii = std::any_of(data.begin(), data.end(), [](char b) { return (b & 0x80) != 0; });
-  return beyond_ascii && talvo::host::is_well_formed_utf8(data);
+  return beyond_ascii && talvo::text::is_well_formed_utf8(data);
 }
 
 std::vector<std::string> model_lines(std::string data, bool utf8) {

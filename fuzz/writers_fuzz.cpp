@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/code_page.h"
+#include "text/code_page.h"
 #include "host/output_notice.h"
-#include "host/utf8.h"
-#include "host/utf8_output.h"
+#include "text/utf8.h"
+#include "text/utf8_output.h"
 #include "listing/atom_writer.h"
 #include "listing/download_links.h"
 #include "listing/html_writer.h"
@@ -50,7 +50,7 @@ class IgnoredNotices : public talvo::host::OutputNotices {
 // Text of a document: well-formed UTF-8, and no control character but tab,
 // CR and LF.
 void check_text(std::string_view doc) {
-  check(talvo::host::is_well_formed_utf8(doc));
+  check(talvo::text::is_well_formed_utf8(doc));
   for (char c : doc) {
     const unsigned char b = static_cast<unsigned char>(c);
     check(b >= 0x20 || b == '\t' || b == '\n' || b == '\r');
@@ -343,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (size == 0) return 0;
   const std::uint8_t mode = bytes[0];
   Fields fields(std::string_view(reinterpret_cast<const char*>(bytes) + 1, size - 1));
-  const talvo::host::CodePage page_of_run = (mode & 1) ? talvo::host::CodePage::utf8() : talvo::host::cp437();
+  const talvo::text::CodePage page_of_run = (mode & 1) ? talvo::text::CodePage::utf8() : talvo::text::cp437();
   const talvo::listing::TextConversion text{[&](std::string_view s) { return page_of_run.to_utf8(s); },
                                             page_of_run.keeps_ascii()};
   // Text of a list read as UTF-8, whatever the run's code page.

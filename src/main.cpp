@@ -7,7 +7,7 @@
 #include "driver/check.h"
 #include "driver/options.h"
 #include "driver/run.h"
-#include "host/code_page.h"
+#include "text/code_page.h"
 #include "host/directory_problem.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     return driver::kExitOk;
   }
   std::string codepage_error;
-  std::optional<host::CodePage> codepage = host::CodePage::open(options.codepage, codepage_error);
+  std::optional<text::CodePage> codepage = text::CodePage::open(options.codepage, codepage_error);
   if (!codepage) {
     console.write("talvo: " + codepage_error + "\n");
     console.write(driver::kTryHelp);
@@ -58,14 +58,14 @@ int main(int argc, char** argv) {
     console.write(std::string(1, drive.letter) + "=" + drive.dir + ": " + problem + "\n");
   }
 
-  // UTF-8 text goes out as it is, but for bytes that are no UTF-8.
-  const bool utf8_out = options.utf8 || codepage->is_utf8();
-  host::PosixFileSystem fs(options.drives, utf8_out ? codepage : std::nullopt);
+  host::PosixFileSystem fs(options.drives);
   // Names are compared as the run will meet them: drives mapped, made
   // absolute and letter case matched to the disk.
   auto on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
   driver::RunRequest request =
       driver::request_from(options, *codepage, static_cast<std::int64_t>(std::time(nullptr)), on_disk);
+  // UTF-8 text goes out as it is, but for bytes that are no UTF-8.
+  if (options.utf8 || codepage->is_utf8()) request.text_outputs_utf8_from = codepage;
   if (options.check) {
     check_settings.on_disk = on_disk;
     return driver::check(fs, console, request, check_settings);

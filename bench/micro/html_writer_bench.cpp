@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_output.h"
+#include "text/utf8_output.h"
 #include "listing/html_writer.h"
 #include "micro_support.h"
 #include "support/console_notices.h"
@@ -33,7 +33,7 @@ void BM_HtmlWriterArea(benchmark::State& state) {
   }
   auto page = std::make_unique<talvo::bench::NullOutput>();
   talvo::bench::NullOutput* out = page.get();
-  auto writer = talvo::listing::make_html_writer(std::move(page), {talvo::host::cp437_to_utf8}, {}, 0, notices);
+  auto writer = talvo::listing::make_html_writer(std::move(page), {talvo::text::cp437_to_utf8}, {}, 0, notices);
   for (auto _ : state) {
     writer->area_begin(run, "Benchmark area", "/bbs/area/FILES.BBS");
     for (int i = 0; i < kEntries; ++i) {

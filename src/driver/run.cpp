@@ -301,7 +301,7 @@ int run(host::Console& console, host::FileSystem& fs, const RunRequest& request)
   }
   ConsoleReport report(console);
   QuietReport quiet(console, *request.config, request.mapped_drives);
-  CreatingOpener opener(fs);
+  CreatingOpener opener(fs, request.text_outputs_utf8_from);
   Run run(fs, request, request.quiet ? static_cast<OutcomeSink&>(quiet) : report, opener);
   return carry_out(run);
 }

@@ -22,7 +22,6 @@
 #include "host/start_descriptors.h"
 #include "host/stream_spool.h"
 #include "host/temp_file.h"
-#include "host/utf8_output.h"
 
 namespace talvo::host {
 
@@ -369,8 +368,7 @@ class PosixAreaDirectory : public AreaDirectory {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(DriveMap drives, std::optional<CodePage> utf8_from)
-    : drives_(std::move(drives)), utf8_from_(std::move(utf8_from)) {
+PosixFileSystem::PosixFileSystem(DriveMap drives) : drives_(std::move(drives)) {
   std::vector<char> buf(PATH_MAX);
   while (getcwd(buf.data(), buf.size()) == nullptr && errno == ERANGE) buf.resize(buf.size() * 2);
   cwd_ = buf.data();
@@ -541,9 +539,7 @@ std::unique_ptr<Output> PosixFileSystem::create_telling(const std::string& name,
 }
 
 std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, OutputNotices& notices) {
-  std::unique_ptr<Output> file = create_telling(name, notices);
-  if (utf8_from_ && file) return std::make_unique<Utf8Output>(std::move(file), *utf8_from_);
-  return file;
+  return create_telling(name, notices);
 }
 
 std::unique_ptr<Output> PosixFileSystem::create_raw(const std::string& name, OutputNotices& notices) {

@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "host/code_page.h"
 #include "host/dir_index.h"
 #include "host/dos_names.h"
 #include "host/fd_writer.h"
@@ -25,9 +24,7 @@ namespace talvo::host {
 // telling the notices it was first opened with.
 class PosixFileSystem : public FileSystem {
  public:
-  // With utf8_from, every output it creates is written in UTF-8, converted
-  // from that code page (Utf8Output).
-  explicit PosixFileSystem(DriveMap drives, std::optional<CodePage> utf8_from = std::nullopt);
+  explicit PosixFileSystem(DriveMap drives);
   ~PosixFileSystem() override;
 
   std::unique_ptr<ByteSource> open_text(const std::string& name) override;
@@ -64,7 +61,7 @@ class PosixFileSystem : public FileSystem {
   int open_for_reading(const std::string& name, bool regular_only = false);
   // create_file, with the system's reason for a failure kept for last_error().
   std::unique_ptr<Output> create_telling(const std::string& name, OutputNotices& notices);
-  // create() without the UTF-8 conversion: the file's own bytes.
+  // The output at name, its bytes as written.
   std::unique_ptr<Output> create_file(const std::string& name, OutputNotices& notices);
   // An output that names a descriptor: written to it as a stream.
   std::unique_ptr<Output> create_stream(const std::string& path, const std::string& name, OutputNotices& notices);
@@ -83,7 +80,6 @@ class PosixFileSystem : public FileSystem {
   friend class PosixSite;
 
   DriveMap drives_;
-  std::optional<CodePage> utf8_from_;
   std::string cwd_;
   DirIndexCache cache_;
   std::shared_ptr<FdWriter> stdout_writer_;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/ascii.h"
+#include "text/ascii.h"
 #include "host/descriptor_sink.h"
 #include "host/spool_file.h"
 #include "listing/ansi_art.h"
@@ -207,7 +207,7 @@ class SiteWriter final : public CatalogueWriter {
 
  private:
   std::string_view utf8(std::string_view text, bool is_utf8) {
-    if (text_.keeps_ascii(is_utf8) && host::is_ascii(text)) return text;
+    if (text_.keeps_ascii(is_utf8) && text::is_ascii(text)) return text;
     converted_ = text_.convert(text, is_utf8);
     return converted_;
   }

@@ -1,6 +1,6 @@
 #include "listing/html_writer.h"
 
-#include "host/ascii.h"
+#include "text/ascii.h"
 #include "host/spool_file.h"
 #include "listing/ansi_art.h"
 #include "listing/csp_hash.h"
@@ -273,7 +273,7 @@ class HtmlWriter final : public CatalogueWriter {
       converted_ = text_.convert(ansi::without_escapes(text), is_utf8);
       return converted_;
     }
-    if (text_.keeps_ascii(is_utf8) && host::is_ascii(text)) return text;
+    if (text_.keeps_ascii(is_utf8) && text::is_ascii(text)) return text;
     converted_ = text_.convert(text, is_utf8);
     return converted_;
   }

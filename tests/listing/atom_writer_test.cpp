@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_output.h"
+#include "text/utf8_output.h"
 #include "support/atom_titles.h"
 #include "support/string_output.h"
 
@@ -33,7 +33,7 @@ struct Feed {
     AtomSettings atom;
     atom.title = "Test BBS";
     atom.since = day(2026, 12, 10);
-    writer = make_atom_writer(std::move(output), {host::cp437_to_utf8, true}, atom, kMadeAt);
+    writer = make_atom_writer(std::move(output), {text::cp437_to_utf8, true}, atom, kMadeAt);
   }
   void area(std::string_view title) { writer->area_begin(settings, title, "/X/FILES.BBS"); }
   void file(std::string_view name, std::string_view description, std::int64_t mtime, host::DateTime date,
@@ -111,7 +111,7 @@ TEST(AtomWriter, WritesTheNewFilesNewestFirst) {
 TEST(AtomWriter, EmptyFeedTakesTheRunsTime) {
   auto output = std::make_unique<testing::StringOutput>();
   testing::StringOutput* out = output.get();
-  std::unique_ptr<CatalogueWriter> writer = make_atom_writer(std::move(output), {host::cp437_to_utf8, true}, {}, kMadeAt);
+  std::unique_ptr<CatalogueWriter> writer = make_atom_writer(std::move(output), {text::cp437_to_utf8, true}, {}, kMadeAt);
   writer->run_end(Settings{}, RunTotals{});
   EXPECT_TRUE(writer->close());
   EXPECT_EQ(out->text,
@@ -152,7 +152,7 @@ TEST(AtomWriter, TheFeedsAddressGivesItsSelfLinkAndAbsoluteLinks) {
     AtomSettings atom;
     atom.since = day(2026, 12, 10);
     atom.feed_url = feed_url;
-    std::unique_ptr<CatalogueWriter> writer = make_atom_writer(std::move(output), {host::cp437_to_utf8, true}, atom, kMadeAt);
+    std::unique_ptr<CatalogueWriter> writer = make_atom_writer(std::move(output), {text::cp437_to_utf8, true}, atom, kMadeAt);
     Settings settings;
     writer->area_begin(settings, "", "/X/FILES.BBS");
     writer->file_entry(settings, FileEntry{"A.ZIP", "a", true, 1, 1797508800, day(2026, 12, 17), "files/A.ZIP"});
@@ -192,7 +192,7 @@ TEST(AtomWriter, TheFeedsAddressGivesItsSelfLinkAndAbsoluteLinks) {
 TEST(AtomWriter, NoDayNoEntries) {
   auto output = std::make_unique<testing::StringOutput>();
   testing::StringOutput* out = output.get();
-  std::unique_ptr<CatalogueWriter> writer = make_atom_writer(std::move(output), {host::cp437_to_utf8, true}, {}, kMadeAt);
+  std::unique_ptr<CatalogueWriter> writer = make_atom_writer(std::move(output), {text::cp437_to_utf8, true}, {}, kMadeAt);
   writer->file_entry(Settings{}, FileEntry{"A.ZIP", "x", true, 1, 1797508800, day(2026, 12, 17), {}});
   writer->run_end(Settings{}, RunTotals{});
   EXPECT_TRUE(writer->close());
@@ -248,7 +248,7 @@ TEST(AtomWriter, LeavesOutYearsBeyondOneTo9999) {
   AtomSettings since_year_0;
   since_year_0.since = day(0, 1, 1);
   std::unique_ptr<CatalogueWriter> writer =
-      make_atom_writer(std::move(output), {host::cp437_to_utf8, true}, since_year_0, kMadeAt);
+      make_atom_writer(std::move(output), {text::cp437_to_utf8, true}, since_year_0, kMadeAt);
   Settings s;
   writer->file_entry(s, FileEntry{"Y0", "", true, 1, -62135596801, day(0, 12, 31), {}});
   writer->file_entry(s, FileEntry{"Y1", "", true, 1, -62135596800, day(1, 1, 1), {}});

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_output.h"
+#include "text/utf8_output.h"
 #include "support/console_notices.h"
 #include "support/memory_file_system.h"
 
@@ -71,7 +71,7 @@ class SiteWriterTest : public ::testing::Test {
           if (name == refused) return nullptr;
           return std::make_unique<KeptOutput>(pages[name], page_closes[name]);
         },
-        {host::cp437_to_utf8}, std::move(shown), kMadeAt, notices);
+        {text::cp437_to_utf8}, std::move(shown), kMadeAt, notices);
   }
   void area(std::string_view title) {
     ++totals.areas;

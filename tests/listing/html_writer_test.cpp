@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_output.h"
+#include "text/utf8_output.h"
 #include "listing/csp_hash.h"
 #include "support/console_notices.h"
 #include "support/memory_file_system.h"
@@ -112,7 +112,7 @@ void expect_clean_utf8(const std::string& page) {
 
 class HtmlWriterTest : public ::testing::Test {
  protected:
-  HtmlWriterTest() { make_writer({host::cp437_to_utf8}); }
+  HtmlWriterTest() { make_writer({text::cp437_to_utf8}); }
 
   void make_writer(TextConversion text, Presentation shown = {}) {
     writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(text), std::move(shown), kMadeAt,
@@ -451,7 +451,7 @@ TEST_F(HtmlWriterTest, TablesReserveRoomByTheirLines) {
     page.clear();
     closes = 0;
     totals = {};
-    make_writer({host::cp437_to_utf8});
+    make_writer({text::cp437_to_utf8});
     area("Sized");
     for (int i = 0; i < c.files; ++i) found("F.ZIP", 1, "file");
     for (int i = 0; i < c.continuations; ++i) more("and more");
@@ -641,7 +641,7 @@ TEST_F(HtmlWriterTest, TitleAndHeading) {
        }) {
     page.clear();
     closes = 0;
-    make_writer({host::cp437_to_utf8}, Presentation{.title = c.title, .listed_since = c.since, .new_from = {}});
+    make_writer({text::cp437_to_utf8}, Presentation{.title = c.title, .listed_since = c.since, .new_from = {}});
     finish();
     EXPECT_EQ(between(page, "<title>", "</title>"), c.shown);
     EXPECT_EQ(between(page, "<h1>", "</h1>"), c.shown);
@@ -653,7 +653,7 @@ TEST_F(HtmlWriterTest, TitleAndHeading) {
 // row's class; older files, missing ones and pages without marks do not. main
 // carries the header's count of files for the filter's count.
 TEST_F(HtmlWriterTest, NewFilesAreMarked) {
-  make_writer({host::cp437_to_utf8},
+  make_writer({text::cp437_to_utf8},
               Presentation{.title = {}, .listed_since = {}, .new_from = host::DateTime{.year = 2026, .month = 12, .day = 10}});
   state.offline = true;
   area("A");
@@ -682,7 +682,7 @@ TEST_F(HtmlWriterTest, NewFilesAreMarked) {
   page.clear();
   closes = 0;
   totals = {};
-  make_writer({host::cp437_to_utf8});
+  make_writer({text::cp437_to_utf8});
   area("A");
   found("LATER.ZIP", 3, "c", 2027, 1, 1);
   area_end(1, 3);

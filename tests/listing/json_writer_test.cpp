@@ -8,7 +8,7 @@
 
 #include "driver/parameter_lines.h"
 #include "host/local_date.h"
-#include "host/utf8_output.h"
+#include "text/utf8_output.h"
 #include "listing/process.h"
 #include "support/area_run.h"
 #include "support/e2e.h"
@@ -63,7 +63,7 @@ struct FeedRun {
     setenv("TZ", "UTC", 1);
     tzset();
     r.open_listing("OUT");
-    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), {host::cp437_to_utf8}, shown, made_at));
+    r.run.outputs.add(make_json_writer(r.fs.create("FEED", r.run), {text::cp437_to_utf8}, shown, made_at));
   }
   testing::AreaRun r;
 };

@@ -1,4 +1,4 @@
-#include "host/code_page.h"
+#include "text/code_page.h"
 
 #include <iconv.h>
 
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "host/utf8.h"
+#include "text/utf8.h"
 
-namespace talvo::host {
+namespace talvo::text {
 
 namespace {
 
@@ -195,4 +195,4 @@ std::string CodePage::to_utf8(std::string_view bytes) const {
   return out;
 }
 
-}  // namespace talvo::host
+}  // namespace talvo::text
