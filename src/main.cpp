@@ -11,7 +11,7 @@
 #include "host/directory_problem.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
-#include "host/start_descriptors.h"
+#include "host/output/outputs.h"
 #include "host/stream_console.h"
 #include "listing/lookup_pool.h"
 

@@ -12,7 +12,7 @@
 #include "host/directory_problem.h"
 #include "host/dos_names.h"
 #include "host/file_checks.h"
-#include "host/output_target.h"
+#include "host/output/outputs.h"
 #include "listing/area_source.h"
 #include "text/helpers.h"
 #include "text/join.h"

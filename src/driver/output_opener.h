@@ -9,7 +9,7 @@
 #include "host/file_system.h"
 #include "host/output.h"
 #include "host/output_notice.h"
-#include "host/output_target.h"
+#include "host/output/outputs.h"
 #include "text/code_page.h"
 #include "text/utf8_output.h"
 

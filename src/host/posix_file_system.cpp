@@ -15,11 +15,8 @@
 #include "host/beneath_lookup.h"
 #include "host/output_kind.h"
 #include "host/output_notice.h"
-#include "host/output_path.h"
-#include "host/output_target.h"
+#include "host/output/outputs.h"
 #include "host/paths.h"
-#include "host/replacing_output.h"
-#include "host/start_descriptors.h"
 #include "host/stream_spool.h"
 #include "host/temp_file.h"
 

@@ -7,12 +7,10 @@
 
 #include "host/dir_index.h"
 #include "host/dos_names.h"
-#include "host/fd_writer.h"
+#include "host/output/outputs.h"
 #include "host/file_system.h"
 #include "host/input_files.h"
 #include "host/output_notice.h"
-#include "host/output_path.h"
-#include "host/replacing_output.h"
 #include "host/stream_spool.h"
 
 namespace talvo::host {

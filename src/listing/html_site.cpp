@@ -4,7 +4,7 @@
 
 #include "text/ascii.h"
 #include "host/descriptor_sink.h"
-#include "host/spool_file.h"
+#include "host/output/outputs.h"
 #include "listing/ansi_art.h"
 #include "listing/csp_hash.h"
 #include "listing/html_page_assets.h"

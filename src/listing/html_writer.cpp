@@ -1,7 +1,7 @@
 #include "listing/html_writer.h"
 
 #include "text/ascii.h"
-#include "host/spool_file.h"
+#include "host/output/outputs.h"
 #include "listing/ansi_art.h"
 #include "listing/csp_hash.h"
 #include "listing/html_page_assets.h"

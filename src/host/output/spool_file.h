@@ -2,7 +2,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/fd_writer.h"
+#include "host/output/fd_writer.h"
 #include "host/output.h"
 
 namespace talvo::host {
