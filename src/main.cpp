@@ -8,7 +8,6 @@
 #include "driver/options.h"
 #include "driver/run.h"
 #include "text/code_page.h"
-#include "host/directory_problem.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
 #include "host/output/outputs.h"
@@ -48,17 +47,17 @@ int main(int argc, char** argv) {
     console.write(driver::kTryHelp);
     return driver::kExitStartFailure;
   }
+  host::PosixFileSystem fs(options.drives);
   // A drive whose directory is not there finds nothing; say so, and go on.
   driver::CheckSettings check_settings;
   for (const driver::DriveArgument& drive : options.drive_arguments) {
-    std::string problem = host::directory_problem(drive.dir);
+    std::string problem = fs.directory_problem(drive.dir);
     if (problem.empty()) continue;
     ++check_settings.warnings;
     console.write("talvo: warning: --drive ");
     console.write(std::string(1, drive.letter) + "=" + drive.dir + ": " + problem + "\n");
   }
 
-  host::PosixFileSystem fs(options.drives);
   // Names are compared as the run will meet them: drives mapped, made
   // absolute and letter case matched to the disk.
   auto on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };

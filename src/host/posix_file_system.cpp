@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/beneath_lookup.h"
+#include "host/directory_problem.h"
 #include "host/output_kind.h"
 #include "host/output_notice.h"
 #include "host/output/outputs.h"
@@ -375,6 +376,8 @@ PosixFileSystem::PosixFileSystem(DriveMap drives) : drives_(std::move(drives)) {
 PosixFileSystem::~PosixFileSystem() = default;
 
 std::string PosixFileSystem::host_name(const std::string& name) { return map_dos_name(name, drives_); }
+
+std::string PosixFileSystem::directory_problem(const std::string& path) { return host::directory_problem(path); }
 
 std::string PosixFileSystem::full_path(const std::string& name) {
   std::string mapped = host_name(name);

@@ -37,6 +37,7 @@ class PosixFileSystem : public FileSystem {
   bool parallel_lookups() const override { return true; }
   std::string host_name(const std::string& name) override;
   std::string full_path(const std::string& name) override;
+  std::string directory_problem(const std::string& path) override;
   int refusals() const override { return refusals_; }
   int last_error() const override { return last_error_; }
   std::optional<OutputRefusal> refusal_of(const std::string& name) override;

@@ -2,6 +2,7 @@
 
 #include "support/string_source.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace talvo::testing {
@@ -134,6 +135,13 @@ std::unique_ptr<host::ByteSource> MemoryFileSystem::open_text(const std::string&
   auto it = files_.find(name);
   if (it == files_.end() || !it->second.readable) return nullptr;
   return std::make_unique<FailingSource>(it->second.content, it->second.read_error);
+}
+
+std::string MemoryFileSystem::directory_problem(const std::string& path) {
+  const std::string dir = !path.empty() && path.back() == '/' ? path : path + "/";
+  auto beneath = files_.lower_bound(dir);
+  if (beneath != files_.end() && beneath->first.compare(0, dir.size(), dir) == 0) return {};
+  return std::strerror(files_.count(path) != 0 ? ENOTDIR : ENOENT);
 }
 
 std::unique_ptr<host::ByteSource> MemoryFileSystem::open_text_ahead(const std::string& name) {
