@@ -276,7 +276,7 @@ def settled_rows(driver, query):
     while True:
         time.sleep(0.2)
         state = rows_state(driver)
-        expected = [query.first_word().lower() in row_text.lower() for row_text, _ in state]
+        expected = [query.strip().lower() in row_text.lower() for row_text, _ in state]
         if [s for _, s in state] == expected or time.monotonic() > deadline:
             return state, expected
 
@@ -321,7 +321,7 @@ def check_filter(driver, shots, header_files):
     check_status(driver, header_files, "before typing")
     # A word of the middle row, typed in the other letter case.
     text, _ = rows[len(rows) // 2]
-    words = [w for w in text.split() if len(w) >= 3] or [text.first_word()]
+    words = [w for w in text.split() if len(w) >= 3] or [text.strip()]
     queries = [words[-1].swapcase(), text.split("\n")[0].lower(), "no file holds this text \u2603"]
     for query in queries:
         type_filter(driver, box, query)
@@ -595,7 +595,7 @@ def check_art(driver, art):
           return {font: style.fontFamily, space: style.whiteSpace, right: box.right, height: box.height,
                   line: parseFloat(style.lineHeight), scroll: cell.scrollWidth, client: cell.clientWidth,
                   inner: window.innerWidth};
-        """, text.first_word())
+        """, text.strip())
         if cell is None:
             fail("art not shown as it is: " + repr(text))
             continue

@@ -107,7 +107,7 @@ def check_area_page(driver, shots, name, rows, found, missing):
     driver.save_screenshot(str(shots / (name + ".png")))
     one = filter_for(driver, found)
     plural = "file" if rows == 1 else "files"
-    if one["shownRows"] != 1 or one["status"].first_word() != f"Showing 1 of {rows} {plural}":
+    if one["shownRows"] != 1 or one["status"].strip() != f"Showing 1 of {rows} {plural}":
         fail(f"{name}: filtering for {found!r} shows {one['shownRows']} rows, {one['status']!r}")
     none = filter_for(driver, missing)
     if none["shownRows"] != 0 or not none["status"].startswith(f"Showing 0 of {rows} "):
