@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "text/code_page.h"
+#include "host/output/outputs.h"
 #include "host/output_notice.h"
 #include "text/utf8.h"
 #include "text/utf8_output.h"
@@ -354,12 +355,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (mode & 4) shown.new_from = talvo::host::DateTime{2000, 1, 1};
 
   IgnoredNotices notices;
+  talvo::host::TempFileSpools spools;
   auto page_out = std::make_unique<talvo::testing::StringOutput>();
   auto feed_out = std::make_unique<talvo::testing::StringOutput>();
   const std::string& page = page_out->text;
   const std::string& feed = feed_out->text;
   std::vector<std::unique_ptr<CatalogueWriter>> writers;
-  writers.push_back(talvo::listing::make_html_writer(std::move(page_out), text, shown, 1700000000, notices));
+  writers.push_back(talvo::listing::make_html_writer(std::move(page_out), text, shown, 1700000000, notices, spools));
   writers.push_back(talvo::listing::make_json_writer(std::move(feed_out), text, shown, 1700000000));
   auto atom_out = std::make_unique<talvo::testing::StringOutput>();
   const std::string& atom = atom_out->text;

@@ -113,6 +113,7 @@ class CheckingFileSystem : public host::FileSystem {
   std::optional<host::OutputRefusal> refusal_of(const std::string&) override { return std::nullopt; }
   int refusals() const override { return 0; }
   bool commit_outputs() override { return true; }
+  std::unique_ptr<host::Spool> make_spool(host::OutputNotices& notices) override { return fs_.make_spool(notices); }
   // Directories are looked in on the calling thread only.
   bool parallel_lookups() const override { return false; }
   std::string directory_problem(const std::string& path) override { return fs_.directory_problem(path); }

@@ -34,7 +34,7 @@ void attach_feed(Run& run, std::unique_ptr<host::Output> file) {
 
 void attach_page(Run& run, std::unique_ptr<host::Output> file) {
   run.outputs.add(listing::make_html_writer(std::move(file), utf8_conversion(run.request), presentation(run.request),
-                                            run.request.started, run));
+                                            run.request.started, run, run.fs));
 }
 
 void attach_atom(Run& run, std::unique_ptr<host::Output> file) {

@@ -68,7 +68,7 @@ bool open_extra_outputs(Run& run) {
       return page;
     };
     run.outputs.add(listing::make_html_site_writer(std::move(index), open_page, to_utf8, shown, run.request.started,
-                                                   run));
+                                                   run, run.fs));
   }
   return true;
 }

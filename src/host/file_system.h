@@ -8,6 +8,7 @@
 #include "host/byte_source.h"
 #include "host/output.h"
 #include "host/output_notice.h"
+#include "host/spool.h"
 
 namespace talvo::host {
 
@@ -46,17 +47,17 @@ class AreaDirectory {
   virtual bool lookup(const std::string& name, FileFacts& facts) = 0;
   // lookup() of a name that the caller knows to hold no '/' and no NUL: the
   // same answer, without looking through the name again.
-  virtual bool lookup_plain(const std::string& name, FileFacts& facts) { return lookup(name, facts); }
+  virtual bool lookup_plain(const std::string& name, FileFacts& facts) = 0;
   // Another handle on the same directory, with a descriptor of its own, for a
   // lookup thread; null where lookups cannot run on several threads.
-  virtual std::unique_ptr<AreaDirectory> another() { return nullptr; }
+  virtual std::unique_ptr<AreaDirectory> another() = 0;
   // A hint: name will be looked up after distance (1 to 3) other lookups,
   // so what that lookup reads can be brought into the cache meanwhile.
-  virtual void will_look_up(const std::string&, unsigned) {}
+  virtual void will_look_up(const std::string& name, unsigned distance) = 0;
   // The directory as TALVO reached it: an absolute host path, letter case
   // matched to the disk, "." and ".." resolved by text, links not resolved,
   // ending with '/'; empty where it is not known.
-  virtual std::string host_path() const { return {}; }
+  virtual std::string host_path() const = 0;
 };
 
 // What stands where a page of a site goes.
@@ -106,12 +107,12 @@ enum class InputRefusal {
   written,  // an output of the run writes it as a stream: the run would read its own bytes
 };
 
-// Everything TALVO asks of the file system. Names come as the configuration
+// Everything TALVO asks of the file system, its spools among it. Names come as the configuration
 // file or AREA.DAT wrote them (DOS form); an empty name is the standard input
 // for reading and the standard output for writing.
-class FileSystem {
+class FileSystem : public Spools {
  public:
-  virtual ~FileSystem() = default;
+  ~FileSystem() override = default;
   // A text file to read; null when it cannot be opened.
   virtual std::unique_ptr<ByteSource> open_text(const std::string& name) = 0;
   // A text file opened ahead of its turn: only a regular file, since a FIFO

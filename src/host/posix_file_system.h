@@ -42,6 +42,8 @@ class PosixFileSystem : public FileSystem {
   int last_error() const override { return last_error_; }
   std::optional<OutputRefusal> refusal_of(const std::string& name) override;
   bool commit_outputs() override;
+  // Under TMPDIR, as SpoolFile makes them.
+  std::unique_ptr<Spool> make_spool(OutputNotices& notices) override;
 
   // The host path that a mapped path names on disk: as written when that
   // exists, else with each missing component matched without regard to case.

@@ -224,6 +224,8 @@ std::unique_ptr<Output> PosixFileSystem::create_stream(const std::string& path, 
   return std::make_unique<FdOutput>(std::make_shared<FdWriter>(fd, name, notices), false);
 }
 
+std::unique_ptr<Spool> PosixFileSystem::make_spool(OutputNotices& notices) { return SpoolFile::create(notices); }
+
 bool PosixFileSystem::commit_outputs() { return commit_replacements(replacements_); }
 
 void PosixFileSystem::refuse(const std::string& name, const OutputRefusal& why, OutputNotices& notices) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output/outputs.h"
 #include "text/utf8_output.h"
 #include "support/console_notices.h"
 #include "support/memory_file_system.h"
@@ -71,7 +72,7 @@ class SiteWriterTest : public ::testing::Test {
           if (name == refused) return nullptr;
           return std::make_unique<KeptOutput>(pages[name], page_closes[name]);
         },
-        {text::cp437_to_utf8}, std::move(shown), kMadeAt, notices);
+        {text::cp437_to_utf8}, std::move(shown), kMadeAt, notices, spools);
   }
   void area(std::string_view title) {
     ++totals.areas;
@@ -120,6 +121,7 @@ class SiteWriterTest : public ::testing::Test {
 
   MemoryConsole console;
   testing::ConsoleNotices notices{console};
+  host::TempFileSpools spools;
   Settings state;
   RunTotals totals;
   std::unique_ptr<CatalogueWriter> writer;

@@ -115,6 +115,8 @@ class MemoryFileSystem : public host::FileSystem {
   // A directory is there when a file lies beneath it.
   std::string directory_problem(const std::string& path) override;
   bool commit_outputs() override;
+  // In memory: nothing goes to a temporary file.
+  std::unique_ptr<host::Spool> make_spool(host::OutputNotices& notices) override;
   std::unique_ptr<host::AreaDirectory> open_directory(const std::string& dir) override;
   bool parallel_lookups() const override { return parallel_; }
   std::string host_name(const std::string& name) override { return name; }
