@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/utf8.h"
+#include "text/utf8.h"
 #include "listing/description_layout.h"
 #include "text/columns.h"
 #include "support/string_output.h"

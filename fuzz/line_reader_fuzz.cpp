@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8.h"
+#include "text/utf8.h"
 #include "support/string_source.h"
 #include "support/utf8_check.h"
 #include "text/helpers.h"
@@ -23,7 +23,7 @@ namespace {
 std::size_t utf8_cut(const std::string& line) {
   std::size_t at = 0;
   for (std::size_t n = 0; n < talvo::text::kMaxText && at < line.size(); ++n) {
-    at += std::max<std::size_t>(talvo::host::utf8_sequence(std::string_view(line).substr(at)).length, 1);
+    at += std::max<std::size_t>(talvo::text::utf8_sequence(std::string_view(line).substr(at)).length, 1);
   }
   return at;
 }

@@ -18,10 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/code_page.h"
+#include "text/code_page.h"
+#include "host/output/outputs.h"
 #include "host/output_notice.h"
-#include "host/utf8.h"
-#include "host/utf8_output.h"
+#include "text/utf8.h"
+#include "text/utf8_output.h"
 #include "listing/atom_writer.h"
 #include "listing/download_links.h"
 #include "listing/html_writer.h"
@@ -344,7 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (size == 0) return 0;
   const std::uint8_t mode = bytes[0];
   Fields fields(std::string_view(reinterpret_cast<const char*>(bytes) + 1, size - 1));
-  const talvo::host::CodePage page_of_run = (mode & 1) ? talvo::host::CodePage::utf8() : talvo::host::cp437();
+  const talvo::text::CodePage page_of_run = (mode & 1) ? talvo::text::CodePage::utf8() : talvo::text::cp437();
   const talvo::listing::TextConversion text{[&](std::string_view s) { return page_of_run.to_utf8(s); },
                                             page_of_run.keeps_ascii()};
   // Text of a list read as UTF-8, whatever the run's code page.
@@ -355,12 +356,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (mode & 4) shown.new_from = talvo::host::DateTime{2000, 1, 1};
 
   IgnoredNotices notices;
+  talvo::host::TempFileSpools spools;
   auto page_out = std::make_unique<talvo::testing::StringOutput>();
   auto feed_out = std::make_unique<talvo::testing::StringOutput>();
   const std::string& page = page_out->text;
   const std::string& feed = feed_out->text;
   std::vector<std::unique_ptr<CatalogueWriter>> writers;
-  writers.push_back(talvo::listing::make_html_writer(std::move(page_out), text, shown, 1700000000, notices));
+  writers.push_back(talvo::listing::make_html_writer(std::move(page_out), text, shown, 1700000000, notices, spools));
   writers.push_back(talvo::listing::make_json_writer(std::move(feed_out), text, shown, 1700000000));
   auto atom_out = std::make_unique<talvo::testing::StringOutput>();
   const std::string& atom = atom_out->text;

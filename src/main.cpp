@@ -7,11 +7,10 @@
 #include "driver/check.h"
 #include "driver/options.h"
 #include "driver/run.h"
-#include "host/code_page.h"
-#include "host/directory_problem.h"
+#include "text/code_page.h"
 #include "host/posix_file_system.h"
 #include "host/standard_streams.h"
-#include "host/start_descriptors.h"
+#include "host/output/outputs.h"
 #include "host/stream_console.h"
 #include "listing/lookup_pool.h"
 
@@ -42,30 +41,30 @@ int main(int argc, char** argv) {
     return driver::kExitOk;
   }
   std::string codepage_error;
-  std::optional<host::CodePage> codepage = host::CodePage::open(options.codepage, codepage_error);
+  std::optional<text::CodePage> codepage = text::CodePage::open(options.codepage, codepage_error);
   if (!codepage) {
     console.write("talvo: " + codepage_error + "\n");
     console.write(driver::kTryHelp);
     return driver::kExitStartFailure;
   }
+  host::PosixFileSystem fs(options.drives);
   // A drive whose directory is not there finds nothing; say so, and go on.
   driver::CheckSettings check_settings;
   for (const driver::DriveArgument& drive : options.drive_arguments) {
-    std::string problem = host::directory_problem(drive.dir);
+    std::string problem = fs.directory_problem(drive.dir);
     if (problem.empty()) continue;
     ++check_settings.warnings;
     console.write("talvo: warning: --drive ");
     console.write(std::string(1, drive.letter) + "=" + drive.dir + ": " + problem + "\n");
   }
 
-  // UTF-8 text goes out as it is, but for bytes that are no UTF-8.
-  const bool utf8_out = options.utf8 || codepage->is_utf8();
-  host::PosixFileSystem fs(options.drives, utf8_out ? codepage : std::nullopt);
   // Names are compared as the run will meet them: drives mapped, made
   // absolute and letter case matched to the disk.
   auto on_disk = [&fs](const std::string& name) { return fs.resolve(fs.full_path(name)); };
   driver::RunRequest request =
       driver::request_from(options, *codepage, static_cast<std::int64_t>(std::time(nullptr)), on_disk);
+  // UTF-8 text goes out as it is, but for bytes that are no UTF-8.
+  if (options.utf8 || codepage->is_utf8()) request.text_outputs_utf8_from = codepage;
   if (options.check) {
     check_settings.on_disk = on_disk;
     return driver::check(fs, console, request, check_settings);

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_output.h"
+#include "host/output/outputs.h"
+#include "text/utf8_output.h"
 #include "listing/html_writer.h"
 #include "micro_support.h"
 #include "support/console_notices.h"
@@ -20,6 +21,7 @@ void BM_HtmlWriterArea(benchmark::State& state) {
   constexpr int kEntries = 1000;
   talvo::testing::MemoryConsole console;
   talvo::testing::ConsoleNotices notices{console};
+  talvo::host::TempFileSpools spools;
   talvo::listing::Settings run;
   run.offline = true;
   run.totals = true;
@@ -34,7 +36,7 @@ void BM_HtmlWriterArea(benchmark::State& state) {
   }
   auto page = std::make_unique<talvo::bench::NullOutput>();
   talvo::bench::NullOutput* out = page.get();
-  auto writer = talvo::listing::make_html_writer(std::move(page), {talvo::testing::cp437_to_utf8}, {}, 0, notices);
+  auto writer = talvo::listing::make_html_writer(std::move(page), {talvo::testing::cp437_to_utf8}, {}, 0, notices, spools);
   for (auto _ : state) {
     writer->area_begin(run, "Benchmark area", "/bbs/area/FILES.BBS");
     for (int i = 0; i < kEntries; ++i) {

@@ -10,10 +10,9 @@
 #include "driver/parameter_lines.h"
 #include "driver/run.h"
 #include "driver/run_context.h"
-#include "host/directory_problem.h"
 #include "host/dos_names.h"
 #include "host/file_checks.h"
-#include "host/output_target.h"
+#include "host/output/outputs.h"
 #include "listing/area_source.h"
 #include "text/helpers.h"
 #include "text/join.h"
@@ -113,6 +112,21 @@ class CheckingFileSystem : public host::FileSystem {
   std::string full_path(const std::string& name) override { return fs_.full_path(name); }
   int last_error() const override { return fs_.last_error(); }
   std::unique_ptr<host::Output> create(const std::string&, host::OutputNotices&) override { return nullptr; }
+  std::unique_ptr<host::ByteSource> open_text_ahead(const std::string&) override { return nullptr; }
+  std::unique_ptr<host::Output> create_raw(const std::string&, host::OutputNotices&) override { return nullptr; }
+  std::unique_ptr<host::Output> create_raw_last(const std::string&, host::OutputNotices&) override {
+    return nullptr;
+  }
+  host::SiteOpening open_site(const std::string& dir, host::OutputNotices&) override {
+    return host::named_site(*this, dir);
+  }
+  std::optional<host::OutputRefusal> refusal_of(const std::string&) override { return std::nullopt; }
+  int refusals() const override { return 0; }
+  bool commit_outputs() override { return true; }
+  std::unique_ptr<host::Spool> make_spool(host::OutputNotices& notices) override { return fs_.make_spool(notices); }
+  // Directories are looked in on the calling thread only.
+  bool parallel_lookups() const override { return false; }
+  std::string directory_problem(const std::string& path) override { return fs_.directory_problem(path); }
 
  private:
   template <typename File>
@@ -328,7 +342,7 @@ int check(host::FileSystem& fs, host::Console& report, const RunRequest& request
   std::vector<host::FileId> inputs;
   // Each page in a missing directory would only say the same again.
   const std::optional<std::string>& site = request.outputs[OutputKind::site_index];
-  if (site && !site->empty()) judged.site_problem = host::directory_problem(on_disk(settings, fs, *site));
+  if (site && !site->empty()) judged.site_problem = fs.directory_problem(on_disk(settings, fs, *site));
   CheckingFileSystem checking(fs, settings, inputs);
   CheckingOpener opener(fs, settings, findings, judged);
   Checker checker(findings, tally);

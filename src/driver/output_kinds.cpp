@@ -23,29 +23,29 @@ listing::Presentation presentation(const RunRequest& request) {
 
 namespace {
 
-void attach_listing(listing::Outputs& writers, const RunRequest&, host::OutputNotices&,
+void attach_listing(listing::Outputs& writers, const RunRequest&, host::OutputNotices&, host::Spools&,
                     std::unique_ptr<host::Output> file) {
   writers.open_listing(std::move(file));
 }
 
-void attach_report(listing::Outputs& writers, const RunRequest&, host::OutputNotices&,
+void attach_report(listing::Outputs& writers, const RunRequest&, host::OutputNotices&, host::Spools&,
                    std::unique_ptr<host::Output> file) {
   writers.open_report(std::move(file));
 }
 
-void attach_feed(listing::Outputs& writers, const RunRequest& request, host::OutputNotices&,
+void attach_feed(listing::Outputs& writers, const RunRequest& request, host::OutputNotices&, host::Spools&,
                  std::unique_ptr<host::Output> file) {
   writers.add(listing::make_json_writer(std::move(file), utf8_conversion(request), presentation(request),
                                         request.started));
 }
 
 void attach_page(listing::Outputs& writers, const RunRequest& request, host::OutputNotices& notices,
-                 std::unique_ptr<host::Output> file) {
+                 host::Spools& spools, std::unique_ptr<host::Output> file) {
   writers.add(listing::make_html_writer(std::move(file), utf8_conversion(request), presentation(request),
-                                        request.started, notices));
+                                        request.started, notices, spools));
 }
 
-void attach_atom(listing::Outputs& writers, const RunRequest& request, host::OutputNotices&,
+void attach_atom(listing::Outputs& writers, const RunRequest& request, host::OutputNotices&, host::Spools&,
                  std::unique_ptr<host::Output> file) {
   const listing::TextConversion to_utf8 = utf8_conversion(request);
   // New are the files listed by --since or --days, else those that the

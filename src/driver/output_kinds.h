@@ -9,6 +9,7 @@
 
 #include "host/output.h"
 #include "host/output_notice.h"
+#include "host/spool.h"
 #include "listing/outputs.h"
 #include "listing/presentation.h"
 #include "listing/text_conversion.h"
@@ -40,10 +41,11 @@ struct OutputRow {
   std::string_view created;  // the console's line when it is made, before its name
   std::string_view failed;   // the console's line when it cannot be made, before its name
   Creation creation;
-  // Gives the new file its writer among the run's outputs; null for one
-  // that another output's writer makes and writes (a page of the site).
+  // Gives the new file its writer among the run's outputs (a writer that
+  // spools takes its spools from spools); null for one that another
+  // output's writer makes and writes (a page of the site).
   void (*attach)(listing::Outputs& writers, const RunRequest& request, host::OutputNotices& notices,
-                 std::unique_ptr<host::Output> file);
+                 host::Spools& spools, std::unique_ptr<host::Output> file);
 };
 
 // Every kind, in the order --help shows their options and a run makes them.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,9 @@
 #include "host/file_system.h"
 #include "host/output.h"
 #include "host/output_notice.h"
-#include "host/output_target.h"
+#include "host/output/outputs.h"
+#include "text/code_page.h"
+#include "text/utf8_output.h"
 
 namespace talvo::driver {
 
@@ -35,14 +38,16 @@ class OutputOpener {
   virtual bool creates() const { return true; }
 };
 
-// A run's own: the listing and the report in the listing's encoding, the
-// feed and the page byte for byte. No output is ever named FILES.BBS or
+// A run's own: the listing and the report in the listing's encoding (in
+// UTF-8, converted from utf8_from, when that is given), the feed and the
+// page byte for byte. No output is ever named FILES.BBS or
 // AREA.DAT: a configuration that lost its listing-file line names an
 // area's list as the listing, and such a file is refused (told to notices,
 // null), whether it is there or not.
 class CreatingOpener final : public OutputOpener {
  public:
-  explicit CreatingOpener(host::FileSystem& fs) : fs_(fs) {}
+  explicit CreatingOpener(host::FileSystem& fs, std::optional<text::CodePage> utf8_from = std::nullopt)
+      : fs_(fs), utf8_from_(std::move(utf8_from)) {}
   std::unique_ptr<host::Output> open(OutputKind kind, const std::string& name, std::uint64_t, std::string_view,
                                      host::OutputNotices& notices) override {
     if (!name.empty() && host::named_like_an_input(fs_.host_name(name))) {
@@ -51,7 +56,7 @@ class CreatingOpener final : public OutputOpener {
       return nullptr;
     }
     switch (output_row(kind).creation) {
-      case Creation::text: return fs_.create(name, notices);
+      case Creation::text: return in_utf8(fs_.create(name, notices));
       case Creation::raw_last: return fs_.create_raw_last(name, notices);
       case Creation::raw: break;
     }
@@ -78,7 +83,13 @@ class CreatingOpener final : public OutputOpener {
     return fs_.open_directory(path.substr(0, slash + 1))->lookup(path.substr(slash + 1), facts);
   }
 
+  std::unique_ptr<host::Output> in_utf8(std::unique_ptr<host::Output> file) const {
+    if (utf8_from_ && file) return std::make_unique<text::Utf8Output>(std::move(file), *utf8_from_);
+    return file;
+  }
+
   host::FileSystem& fs_;
+  std::optional<text::CodePage> utf8_from_;
 };
 
 }  // namespace talvo::driver

@@ -97,7 +97,7 @@ void exception_report(const OutputGrant& run, std::string_view ptext) {
   std::unique_ptr<host::Output> file = run.outputs.open(OutputKind::report, name, true, run.reporter);
   const What what = file ? What::report_created : What::report_failed;
   const int error = run.fs.last_error();
-  if (file) output_row(OutputKind::report).attach(run.outputs.writers, run.request, run.reporter, std::move(file));
+  if (file) output_row(OutputKind::report).attach(run.outputs.writers, run.request, run.reporter, run.fs, std::move(file));
   run.reporter.report({.what = what, .keyword = 'E', .name = name, .error = error});
 }
 
@@ -156,7 +156,7 @@ void command_line_report(const OutputGrant& run) {
   std::unique_ptr<host::Output> file = run.outputs.open(OutputKind::report, name, false, run.reporter);
   const What what = file ? What::report_created : What::report_failed;
   const int error = run.fs.last_error();
-  if (file) output_row(OutputKind::report).attach(run.outputs.writers, run.request, run.reporter, std::move(file));
+  if (file) output_row(OutputKind::report).attach(run.outputs.writers, run.request, run.reporter, run.fs, std::move(file));
   // No configuration line asks for it.
   run.reporter.tell({.what = what, .keyword = 'E', .name = name, .error = error});
 }

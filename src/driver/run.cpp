@@ -41,7 +41,7 @@ bool open_extra_outputs(host::FileSystem& fs, const RunRequest& request, RunOutp
     reporter.tell({.what = file ? What::output_created : What::output_failed, .name = *name, .output = row.kind,
                    .error = fs.last_error()});
     if (!file) return false;
-    row.attach(outputs.writers, request, reporter, std::move(file));
+    row.attach(outputs.writers, request, reporter, fs, std::move(file));
   }
   if (request.outputs[OutputKind::site_index]) {
     const std::string& dir = *request.outputs[OutputKind::site_index];
@@ -70,7 +70,7 @@ bool open_extra_outputs(host::FileSystem& fs, const RunRequest& request, RunOutp
       return page;
     };
     outputs.writers.add(
-        listing::make_html_site_writer(std::move(index), open_page, to_utf8, shown, request.started, reporter));
+        listing::make_html_site_writer(std::move(index), open_page, to_utf8, shown, request.started, reporter, fs));
   }
   return true;
 }
@@ -169,7 +169,7 @@ bool open_outputs(host::FileSystem& fs, const RunRequest& request, RunOutputs& o
   reporter.report({.what = file ? What::listing_created : What::listing_failed, .name = name,
                    .error = fs.last_error()});
   if (!file) return false;
-  output_row(OutputKind::listing).attach(outputs.writers, request, reporter, std::move(file));
+  output_row(OutputKind::listing).attach(outputs.writers, request, reporter, fs, std::move(file));
   return open_extra_outputs(fs, request, outputs, reporter);
 }
 
@@ -280,7 +280,7 @@ int run(host::Console& console, host::FileSystem& fs, const RunRequest& request)
   }
   ConsoleReport report(console);
   QuietReport quiet(console, *request.config, request.mapped_drives);
-  CreatingOpener opener(fs);
+  CreatingOpener opener(fs, request.text_outputs_utf8_from);
   Run run(fs, request, request.quiet ? static_cast<OutcomeSink&>(quiet) : report, opener);
   return carry_out(run);
 }

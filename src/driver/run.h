@@ -6,11 +6,11 @@
 
 #include "driver/options.h"
 #include "driver/output_kinds.h"
-#include "host/code_page.h"
+#include "text/code_page.h"
 #include "host/console.h"
 #include "host/file_system.h"
 #include "host/local_date.h"
-#include "host/utf8_output.h"
+#include "text/utf8_output.h"
 #include "listing/lookup_pool.h"
 #include "listing/settings.h"
 #include "text/line_reader.h"
@@ -38,7 +38,10 @@ struct RunRequest {
   // --new-days: the page and the feed mark files of this local date on as new.
   std::optional<host::DateTime> new_from;
   // The code page of the input's text, for the outputs written in UTF-8.
-  host::CodePage codepage = host::cp437();
+  text::CodePage codepage = text::cp437();
+  // The listing and the report written in UTF-8, converted from this code
+  // page (--utf8, or a UTF-8 code page); none: in the listing's own bytes.
+  std::optional<text::CodePage> text_outputs_utf8_from;
   // How each text file's encoding is found.
   text::Utf8Detection detection = text::Utf8Detection::by_content;
   // The threads that look files up before the writer needs them; null: each file is
@@ -52,7 +55,7 @@ struct RunRequest {
 // What the command line asks of a run (or of --check) that starts at
 // started. on_disk gives the host path that a --url directory stands for,
 // as the run will meet the files' paths.
-RunRequest request_from(const Options& options, const host::CodePage& codepage, std::int64_t started,
+RunRequest request_from(const Options& options, const text::CodePage& codepage, std::int64_t started,
                         const std::function<std::string(const std::string&)>& on_disk);
 
 // Writes the usage text to console.

@@ -7,21 +7,21 @@ namespace talvo::driver {
 namespace {
 
 // How the encoding of each text file is found.
-text::Utf8Detection detection_of(const Options& options, const host::CodePage& codepage) {
+text::Utf8Detection detection_of(const Options& options, const text::CodePage& codepage) {
   if (codepage.is_utf8()) return text::Utf8Detection::always;
   return options.no_utf8_detection ? text::Utf8Detection::mark_only : text::Utf8Detection::by_content;
 }
 
 // --title in UTF-8: judged as a file is, since it comes from the same
 // operator's terminal or script.
-std::string title_in_utf8(const std::string& title, const host::CodePage& codepage, text::Utf8Detection detection) {
+std::string title_in_utf8(const std::string& title, const text::CodePage& codepage, text::Utf8Detection detection) {
   if (detection == text::Utf8Detection::by_content && text::reads_as_utf8(title)) return title;
   return codepage.to_utf8(title);
 }
 
 }  // namespace
 
-RunRequest request_from(const Options& options, const host::CodePage& codepage, std::int64_t started,
+RunRequest request_from(const Options& options, const text::CodePage& codepage, std::int64_t started,
                         const std::function<std::string(const std::string&)>& on_disk) {
   RunRequest request;
   request.config = options.config;

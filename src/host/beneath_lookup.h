@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/output_path.h"
+#include "host/path_steps.h"
 
 namespace talvo::host {
 

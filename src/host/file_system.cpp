@@ -28,9 +28,9 @@ class NamedSite final : public SiteDirectory {
 
 }  // namespace
 
-SiteOpening FileSystem::open_site(const std::string& dir, OutputNotices&) {
+SiteOpening named_site(FileSystem& fs, const std::string& dir) {
   const bool ends_with_separator = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
-  return {std::make_unique<NamedSite>(*this, ends_with_separator ? dir : dir + "/"), 0};
+  return {std::make_unique<NamedSite>(fs, ends_with_separator ? dir : dir + "/"), 0};
 }
 
 }  // namespace talvo::host

@@ -8,6 +8,7 @@
 #include "host/byte_source.h"
 #include "host/output.h"
 #include "host/output_notice.h"
+#include "host/spool.h"
 
 namespace talvo::host {
 
@@ -49,19 +50,19 @@ class AreaDirectory {
   virtual bool lookup(const std::string& name, FileFacts& facts) = 0;
   // lookup() of a name that the caller knows to hold no '/' and no NUL: the
   // same answer, without looking through the name again.
-  virtual bool lookup_plain(const std::string& name, FileFacts& facts) { return lookup(name, facts); }
+  virtual bool lookup_plain(const std::string& name, FileFacts& facts) = 0;
   // Another handle on the same directory, with a descriptor of its own, for a
   // lookup thread; null where lookups cannot run on several threads. Called
   // on that lookup thread while the writer's thread may be looking up
   // through this handle: it reads only what no lookup changes.
-  virtual std::unique_ptr<AreaDirectory> another() { return nullptr; }
+  virtual std::unique_ptr<AreaDirectory> another() = 0;
   // A hint: name will be looked up after distance (1 to 3) other lookups,
   // so what that lookup reads can be brought into the cache meanwhile.
-  virtual void will_look_up(const std::string&, unsigned) {}
+  virtual void will_look_up(const std::string& name, unsigned distance) = 0;
   // The directory as TALVO reached it: an absolute host path, letter case
   // matched to the disk, "." and ".." resolved by text, links not resolved,
   // ending with '/'; empty where it is not known.
-  virtual std::string host_path() const { return {}; }
+  virtual std::string host_path() const = 0;
 };
 
 // What stands where a page of a site goes.
@@ -111,25 +112,25 @@ enum class InputRefusal {
   written,  // an output of the run writes it as a stream: the run would read its own bytes
 };
 
-// Everything TALVO asks of the file system. Names come as the configuration
+// Everything TALVO asks of the file system, its spools among it. Names come as the configuration
 // file or AREA.DAT wrote them (DOS form); an empty name is the standard input
 // for reading and the standard output for writing.
-class FileSystem {
+class FileSystem : public Spools {
  public:
-  virtual ~FileSystem() = default;
+  ~FileSystem() override = default;
   // A text file to read; null when it cannot be opened.
   virtual std::unique_ptr<ByteSource> open_text(const std::string& name) = 0;
   // A text file opened ahead of its turn: only a regular file, since a FIFO
   // or device read early could keep the run waiting or take bytes meant for
   // later; null otherwise, and where this file system does not read ahead.
-  virtual std::unique_ptr<ByteSource> open_text_ahead(const std::string&) { return nullptr; }
+  virtual std::unique_ptr<ByteSource> open_text_ahead(const std::string& name) = 0;
   // A binary file to read by position; null when it cannot be opened.
   virtual std::unique_ptr<RecordFile> open_binary(const std::string& name) = 0;
   // Why the open functions above gave null for name, when it is that the
   // run would not read it: asked after an open failed. A device other than
   // the null device, or a file that an output of the run writes as a
   // stream, is never opened; an empty name (the standard input) always is.
-  virtual InputRefusal input_refusal(const std::string&) { return InputRefusal::none; }
+  virtual InputRefusal input_refusal(const std::string& name) = 0;
   // A new, empty text file replacing one of that name; null when it cannot be
   // created. Write failures are told to notices under the name as given.
   // A file that the run must keep (one it reads, a FILES.BBS or AREA.DAT, one
@@ -139,25 +140,22 @@ class FileSystem {
   // Like create, but the file takes the bytes written as they are, whatever
   // the encoding that create gives the listing: for outputs that make their
   // own encoding (the feed and the page are UTF-8).
-  virtual std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) {
-    return create(name, notices);
-  }
+  virtual std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) = 0;
   // Like create_raw, but commit_outputs puts it in place after every other
   // output, new or not.
-  virtual std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) {
-    return create_raw(name, notices);
-  }
+  virtual std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) = 0;
   // The directory dir (a name as create takes it, reached by the rules of
   // every output) for a site of pages, which this user must be able to
   // search and write. A refusal is told to notices.
-  virtual SiteOpening open_site(const std::string& dir, OutputNotices& notices);
+  // A file system that knows no directory descriptors gives named_site().
+  virtual SiteOpening open_site(const std::string& dir, OutputNotices& notices) = 0;
   // Why create(name) would refuse the output (a link or a hard link not to be
   // followed, a descriptor that is no output), asked without making anything;
   // nothing when it would not, as far as can be told alone.
-  virtual std::optional<OutputRefusal> refusal_of(const std::string&) { return std::nullopt; }
+  virtual std::optional<OutputRefusal> refusal_of(const std::string& name) = 0;
   // Outputs refused so far because they would have replaced a file the run
   // must keep.
-  virtual int refusals() const { return 0; }
+  virtual int refusals() const = 0;
   // Puts the outputs created and closed so far in place of the files they
   // replace, in the order they were created: first every one is checked, and
   // a failure there leaves every old file as it was; then each goes in place,
@@ -166,23 +164,33 @@ class FileSystem {
   // was not. An output destroyed before this is dropped, its old file kept.
   // A file system that writes its outputs directly has nothing to put in
   // place.
-  virtual bool commit_outputs() { return true; }
+  virtual bool commit_outputs() = 0;
   // The directory of an area (a host path ending in '/'); never null: a missing
   // directory simply finds no file.
   virtual std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) = 0;
   // True when the directories it opens may be looked in from several threads
   // at once, each through its own AreaDirectory::another().
-  virtual bool parallel_lookups() const { return false; }
+  virtual bool parallel_lookups() const = 0;
   // Why the latest open_text, open_binary or create (of any kind) gave null,
   // as the system's errno; 0 when it did not, or when the system gave no
   // reason (a refusal, a name that holds a NUL). Read right after the call:
   // the next one sets it anew.
-  virtual int last_error() const { return 0; }
+  virtual int last_error() const = 0;
   // The name in host form (drive letters and backslashes mapped).
   virtual std::string host_name(const std::string& name) = 0;
   // The name in host form, made absolute against the current directory with
   // "." and ".." steps resolved by text alone.
   virtual std::string full_path(const std::string& name) = 0;
+  // Empty when the host path names a directory (links followed); otherwise
+  // why not, as the C library words it ("No such file or directory", "Not a
+  // directory", ...).
+  virtual std::string directory_problem(const std::string& path) = 0;
 };
+
+// A site whose pages are outputs named by the directory and their name,
+// made by fs's create_raw and create_raw_last: for a file system that knows
+// no directory descriptors. Nothing stands in a page's way, and no stale page
+// is removed.
+SiteOpening named_site(FileSystem& fs, const std::string& dir);
 
 }  // namespace talvo::host

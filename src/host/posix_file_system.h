@@ -5,16 +5,13 @@
 #include <set>
 #include <string>
 
-#include "host/code_page.h"
 #include "host/dir_index.h"
 #include "host/dos_names.h"
-#include "host/fd_writer.h"
 #include "host/file_id.h"
 #include "host/file_system.h"
+#include "host/output/outputs.h"
 #include "host/input_files.h"
 #include "host/output_notice.h"
-#include "host/output_path.h"
-#include "host/replacing_output.h"
 #include "host/stream_spool.h"
 
 namespace talvo::host {
@@ -26,9 +23,7 @@ namespace talvo::host {
 // telling the notices it was first opened with.
 class PosixFileSystem : public FileSystem {
  public:
-  // With utf8_from, every output it creates is written in UTF-8, converted
-  // from that code page (Utf8Output).
-  explicit PosixFileSystem(DriveMap drives, std::optional<CodePage> utf8_from = std::nullopt);
+  explicit PosixFileSystem(DriveMap drives);
   ~PosixFileSystem() override;
 
   std::unique_ptr<ByteSource> open_text(const std::string& name) override;
@@ -43,10 +38,13 @@ class PosixFileSystem : public FileSystem {
   bool parallel_lookups() const override { return true; }
   std::string host_name(const std::string& name) override;
   std::string full_path(const std::string& name) override;
+  std::string directory_problem(const std::string& path) override;
   int refusals() const override { return refusals_; }
   int last_error() const override { return last_error_; }
   std::optional<OutputRefusal> refusal_of(const std::string& name) override;
   bool commit_outputs() override;
+  // Under TMPDIR, as SpoolFile makes them.
+  std::unique_ptr<Spool> make_spool(OutputNotices& notices) override;
 
   // The host path that a mapped path names on disk: as written when that
   // exists, else with each missing component matched without regard to case.
@@ -65,7 +63,7 @@ class PosixFileSystem : public FileSystem {
   int open_for_reading(const std::string& name, bool regular_only = false);
   // create_file, with the system's reason for a failure kept for last_error().
   std::unique_ptr<Output> create_telling(const std::string& name, OutputNotices& notices);
-  // create() without the UTF-8 conversion: the file's own bytes.
+  // The output at name, its bytes as written.
   std::unique_ptr<Output> create_file(const std::string& name, OutputNotices& notices);
   // An output that names a descriptor: written to it as a stream.
   std::unique_ptr<Output> create_stream(const std::string& path, const std::string& name, OutputNotices& notices);
@@ -84,7 +82,6 @@ class PosixFileSystem : public FileSystem {
   friend class PosixSite;
 
   DriveMap drives_;
-  std::optional<CodePage> utf8_from_;
   std::string cwd_;
   DirIndexCache cache_;
   std::shared_ptr<FdWriter> stdout_writer_;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/code_page.h"
+#include "text/code_page.h"
 #include "host/file_system.h"
 #include "listing/lookup_pool.h"
 #include "listing/styles.h"

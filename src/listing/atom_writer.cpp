@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/ascii.h"
-#include "host/utf8.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 #include "listing/ansi_art.h"
 #include "listing/feed_url.h"
 #include "text/dates.h"
@@ -195,10 +195,10 @@ class AtomWriter final : public CatalogueWriter {
 void append_xml_text(std::string& xml, std::string_view text, bool attribute) {
   while (!text.empty()) {
     const unsigned char c = static_cast<unsigned char>(text.front());
-    const host::Utf8Sequence sequence = host::utf8_sequence(text);
+    const text::Utf8Sequence sequence = text::utf8_sequence(text);
     if (sequence.length == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || sequence.code_point == 0xFFFE ||
         sequence.code_point == 0xFFFF) {
-      xml += host::kReplacementCharacter;
+      xml += text::kReplacementCharacter;
       text.remove_prefix(sequence.length == 0 ? 1 : sequence.length);
       continue;
     }

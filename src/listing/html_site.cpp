@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "host/descriptor_sink.h"
-#include "host/spool_file.h"
 #include "listing/ansi_art.h"
 #include "listing/html_page_assets.h"
 #include "listing/html_text.h"
@@ -87,13 +86,14 @@ struct Page {
 class SiteWriter final : public CatalogueWriter {
  public:
   SiteWriter(std::unique_ptr<host::Output> index, OpenSitePage open_page, TextConversion text, Presentation shown,
-             std::int64_t made_at, host::OutputNotices& notices)
+             std::int64_t made_at, host::OutputNotices& notices, host::Spools& spools)
       : index_(std::move(index)),
         open_page_(std::move(open_page)),
         text_(std::move(text)),
         shown_(std::move(shown)),
         made_at_(made_at),
-        notices_(notices) {}
+        notices_(notices),
+        spools_(spools) {}
 
   void area_begin(const Settings& settings, InputText title, std::string_view filesbbs) override {
     if (in_area_) end_area(settings, nullptr);
@@ -206,7 +206,7 @@ class SiteWriter final : public CatalogueWriter {
 
   void body() {
     if (!spool_ && !failed_) {
-      spool_ = host::SpoolFile::create(notices_);
+      spool_ = spools_.make_spool(notices_);
       if (!spool_) failed_ = true;
     }
     if (spool_) spool_->write(piece_);
@@ -227,7 +227,7 @@ class SiteWriter final : public CatalogueWriter {
                              .part = parts_};
     page_->totals.areas = 1;
     page_->writer =
-        make_html_writer(std::make_unique<PageOutput>(*out), text_, shown_, made_at_, notices_, &page_->links);
+        make_html_writer(std::make_unique<PageOutput>(*out), text_, shown_, made_at_, notices_, spools_, &page_->links);
     outputs_.push_back(std::move(out));
     page_->writer->area_begin(settings, InputText(title_, title_utf8_), filesbbs_);
   }
@@ -308,8 +308,9 @@ class SiteWriter final : public CatalogueWriter {
   Presentation shown_;
   std::int64_t made_at_;
   host::OutputNotices& notices_;
+  host::Spools& spools_;
 
-  std::unique_ptr<host::SpoolFile> spool_;  // the index's list and notes, in order
+  std::unique_ptr<host::Spool> spool_;  // the index's list and notes, in order
   std::string piece_;
   std::string converted_;
   RunTotals totals_;
@@ -340,9 +341,9 @@ class SiteWriter final : public CatalogueWriter {
 
 std::unique_ptr<CatalogueWriter> make_html_site_writer(std::unique_ptr<host::Output> index, OpenSitePage open_page,
                                                        TextConversion text, Presentation shown, std::int64_t made_at,
-                                                       host::OutputNotices& notices) {
+                                                       host::OutputNotices& notices, host::Spools& spools) {
   return std::make_unique<SiteWriter>(std::move(index), std::move(open_page), std::move(text), std::move(shown),
-                                      made_at, notices);
+                                      made_at, notices, spools);
 }
 
 }  // namespace talvo::listing

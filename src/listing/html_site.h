@@ -7,6 +7,7 @@
 
 #include "host/output.h"
 #include "host/output_notice.h"
+#include "host/spool.h"
 #include "listing/catalogue.h"
 #include "listing/presentation.h"
 #include "listing/text_conversion.h"
@@ -41,6 +42,6 @@ using OpenSitePage = std::function<std::unique_ptr<host::Output>(const std::stri
 // cannot be opened fails the writer: close() gives false.
 std::unique_ptr<CatalogueWriter> make_html_site_writer(std::unique_ptr<host::Output> index, OpenSitePage open_page,
                                                        TextConversion text, Presentation shown, std::int64_t made_at,
-                                                       host::OutputNotices& notices);
+                                                       host::OutputNotices& notices, host::Spools& spools);
 
 }  // namespace talvo::listing

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/ascii_case.h"
-#include "host/utf8.h"
+#include "text/utf8.h"
 #include "text/byte_blocks.h"
 #include "text/dates.h"
 #include "text/decimal.h"
@@ -189,7 +189,7 @@ bool append_escaped(std::string& out, std::string_view utf8) {
       return false;
     }
     if (k == kHigh) {
-      host::Utf8Sequence sequence = host::utf8_sequence(std::string_view(at, static_cast<std::size_t>(end - at)));
+      text::Utf8Sequence sequence = text::utf8_sequence(std::string_view(at, static_cast<std::size_t>(end - at)));
       if (sequence.length > 0 && !is_unwanted(sequence.code_point)) {
         at += sequence.length;
         continue;
@@ -199,7 +199,7 @@ bool append_escaped(std::string& out, std::string_view utf8) {
       if (sequence.length > 0) length = sequence.length;
     }
     out.append(run, static_cast<std::size_t>(at - run));
-    out.append(k == kMarkup ? reference(*at) : host::kReplacementCharacter);
+    out.append(k == kMarkup ? reference(*at) : text::kReplacementCharacter);
     at += length;
     run = at;
   }

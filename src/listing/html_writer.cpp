@@ -1,6 +1,5 @@
 #include "listing/html_writer.h"
 
-#include "host/spool_file.h"
 #include "listing/ansi_art.h"
 #include "listing/html_page_assets.h"
 #include "listing/html_text.h"
@@ -56,9 +55,9 @@ std::string_view rows_class(std::uint64_t lines) {
 class HtmlWriter final : public CatalogueWriter {
  public:
   HtmlWriter(std::unique_ptr<host::Output> out, TextConversion text, Presentation shown,
-             std::int64_t made_at, host::OutputNotices& notices, const PageLinks* links)
+             std::int64_t made_at, host::OutputNotices& notices, host::Spools& spools, const PageLinks* links)
       : out_(std::move(out)), text_(std::move(text)), shown_(std::move(shown)), made_at_(made_at), notices_(notices),
-        links_(links) {
+        spools_(spools), links_(links) {
     // A site's page shows one area, named and anchored as the single page
     // names and anchors it.
     if (links_ != nullptr) position_ = links_->area - 1;
@@ -336,8 +335,8 @@ class HtmlWriter final : public CatalogueWriter {
   }
 
   void open_spools() {
-    body_ = host::SpoolFile::create(notices_);
-    if (body_) contents_ = host::SpoolFile::create(notices_);
+    body_ = spools_.make_spool(notices_);
+    if (body_) contents_ = spools_.make_spool(notices_);
     if (!contents_) {
       body_.reset();
       failed_ = true;
@@ -510,13 +509,14 @@ class HtmlWriter final : public CatalogueWriter {
   Presentation shown_;
   std::int64_t made_at_;
 
-  std::unique_ptr<host::SpoolFile> body_;      // the areas, in order
-  std::unique_ptr<host::SpoolFile> contents_;  // the table of contents' items
+  std::unique_ptr<host::Spool> body_;      // the areas, in order
+  std::unique_ptr<host::Spool> contents_;  // the table of contents' items
   std::string pending_;                        // the body's markup not yet in its spool
   std::string contents_pending_;               // the contents' items while there is no spool
   std::string converted_;                      // the last text converted to UTF-8
 
   host::OutputNotices& notices_;  // where a spool that cannot be made is told
+  host::Spools& spools_;
   const PageLinks* links_;        // a site's page: where it links; null for the single page
   RunTotals totals_;         // the run's, for the header
 
@@ -553,8 +553,9 @@ class HtmlWriter final : public CatalogueWriter {
 std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
                                                   TextConversion text, Presentation shown,
                                                   std::int64_t made_at, host::OutputNotices& notices,
-                                                  const PageLinks* links) {
-  return std::make_unique<HtmlWriter>(std::move(out), std::move(text), std::move(shown), made_at, notices, links);
+                                                  host::Spools& spools, const PageLinks* links) {
+  return std::make_unique<HtmlWriter>(std::move(out), std::move(text), std::move(shown), made_at, notices, spools,
+                                      links);
 }
 
 }  // namespace talvo::listing

@@ -7,6 +7,7 @@
 
 #include "host/output.h"
 #include "host/output_notice.h"
+#include "host/spool.h"
 #include "listing/catalogue.h"
 #include "listing/presentation.h"
 #include "listing/text_conversion.h"
@@ -30,7 +31,7 @@ struct PageLinks {
 // goes on, since the totals and the contents come first but are known only at
 // the end; the page is written out in close(), with the totals that
 // run_end() brought. shown gives the page's title and the files marked new.
-// A spool that cannot be made is told to notices.
+// Its spools come from spools; one that cannot be made is told to notices.
 //
 // With links, the page is one page of a site (html_site.h): it shows the
 // links to the site's index and to the pages before and after it instead of
@@ -39,7 +40,7 @@ struct PageLinks {
 std::unique_ptr<CatalogueWriter> make_html_writer(std::unique_ptr<host::Output> out,
                                                   TextConversion text, Presentation shown,
                                                   std::int64_t made_at, host::OutputNotices& notices,
-                                                  const PageLinks* links = nullptr);
+                                                  host::Spools& spools, const PageLinks* links = nullptr);
 
 
 }  // namespace talvo::listing

@@ -1,7 +1,7 @@
 #include "listing/json_writer.h"
 
 #include "host/local_date.h"
-#include "host/utf8.h"
+#include "text/utf8.h"
 #include "listing/ansi_art.h"
 #include "text/byte_blocks.h"
 #include "text/dates.h"
@@ -20,7 +20,7 @@ using namespace std::string_view_literals;
 // well-formed UTF-8 character (U+FFFD).
 void append_escape(std::string& json, unsigned char c) {
   if (c >= 0x80) {
-    json += host::kReplacementCharacter;
+    json += text::kReplacementCharacter;
   } else if (c == '"' || c == '\\') {
     const char escaped[] = {'\\', static_cast<char>(c)};
     json.append(escaped, sizeof escaped);
@@ -69,7 +69,7 @@ bool append_json(std::string& json, std::string_view text) {
     }
     std::size_t length = 1;
     if (c >= 0x80) {
-      length = host::utf8_sequence(std::string_view(at, static_cast<std::size_t>(end - at))).length;
+      length = text::utf8_sequence(std::string_view(at, static_cast<std::size_t>(end - at))).length;
       if (length > 0) {
         at += length;
         continue;

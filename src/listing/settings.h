@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/code_page.h"
+#include "text/code_page.h"
 #include "host/local_date.h"
 #include "listing/download_links.h"
 #include "listing/styles.h"
@@ -36,7 +36,7 @@ struct Settings {
   // ('?' for what it lacks) before its layout.
   bool utf8_text = false;
   // The run's code page, for that; null: code page 437.
-  const host::CodePage* code_page = nullptr;
+  const text::CodePage* code_page = nullptr;
   // Where found files can be downloaded from (--url), for the page and the
   // feed; none without.
   std::vector<DownloadLink> download_links;

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/ascii.h"
-#include "host/utf8.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace talvo::listing {
 
@@ -22,7 +22,7 @@ struct TextConversion {
   std::string convert(std::string_view text, bool utf8) const {
     if (!utf8) return to_utf8(text);
     std::string out;
-    host::append_well_formed_utf8(out, text);
+    text::append_well_formed_utf8(out, text);
     return out;
   }
   // ASCII text of that encoding stands for itself.

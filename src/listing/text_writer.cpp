@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/ascii.h"
-#include "host/utf8_output.h"
+#include "text/ascii.h"
+#include "text/utf8_output.h"
 #include "listing/description_layout.h"
 #include "text/columns.h"
 #include "text/dates.h"
@@ -137,8 +137,8 @@ Utf8Text::~Utf8Text() {
 }
 
 std::string_view Utf8Text::operator()(std::string_view text, std::string& room) const {
-  if (!utf8_ || into_utf8_ || host::is_ascii(text)) return text;
-  const host::CodePage& page = page_ != nullptr ? *page_ : host::cp437();
+  if (!utf8_ || into_utf8_ || text::is_ascii(text)) return text;
+  const text::CodePage& page = page_ != nullptr ? *page_ : text::cp437();
   if (lacking_ != nullptr) *lacking_ += page.lacking(text);
   room.resize(text.size());
   room.resize(page.from_utf8(text, room.data()));

@@ -33,7 +33,7 @@ class Utf8Text {
   host::Output& out_;
   bool utf8_;
   bool into_utf8_;
-  const host::CodePage* page_;  // null: code page 437
+  const text::CodePage* page_;  // null: code page 437
   std::uint64_t* lacking_;
 };
 

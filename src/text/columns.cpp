@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/utf8.h"
+#include "text/utf8.h"
 
 namespace talvo::text {
 
@@ -19,10 +19,10 @@ struct WidthRange {
 
 // One character: its bytes and code point, a byte that is no UTF-8 counting
 // as U+FFFD.
-host::Utf8Sequence character_at(std::string_view utf8) {
+text::Utf8Sequence character_at(std::string_view utf8) {
   const unsigned char lead = static_cast<unsigned char>(utf8.front());
   if (lead < 0x80) return {1, lead};
-  host::Utf8Sequence seq = host::utf8_sequence(utf8);
+  text::Utf8Sequence seq = text::utf8_sequence(utf8);
   if (seq.length == 0) return {1, 0xFFFD};
   return seq;
 }
@@ -44,7 +44,7 @@ int char_width(char32_t code_point) {
 
 Cluster first_cluster(std::string_view utf8) {
   if (utf8.empty()) return {};
-  host::Utf8Sequence seq = character_at(utf8);
+  text::Utf8Sequence seq = character_at(utf8);
   Cluster cluster{seq.length, char_width(seq.code_point)};
   while (cluster.bytes < utf8.size()) {
     seq = character_at(utf8.substr(cluster.bytes));
@@ -63,7 +63,7 @@ std::size_t utf8_columns(std::string_view utf8) {
       utf8.remove_prefix(1);
       continue;
     }
-    host::Utf8Sequence seq = character_at(utf8);
+    text::Utf8Sequence seq = character_at(utf8);
     columns += static_cast<std::size_t>(char_width(seq.code_point));
     utf8.remove_prefix(seq.length);
   }
@@ -88,6 +88,6 @@ std::size_t utf8_characters(std::string_view utf8, std::size_t count) {
   return bytes;
 }
 
-bool starts_multibyte_character(std::string_view utf8) { return host::utf8_sequence(utf8).length > 1; }
+bool starts_multibyte_character(std::string_view utf8) { return text::utf8_sequence(utf8).length > 1; }
 
 }  // namespace talvo::text

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_output.h"
+#include "host/output/outputs.h"
+#include "text/utf8_output.h"
 #include "listing/html_writer.h"
 #include "support/console_notices.h"
 #include "support/cp437.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   }
   talvo::testing::MemoryConsole console;
   talvo::testing::ConsoleNotices notices{console};
+  talvo::host::TempFileSpools spools;
   talvo::listing::Settings state;
   std::ofstream expect(argv[2], std::ios::binary);
   // A title with markup and a letter beyond ASCII (UTF-8, as the run hands
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
   expect << "title\tThe Example BBS \xC3\xA9 <b>&amp;</b>\n";
   shown.new_from = talvo::host::DateTime{.year = 2024, .month = 1, .day = 1};
   std::unique_ptr<CatalogueWriter> writer =
-      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), {talvo::testing::cp437_to_utf8}, shown, 1797275118, notices);
+      talvo::listing::make_html_writer(std::make_unique<FileOutput>(argv[1]), {talvo::testing::cp437_to_utf8}, shown, 1797275118, notices, spools);
   Sample s{state, *writer, expect};
 
   s.line(LineKind::included, "  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,6 +110,25 @@ TEST(MemoryFileSystem, OnlyRegularFilesOpenAhead) {
 
 // Handles made by another() find what the directory finds, each on a thread
 // of its own, all at once.
+// As the host tells it: a directory is there when a file lies beneath it,
+// a file is not a directory, and "/SITE" must not pass for "/SITE2/".
+TEST(MemoryFileSystem, DirectoriesAreThoseThatHoldFiles) {
+  MemoryFileSystem fs;
+  fs.add("/SITE2/index.html", "");
+  fs.add("/BBS/A/FILES.BBS", "");
+  struct Case {
+    std::string path;
+    std::string problem;
+  } cases[] = {
+      {"/BBS", ""},
+      {"/BBS/", ""},
+      {"/BBS/A", ""},
+      {"/SITE", std::strerror(ENOENT)},
+      {"/BBS/A/FILES.BBS", std::strerror(ENOTDIR)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fs.directory_problem(c.path), c.problem) << c.path;
+}
+
 TEST(MemoryFileSystem, LookupsFromSeveralThreadsAtOnce) {
   MemoryFileSystem fs;
   std::vector<std::string> names;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_output.h"
 #include "support/cp437.h"
+#include "text/utf8_output.h"
 #include "support/atom_titles.h"
 #include "support/string_output.h"
 

@@ -149,6 +149,11 @@ class CountingFileSystem : public MemoryFileSystem {
       ++lookups_;
       return inner_->lookup(name, facts);
     }
+    bool lookup_plain(const std::string& name, host::FileFacts& facts) override { return lookup(name, facts); }
+    // Looked in on one thread only, with no hints and no path of its own.
+    std::unique_ptr<host::AreaDirectory> another() override { return nullptr; }
+    void will_look_up(const std::string&, unsigned) override {}
+    std::string host_path() const override { return {}; }
 
    private:
     std::unique_ptr<host::AreaDirectory> inner_;

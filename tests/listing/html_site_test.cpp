@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_output.h"
+#include "host/output/outputs.h"
 #include "support/cp437.h"
+#include "text/utf8_output.h"
 #include "support/console_notices.h"
 #include "support/memory_file_system.h"
 
@@ -72,7 +73,7 @@ class SiteWriterTest : public ::testing::Test {
           if (name == refused) return nullptr;
           return std::make_unique<KeptOutput>(pages[name], page_closes[name]);
         },
-        {testing::cp437_to_utf8}, std::move(shown), kMadeAt, notices);
+        {testing::cp437_to_utf8}, std::move(shown), kMadeAt, notices, spools);
   }
   void area(std::string_view title) {
     ++totals.areas;
@@ -121,6 +122,7 @@ class SiteWriterTest : public ::testing::Test {
 
   MemoryConsole console;
   testing::ConsoleNotices notices{console};
+  host::TempFileSpools spools;
   Settings state;
   RunTotals totals;
   std::unique_ptr<CatalogueWriter> writer;

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8_output.h"
+#include "host/output/outputs.h"
+#include "text/utf8_output.h"
 #include "listing/csp_hash.h"
 #include "support/cp437.h"
 #include "support/console_notices.h"
@@ -117,7 +118,7 @@ class HtmlWriterTest : public ::testing::Test {
 
   void make_writer(TextConversion text, Presentation shown = {}) {
     writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(text), std::move(shown), kMadeAt,
-                              notices);
+                              notices, spools);
   }
   // The run's totals are counted as a run counts them: what the events show.
   void area(std::string_view title) {
@@ -172,6 +173,7 @@ class HtmlWriterTest : public ::testing::Test {
   MemoryConsole console;
 
   testing::ConsoleNotices notices{console};
+  host::TempFileSpools spools;
   Settings state;
   RunTotals totals;
   std::string page;
@@ -599,6 +601,35 @@ TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
   EXPECT_EQ(console.text(), "Unable to write /nonexistent-talvo-dir\n");
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(page, "");
+}
+
+// The spools are the file system's: on the memory file system a large page
+// is whole while TMPDIR leads nowhere, since nothing goes to a temporary file.
+TEST_F(HtmlWriterTest, SpoolsComeFromTheFileSystemGiven) {
+  testing::MemoryFileSystem fs;
+  writer = make_html_writer(std::make_unique<PageOutput>(page, closes), {text::cp437_to_utf8}, {}, kMadeAt, notices,
+                            fs);
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  setenv("TMPDIR", "/nonexistent-talvo-dir", 1);
+  area("A");
+  const std::string description(200, 'a');
+  constexpr int kRows = 2000;  // past the output's buffer
+  for (int i = 0; i < kRows; ++i) found("A.ZIP", 1, description);
+  area_end(kRows, kRows);
+  writer->run_end(state, totals);
+  const bool closed = writer->close();
+  if (old) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(console.text(), "");
+  std::size_t rows = 0;
+  for (std::size_t at = page.find(description); at != std::string::npos; at = page.find(description, at + 1)) ++rows;
+  EXPECT_EQ(rows, static_cast<std::size_t>(kRows));
+  EXPECT_NE(page.find("<li><a href=\"#area-1-a\">A</a>"), std::string::npos);
 }
 
 TEST_F(HtmlWriterTest, ASmallPageNeedsNoTemporaryFile) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/local_date.h"
-#include "host/utf8_output.h"
+#include "text/utf8_output.h"
 #include "listing/process.h"
 #include "support/cp437.h"
 #include "support/listing_run.h"

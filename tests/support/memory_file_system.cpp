@@ -2,6 +2,7 @@
 
 #include "support/string_source.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace talvo::testing {
@@ -86,6 +87,7 @@ class MemoryDirectory : public host::AreaDirectory {
     return std::make_unique<MemoryDirectory>(files_, dir_, counters_);
   }
   void will_look_up(const std::string&, unsigned) override { ++counters_.hints; }
+  std::string host_path() const override { return {}; }
 
  private:
   const std::map<std::string, MemoryFileSystem::File>& files_;
@@ -134,6 +136,33 @@ std::unique_ptr<host::ByteSource> MemoryFileSystem::open_text(const std::string&
   auto it = files_.find(name);
   if (it == files_.end() || !it->second.readable) return nullptr;
   return std::make_unique<FailingSource>(it->second.content, it->second.read_error);
+}
+
+namespace {
+
+class MemorySpool final : public host::Spool {
+ public:
+  void write(std::string_view bytes) override { bytes_.append(bytes); }
+  bool copy_to(host::Output& out) override {
+    out.write(bytes_);
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<host::Spool> MemoryFileSystem::make_spool(host::OutputNotices&) {
+  return std::make_unique<MemorySpool>();
+}
+
+std::string MemoryFileSystem::directory_problem(const std::string& path) {
+  const std::string dir = !path.empty() && path.back() == '/' ? path : path + "/";
+  auto beneath = files_.lower_bound(dir);
+  if (beneath != files_.end() && beneath->first.compare(0, dir.size(), dir) == 0) return {};
+  return std::strerror(files_.count(path) != 0 ? ENOTDIR : ENOENT);
 }
 
 std::unique_ptr<host::ByteSource> MemoryFileSystem::open_text_ahead(const std::string& name) {

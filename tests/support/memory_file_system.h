@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -93,8 +94,29 @@ class MemoryFileSystem : public host::FileSystem {
   std::unique_ptr<host::ByteSource> open_text(const std::string& name) override;
   std::unique_ptr<host::ByteSource> open_text_ahead(const std::string& name) override;
   std::unique_ptr<host::RecordFile> open_binary(const std::string& name) override;
+  // Never refused as inputs: every file here is a plain file or a stream.
+  host::InputRefusal input_refusal(const std::string&) override { return host::InputRefusal::none; }
+  // Every output takes the bytes as they are written.
   std::unique_ptr<host::Output> create(const std::string& name, host::OutputNotices& notices) override;
+  std::unique_ptr<host::Output> create_raw(const std::string& name, host::OutputNotices& notices) override {
+    return create(name, notices);
+  }
+  std::unique_ptr<host::Output> create_raw_last(const std::string& name, host::OutputNotices& notices) override {
+    return create(name, notices);
+  }
+  host::SiteOpening open_site(const std::string& dir, host::OutputNotices&) override {
+    return host::named_site(*this, dir);
+  }
+  // No output is refused before it is made, so none is counted.
+  std::optional<host::OutputRefusal> refusal_of(const std::string&) override { return std::nullopt; }
+  int refusals() const override { return 0; }
+  // No reason is kept for a failure.
+  int last_error() const override { return 0; }
+  // A directory is there when a file lies beneath it.
+  std::string directory_problem(const std::string& path) override;
   bool commit_outputs() override;
+  // In memory: nothing goes to a temporary file.
+  std::unique_ptr<host::Spool> make_spool(host::OutputNotices& notices) override;
   std::unique_ptr<host::AreaDirectory> open_directory(const std::string& dir) override;
   bool parallel_lookups() const override { return parallel_; }
   std::string host_name(const std::string& name) override { return name; }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace talvo::host {
+namespace talvo::text {
 
 // A single-byte code page (or UTF-8 itself), for turning the input's text into UTF-8 and
 // UTF-8 text into the code page. Opened
@@ -77,4 +77,4 @@ class CodePage {
   std::string name_;
 };
 
-}  // namespace talvo::host
+}  // namespace talvo::text

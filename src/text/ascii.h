@@ -2,7 +2,7 @@
 #include <string_view>
 
 // Checks that let the common case, plain ASCII text, skip a conversion.
-namespace talvo::host {
+namespace talvo::text {
 
 // Every byte below 0x80: text that reads the same in every code page TALVO
 // takes and in UTF-8.
@@ -22,4 +22,4 @@ inline bool is_printable_ascii(std::string_view text) {
   return true;
 }
 
-}  // namespace talvo::host
+}  // namespace talvo::text

@@ -1,11 +1,11 @@
-#include "host/ascii.h"
+#include "text/ascii.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace talvo::host {
+namespace talvo::text {
 namespace {
 
 TEST(AsciiChecks, EachTellsItsOwnRule) {
@@ -34,4 +34,4 @@ TEST(AsciiChecks, EachTellsItsOwnRule) {
 }
 
 }  // namespace
-}  // namespace talvo::host
+}  // namespace talvo::text

@@ -1,4 +1,4 @@
-#include "host/start_descriptors.h"
+#include "host/output/start_descriptors.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "host/utf8.h"
+#include "text/utf8.h"
 
-namespace talvo::host {
+namespace talvo::text {
 
 Utf8Sequence utf8_sequence(std::string_view bytes) {
   if (bytes.empty()) return {};
@@ -57,4 +57,4 @@ std::size_t unfinished_character(std::string_view text) {
   return 0;
 }
 
-}  // namespace talvo::host
+}  // namespace talvo::text

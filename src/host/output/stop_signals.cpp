@@ -1,4 +1,4 @@
-#include "host/stop_signals.h"
+#include "host/output/stop_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

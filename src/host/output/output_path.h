@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/dir_index.h"
+#include "host/path_steps.h"
 
 // The way to an output, opened one directory at a time without following
 // any symbolic link on its own: a link is followed only when it belongs to
@@ -17,24 +17,6 @@
 // directory descriptor at the end is the one the output is made, copied and
 // renamed in, so a link swapped in meanwhile is never followed either.
 namespace talvo::host {
-
-// A descriptor closed with its holder.
-struct UniqueFd {
-  int fd = -1;
-  UniqueFd() = default;
-  explicit UniqueFd(int f) : fd(f) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd(other.fd) { other.fd = -1; }
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-  // Gives the descriptor up to the caller.
-  int release() {
-    int f = fd;
-    fd = -1;
-    return f;
-  }
-};
 
 struct OutputPlace {
   enum class Result { found, refused_link, failed };
@@ -46,17 +28,6 @@ struct OutputPlace {
   uid_t link_owner = 0;  // refused_link: the owner of the link that was not followed
   int error = 0;         // failed: why
 };
-
-// Puts the steps of path (its parts between slashes, empty ones dropped)
-// before those in steps: how a link's target takes the place of the link.
-void push_steps_front(std::deque<std::string>& steps, std::string_view path);
-
-// The target of the symbolic link name in dirfd; false when it cannot be read.
-bool read_link(int dirfd, const std::string& name, std::string& target);
-
-// The index of a directory's entries by a key that names it (its path as
-// walked), read from a readable descriptor of it; null when unreadable.
-using IndexOf = std::function<std::shared_ptr<const DirIndex>(const std::string& key, int dirfd)>;
 
 // Walks path (a host path; relative ones start at the current directory),
 // matching each component that is not there as written to an entry without

@@ -1,4 +1,4 @@
-#include "host/in_place_copy.h"
+#include "host/output/in_place_copy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

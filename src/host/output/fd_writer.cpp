@@ -1,4 +1,4 @@
-#include "host/fd_writer.h"
+#include "host/output/fd_writer.h"
 
 #include <cerrno>
 #include <unistd.h>

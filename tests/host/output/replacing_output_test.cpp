@@ -1,4 +1,4 @@
-#include "host/replacing_output.h"
+#include "host/output/replacing_output.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/in_place_copy.h"
+#include "host/output/in_place_copy.h"
 #include "support/e2e.h"
 #include "support/console_notices.h"
 #include "support/memory_file_system.h"

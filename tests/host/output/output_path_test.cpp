@@ -1,4 +1,4 @@
-#include "host/output_path.h"
+#include "host/output/output_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/code_page.h"
+#include "text/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace talvo::host {
+namespace talvo::text {
 namespace {
 
 CodePage must_open(const std::string& name) {
@@ -136,4 +136,4 @@ TEST(CodePage, Utf8KeepsWellFormedTextAndReplacesBadBytes) {
 }
 
 }  // namespace
-}  // namespace talvo::host
+}  // namespace talvo::text

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/code_page.h"
+#include "text/code_page.h"
 #include "host/output.h"
 
-namespace talvo::host {
+namespace talvo::text {
 
 // Code page 437, as the C library knows it (CodePage::unknown() in the
 // unlikely case that it knows none).
@@ -17,17 +17,17 @@ const CodePage& cp437();
 // columns stay aligned when counted in characters. From UTF-8 itself (or
 // while take_utf8 says so), the text goes out as it is but for bytes that
 // are no UTF-8 (U+FFFD each).
-class Utf8Output : public Output {
+class Utf8Output : public host::Output {
  public:
   // From code page 437.
-  explicit Utf8Output(std::unique_ptr<Output> target);
-  Utf8Output(std::unique_ptr<Output> target, CodePage from);
+  explicit Utf8Output(std::unique_ptr<host::Output> target);
+  Utf8Output(std::unique_ptr<host::Output> target, CodePage from);
   void write_out(std::string_view bytes) override;
   void take_utf8(bool utf8) override;
   bool close() override;
 
  private:
-  std::unique_ptr<Output> target_;
+  std::unique_ptr<host::Output> target_;
   CodePage from_;
   void write_utf8(std::string_view bytes);
   void flush_unfinished();
@@ -37,4 +37,4 @@ class Utf8Output : public Output {
   std::string unfinished_;  // UTF-8 only: the start of a character whose rest is still to come
 };
 
-}  // namespace talvo::host
+}  // namespace talvo::text

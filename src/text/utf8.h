@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace talvo::host {
+namespace talvo::text {
 
 // U+FFFD, written wherever text has no character to show: a byte that is no
 // UTF-8, a control character that must not go out raw, a gap in a code page.
@@ -29,4 +29,4 @@ void append_well_formed_utf8(std::string& out, std::string_view bytes);
 // finish (0 to 3): the rest of it may follow in the next piece of text.
 std::size_t unfinished_character(std::string_view text);
 
-}  // namespace talvo::host
+}  // namespace talvo::text

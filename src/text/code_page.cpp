@@ -1,4 +1,4 @@
-#include "host/code_page.h"
+#include "text/code_page.h"
 
 #include <iconv.h>
 
@@ -7,9 +7,9 @@
 #include <cstddef>
 
 #include "host/ascii_case.h"
-#include "host/utf8.h"
+#include "text/utf8.h"
 
-namespace talvo::host {
+namespace talvo::text {
 
 namespace {
 
@@ -194,4 +194,4 @@ std::string CodePage::to_utf8(std::string_view bytes) const {
   return out;
 }
 
-}  // namespace talvo::host
+}  // namespace talvo::text

@@ -1,4 +1,4 @@
-#include "host/utf8_output.h"
+#include "text/utf8_output.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace talvo::host {
+namespace talvo::text {
 namespace {
 
 // Code points of well-formed UTF-8; nullopt when the bytes are not UTF-8.
@@ -99,7 +99,7 @@ struct Received {
   int closes = 0;
 };
 
-class RecordingOutput : public Output {
+class RecordingOutput : public host::Output {
  public:
   RecordingOutput(Received& received, bool close_result) : received_(received), close_result_(close_result) {}
   void write_out(std::string_view bytes) override { received_.bytes.append(bytes); }
@@ -164,4 +164,4 @@ TEST(Utf8Output, FromUtf8ItKeepsCharactersWholeAcrossWritesAndReplacesBadBytes) 
 }
 
 }  // namespace
-}  // namespace talvo::host
+}  // namespace talvo::text

@@ -1,4 +1,4 @@
-#include "host/output_target.h"
+#include "host/output/output_target.h"
 
 #include "host/ascii_case.h"
 

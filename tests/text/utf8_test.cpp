@@ -1,11 +1,11 @@
-#include "host/utf8.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace talvo::host {
+namespace talvo::text {
 namespace {
 
 TEST(Utf8Sequence, ReadsWellFormedCharactersAndRefusesAllElse) {
@@ -72,4 +72,4 @@ TEST(ReplacementCharacter, IsUFFFDInUtf8) {
 }
 
 }  // namespace
-}  // namespace talvo::host
+}  // namespace talvo::text

@@ -1,4 +1,4 @@
-#include "host/spool_file.h"
+#include "host/output/spool_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

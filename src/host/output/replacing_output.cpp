@@ -1,4 +1,4 @@
-#include "host/replacing_output.h"
+#include "host/output/replacing_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "host/descriptor_sink.h"
-#include "host/fd_writer.h"
-#include "host/in_place_copy.h"
+#include "host/output/fd_writer.h"
+#include "host/output/in_place_copy.h"
 #include "host/input_files.h"
 #include "host/output_notice.h"
-#include "host/output_path.h"
+#include "host/output/output_path.h"
 #include "host/paths.h"
-#include "host/stop_signals.h"
+#include "host/output/stop_signals.h"
 #include "host/temp_file.h"
 
 namespace talvo::host {

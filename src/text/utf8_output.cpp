@@ -1,9 +1,9 @@
-#include "host/utf8_output.h"
+#include "text/utf8_output.h"
 
-#include "host/ascii.h"
-#include "host/utf8.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
-namespace talvo::host {
+namespace talvo::text {
 
 const CodePage& cp437() {
   static const CodePage page = [] {
@@ -13,9 +13,9 @@ const CodePage& cp437() {
   return page;
 }
 
-Utf8Output::Utf8Output(std::unique_ptr<Output> target) : Utf8Output(std::move(target), cp437()) {}
+Utf8Output::Utf8Output(std::unique_ptr<host::Output> target) : Utf8Output(std::move(target), cp437()) {}
 
-Utf8Output::Utf8Output(std::unique_ptr<Output> target, CodePage from)
+Utf8Output::Utf8Output(std::unique_ptr<host::Output> target, CodePage from)
     : target_(std::move(target)), from_(std::move(from)) {}
 
 void Utf8Output::write_out(std::string_view bytes) {
@@ -73,4 +73,4 @@ bool Utf8Output::close() {
   return target_->close();
 }
 
-}  // namespace talvo::host
+}  // namespace talvo::text
