@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/ascii_case.h"
 #include "host/output/outputs.h"
 #include "host/output_kind.h"
 #include "host/output_notice.h"

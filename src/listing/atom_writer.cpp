@@ -105,7 +105,7 @@ class AtomWriter final : public CatalogueWriter {
     // Feed readers show text: no escape sequence of ANSI art gets in.
     if (ansi::has_escape(text)) return text_.convert(ansi::without_escapes(text), is_utf8);
     std::string room;
-    const std::string_view shown = text_.in_utf8<host::is_printable_ascii>(text, is_utf8, room);
+    const std::string_view shown = text_.in_utf8<text::is_printable_ascii>(text, is_utf8, room);
     if (shown.data() != room.data()) room.assign(shown);
     return room;
   }

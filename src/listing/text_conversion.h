@@ -30,7 +30,7 @@ struct TextConversion {
 
   // Text of an input file in UTF-8: the text itself where as_is finds it
   // plain ASCII of an encoding that keeps ASCII, else converted into room.
-  template <bool (*as_is)(std::string_view) = host::is_ascii>
+  template <bool (*as_is)(std::string_view) = text::is_ascii>
   std::string_view in_utf8(std::string_view text, bool utf8, std::string& room) const {
     if (keeps_ascii(utf8) && as_is(text)) return text;
     room = convert(text, utf8);

@@ -48,7 +48,7 @@ bool is_ascii_letter_or_digit(int b) {
 }
 
 bool names_utf8(const std::string& name) {
-  return equal_folded(name, "UTF-8") || equal_folded(name, "UTF8");
+  return host::equal_folded(name, "UTF-8") || host::equal_folded(name, "UTF8");
 }
 
 }  // namespace

@@ -163,7 +163,10 @@ class NotingDirectory : public host::AreaDirectory {
     facts.mtime = std::this_thread::get_id() == writer_ ? 1 : 0;
     return true;
   }
+  bool lookup_plain(const std::string& name, host::FileFacts& facts) override { return lookup(name, facts); }
   std::unique_ptr<host::AreaDirectory> another() override { return std::make_unique<NotingDirectory>(writer_); }
+  void will_look_up(const std::string&, unsigned) override {}
+  std::string host_path() const override { return {}; }
 
  private:
   std::thread::id writer_;

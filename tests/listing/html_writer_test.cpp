@@ -607,7 +607,7 @@ TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
 // is whole while TMPDIR leads nowhere, since nothing goes to a temporary file.
 TEST_F(HtmlWriterTest, SpoolsComeFromTheFileSystemGiven) {
   testing::MemoryFileSystem fs;
-  writer = make_html_writer(std::make_unique<PageOutput>(page, closes), {text::cp437_to_utf8}, {}, kMadeAt, notices,
+  writer = make_html_writer(std::make_unique<PageOutput>(page, closes), {testing::cp437_to_utf8}, {}, kMadeAt, notices,
                             fs);
   const char* old = std::getenv("TMPDIR");
   std::string saved = old ? old : "";
