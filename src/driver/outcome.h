@@ -187,17 +187,17 @@ enum class CheckText {
 struct OutcomeRow {
   using Text = std::string (*)(const Outcome& outcome);
   What what;
-  std::uint32_t fields;  // field:: bits, those that the kind fills
-  bool failure;          // counts as a failure of the run (--strict)
-  Refusal refusal;
-  bool keeps_old;        // a failure after which no output replaces an old file: not all was read
-  Text text;             // the kind's sentence (a failure, a finding or a notice); null: none
-  ConsoleShape console;
-  Text console_text;     // for ConsoleShape::own
-  QuietShape quiet;
-  CheckUse check;
-  CheckText check_form;
-  Text check_text;       // for CheckText::own
+  std::uint32_t fields = 0;  // field:: bits, those that the kind fills
+  bool failure = false;      // counts as a failure of the run (--strict)
+  Refusal refusal = Refusal::no;
+  bool keeps_old = false;  // a failure after which no output replaces an old file: not all was read
+  Text text = nullptr;     // the kind's sentence (a failure, a finding or a notice); null: none
+  ConsoleShape console = ConsoleShape::not_shown;
+  Text console_text = nullptr;  // for ConsoleShape::own
+  QuietShape quiet = QuietShape::not_shown;
+  CheckUse check = CheckUse::not_shown;
+  CheckText check_form = CheckText::text;
+  Text check_text = nullptr;  // for CheckText::own
 };
 
 // The row of each kind, in the order of What.
