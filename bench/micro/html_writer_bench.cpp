@@ -8,9 +8,8 @@
 #include "text/utf8_output.h"
 #include "listing/html_writer.h"
 #include "micro_support.h"
-#include "support/console_notices.h"
 #include "support/cp437.h"
-#include "support/memory_file_system.h"
+#include "support/notice_recorder.h"
 
 namespace {
 
@@ -19,8 +18,7 @@ namespace {
 // the page written out at the end into an output that keeps nothing.
 void BM_HtmlWriterArea(benchmark::State& state) {
   constexpr int kEntries = 1000;
-  talvo::testing::MemoryConsole console;
-  talvo::testing::ConsoleNotices notices{console};
+  talvo::testing::NoticeRecorder notices;
   talvo::host::TempFileSpools spools;
   talvo::listing::Settings run;
   run.offline = true;

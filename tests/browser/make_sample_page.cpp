@@ -13,8 +13,8 @@
 
 #include "host/output/outputs.h"
 #include "text/utf8_output.h"
+#include "driver/console_report.h"
 #include "listing/html_writer.h"
-#include "support/console_notices.h"
 #include "support/cp437.h"
 #include "support/memory_file_system.h"
 #include "text/join.h"
@@ -25,6 +25,18 @@ using talvo::listing::CatalogueLine;
 using talvo::listing::CatalogueWriter;
 using talvo::listing::FileEntry;
 using talvo::listing::LineKind;
+
+// Notices told on a console as a run tells them, for the failure message.
+class ConsoleNotices : public talvo::host::OutputNotices {
+ public:
+  explicit ConsoleNotices(talvo::host::Console& console) : console_(console) {}
+  void notice(const talvo::host::OutputNotice& notice) override {
+    console_.write(talvo::driver::notice_text(notice) + "\n");
+  }
+
+ private:
+  talvo::host::Console& console_;
+};
 
 class FileOutput : public talvo::host::Output {
  public:
@@ -112,7 +124,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   talvo::testing::MemoryConsole console;
-  talvo::testing::ConsoleNotices notices{console};
+  ConsoleNotices notices{console};
   talvo::host::TempFileSpools spools;
   talvo::listing::Settings state;
   std::ofstream expect(argv[2], std::ios::binary);

@@ -11,16 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "support/console_notices.h"
-#include "text/join.h"
+#include "support/notice_recorder.h"
 
 namespace talvo::testing {
 namespace {
 
 TEST(MemoryFileSystem, OutputsShowOnlyOnceCommitted) {
   MemoryFileSystem fs;
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  NoticeRecorder notices;
   std::unique_ptr<host::Output> out = fs.create("OUT", notices);
   std::unique_ptr<host::Output> screen = fs.create("", notices);
   ASSERT_TRUE(out && screen);
@@ -36,7 +34,7 @@ TEST(MemoryFileSystem, OutputsShowOnlyOnceCommitted) {
   EXPECT_EQ(fs.written("OUT"), "listing");
   EXPECT_TRUE(fs.was_created("OUT"));
   EXPECT_FALSE(fs.was_created("OTHER"));
-  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(notices.told, RecordedNotices{});
 }
 
 // A commit that fails leaves every output as the previous commit put it, and
@@ -48,22 +46,19 @@ TEST(MemoryFileSystem, AFailedCommitKeepsEveryOldOutput) {
     void (*arrange)(MemoryFileSystem&);
     bool drop_report;  // the report is destroyed before the commit
     bool committed;
-    std::string console;
+    RecordedNotices told;
   };
   const std::vector<Case> cases = {
-      {"all well", [](MemoryFileSystem&) {}, false, true, ""},
+      {"all well", [](MemoryFileSystem&) {}, false, true, {}},
       {"no room for the report", [](MemoryFileSystem& fs) { fs.fail_commit("REP"); }, false, false,
-       "Unable to replace REP: No space left on device\n"
-       "Unable to replace LIST: another file of this run could not be replaced\n"},
+       {{NoticeKind::not_replaced, "REP", "No space left on device"}, {NoticeKind::left_alone, "LIST"}}},
       {"the listing not written in full", [](MemoryFileSystem& fs) { fs.fail_writes("LIST"); }, false, false,
-       "Unable to write LIST\n"
-       "Unable to replace REP: another file of this run could not be replaced\n"},
-      {"the report dropped", [](MemoryFileSystem&) {}, true, true, ""},
+       {{NoticeKind::write_failed, "LIST"}, {NoticeKind::left_alone, "REP"}}},
+      {"the report dropped", [](MemoryFileSystem&) {}, true, true, {}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
-    MemoryConsole console;
-    testing::ConsoleNotices notices{console};
+    NoticeRecorder notices;
     for (const char* name : {"LIST", "REP"}) {
       std::unique_ptr<host::Output> old = fs.create(name, notices);
       old->write(std::string("old ") + name);
@@ -80,7 +75,7 @@ TEST(MemoryFileSystem, AFailedCommitKeepsEveryOldOutput) {
     if (c.drop_report) report.reset();
 
     EXPECT_EQ(fs.commit_outputs(), c.committed) << c.what;
-    EXPECT_EQ(console.text(), c.console) << c.what;
+    EXPECT_EQ(notices.told, c.told) << c.what;
     EXPECT_EQ(fs.written("LIST"), c.committed ? "new LIST" : "old LIST") << c.what;
     EXPECT_EQ(fs.written("REP"), c.committed && !c.drop_report ? "new REP" : "old REP") << c.what;
   }
@@ -133,7 +128,7 @@ TEST(MemoryFileSystem, LookupsFromSeveralThreadsAtOnce) {
   MemoryFileSystem fs;
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) {
-    names.push_back(text::join({"F", std::to_string(i), ".ZIP"}));
+    names.push_back("F" + std::to_string(i) + ".ZIP");
     if (i % 3 != 0) fs.add_sized("/A/" + names.back(), i, 1000 + i);
   }
   fs.add("/A/PIPE", "");

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "support/e2e.h"
-#include "support/console_notices.h"
-#include "support/memory_file_system.h"
+#include "support/notice_recorder.h"
 
 namespace talvo::testing {
 namespace {
@@ -18,8 +17,7 @@ TEST(PosixFileSystemCommit, EachFileSystemPutsOnlyItsOwnOutputsInPlace) {
   TempDir dir;
   dir.write("A.TXT", "old a");
   dir.write("B.TXT", "old b");
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  NoticeRecorder notices;
   host::PosixFileSystem fs_a{host::DriveMap()};
   host::PosixFileSystem fs_b{host::DriveMap()};
   std::unique_ptr<host::Output> a = fs_a.create(dir / "A.TXT", notices);
@@ -38,18 +36,17 @@ TEST(PosixFileSystemCommit, EachFileSystemPutsOnlyItsOwnOutputsInPlace) {
   EXPECT_EQ(dir.read("B.TXT"), "new b\r\n");
   EXPECT_TRUE(fs_a.commit_outputs()) << "nothing left to put in place";
   EXPECT_EQ(dir.read("A.TXT"), "new a\r\n");
-  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(notices.told, RecordedNotices{});
 }
 
 // An output that the run read after creating it is refused at the commit;
-// the other output stays as it was too, and the console tells both: the
+// the other output stays as it was too, and both are told: the
 // refusal first, as every output is checked before any is put in place.
 TEST(PosixFileSystemCommit, AnOutputReadByTheRunKeepsEveryOldFile) {
   TempDir dir;
   dir.write("LIST.TXT", "old listing");
   dir.write("REP.TXT", "old report");
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  NoticeRecorder notices;
   host::PosixFileSystem fs{host::DriveMap()};
   std::unique_ptr<host::Output> listing = fs.create(dir / "LIST.TXT", notices);
   std::unique_ptr<host::Output> report = fs.create(dir / "REP.TXT", notices);
@@ -61,9 +58,8 @@ TEST(PosixFileSystemCommit, AnOutputReadByTheRunKeepsEveryOldFile) {
   ASSERT_TRUE(report->close());
 
   EXPECT_FALSE(fs.commit_outputs());
-  EXPECT_EQ(console.text(), "Refusing to replace " + (dir / "REP.TXT") + ": the run reads it\n" +
-                                "Unable to replace " + (dir / "LIST.TXT") +
-                                ": another file of this run could not be replaced\n");
+  EXPECT_EQ(notices.told, (RecordedNotices{{NoticeKind::refused_input, dir / "REP.TXT"},
+                                            {NoticeKind::left_alone, dir / "LIST.TXT"}}));
   EXPECT_EQ(dir.read("LIST.TXT"), "old listing");
   EXPECT_EQ(dir.read("REP.TXT"), "old report");
   listing.reset();

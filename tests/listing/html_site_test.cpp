@@ -9,13 +9,10 @@
 #include "host/output/outputs.h"
 #include "support/cp437.h"
 #include "text/utf8_output.h"
-#include "support/console_notices.h"
-#include "support/memory_file_system.h"
+#include "support/notice_recorder.h"
 
 namespace talvo::listing {
 namespace {
-
-using testing::MemoryConsole;
 
 constexpr std::int64_t kMadeAt = 1797275118;  // 2026-12-14 19:05:18 UTC
 
@@ -120,8 +117,7 @@ class SiteWriterTest : public ::testing::Test {
     return all;
   }
 
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  testing::NoticeRecorder notices;
   host::TempFileSpools spools;
   Settings state;
   RunTotals totals;

@@ -12,13 +12,12 @@
 #include "text/utf8_output.h"
 #include "listing/csp_hash.h"
 #include "support/cp437.h"
-#include "support/console_notices.h"
 #include "support/memory_file_system.h"
+#include "support/notice_recorder.h"
 
 namespace talvo::listing {
 namespace {
 
-using testing::MemoryConsole;
 using testing::MemoryFileSystem;
 
 constexpr std::int64_t kMadeAt = 1797275118;  // 2026-12-14 19:05:18 UTC
@@ -170,9 +169,7 @@ class HtmlWriterTest : public ::testing::Test {
     return inside.substr(inside.find(">\n") + 2);
   }
 
-  MemoryConsole console;
-
-  testing::ConsoleNotices notices{console};
+  testing::NoticeRecorder notices;
   host::TempFileSpools spools;
   Settings state;
   RunTotals totals;
@@ -192,7 +189,7 @@ TEST_F(HtmlWriterTest, AnEmptyRunIsACompletePage) {
   EXPECT_EQ(count(page, "<nav"), 0u);
   EXPECT_EQ(count(page, "<table"), 0u);
   EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
-  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(notices.told, testing::RecordedNotices{});
 }
 
 TEST_F(HtmlWriterTest, PolicyAllowsExactlyThePagesOwnStyleAndScript) {
@@ -598,7 +595,7 @@ TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
   } else {
     unsetenv("TMPDIR");
   }
-  EXPECT_EQ(console.text(), "Unable to write /nonexistent-talvo-dir\n");
+  EXPECT_EQ(notices.told, (testing::RecordedNotices{{testing::NoticeKind::write_failed, "/nonexistent-talvo-dir"}}));
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(page, "");
 }
@@ -625,7 +622,7 @@ TEST_F(HtmlWriterTest, SpoolsComeFromTheFileSystemGiven) {
     unsetenv("TMPDIR");
   }
   EXPECT_TRUE(closed);
-  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(notices.told, testing::RecordedNotices{});
   std::size_t rows = 0;
   for (std::size_t at = page.find(description); at != std::string::npos; at = page.find(description, at + 1)) ++rows;
   EXPECT_EQ(rows, static_cast<std::size_t>(kRows));
@@ -647,7 +644,7 @@ TEST_F(HtmlWriterTest, ASmallPageNeedsNoTemporaryFile) {
     unsetenv("TMPDIR");
   }
   EXPECT_TRUE(closed);
-  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(notices.told, testing::RecordedNotices{});
   EXPECT_NE(page.find("<li><a href=\"#area-1-a\">A</a> <span class=\"count\">1 file</span></li>"),
             std::string::npos)
       << page;

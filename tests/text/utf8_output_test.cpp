@@ -43,13 +43,13 @@ std::optional<std::string> libc_cp437_to_utf8(const std::string& in) {
   return out;
 }
 
-struct Case {
+struct Cp437Pair {
   std::string cp437;
   std::string utf8;
 };
 
 TEST(Utf8Cp437, ConvertsHighBytesToTheirCharacters) {
-  for (const Case& c : std::vector<Case>{
+  for (const Cp437Pair& c : std::vector<Cp437Pair>{
            {"\xDA\xC4\xC4\xBF", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90"},  // ┌──┐
            {"\xB3 x \xB3", "\xE2\x94\x82 x \xE2\x94\x82"},                              // │ x │
            {"\xC9\xCD\xBB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"},                    // ╔═╗

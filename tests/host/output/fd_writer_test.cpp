@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/console_notices.h"
 #include "support/e2e.h"
-#include "support/memory_file_system.h"
+#include "support/notice_recorder.h"
 
 namespace talvo::host {
 namespace {
@@ -18,8 +17,7 @@ namespace {
 // buffer, reach the file whole and in order.
 TEST(FdWriterPieces, PiecesAroundTheBufferEdgeArriveInOrder) {
   testing::TempDir dir;
-  testing::MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  testing::NoticeRecorder notices;
   std::string path = dir / "out";
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
@@ -38,7 +36,7 @@ TEST(FdWriterPieces, PiecesAroundTheBufferEdgeArriveInOrder) {
   }
   close(fd);
   EXPECT_TRUE(dir.read("out") == expected);
-  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(notices.told, testing::RecordedNotices{});
 }
 
 }  // namespace

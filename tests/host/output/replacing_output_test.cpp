@@ -17,8 +17,7 @@
 
 #include "host/output/in_place_copy.h"
 #include "support/e2e.h"
-#include "support/console_notices.h"
-#include "support/memory_file_system.h"
+#include "support/notice_recorder.h"
 
 namespace talvo::testing {
 namespace {
@@ -40,8 +39,7 @@ TEST(ReplacingOutput, CommitReplacesAndKeepsPermissionBits) {
   TempDir dir;
   dir.write("OUT.TXT", "old listing");
   ASSERT_EQ(chmod((dir / "OUT.TXT").c_str(), 0640), 0);
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  NoticeRecorder notices;
   host::Replacements started;
   std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", notices);
   ASSERT_TRUE(out);
@@ -56,14 +54,13 @@ TEST(ReplacingOutput, CommitReplacesAndKeepsPermissionBits) {
   out.reset();
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"OUT.TXT"});
   EXPECT_EQ(host::pending_replacements(), 0u);
-  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(notices.told, RecordedNotices{});
 }
 
 TEST(ReplacingOutput, NewFileGetsTheModeTheUmaskAllows) {
   TempDir dir;
   mode_t old_mask = umask(027);
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  NoticeRecorder notices;
   host::Replacements started;
   std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "NEW.TXT", "NEW.TXT", notices);
   umask(old_mask);
@@ -79,8 +76,7 @@ TEST(ReplacingOutput, NewFileGetsTheModeTheUmaskAllows) {
 // empty indent, say); the sanitizer build checks that none reaches memcpy.
 TEST(ReplacingOutput, EmptyPiecesWithoutDataAddNothing) {
   TempDir dir;
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  NoticeRecorder notices;
   host::Replacements started;
   std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", notices);
   ASSERT_TRUE(out);
@@ -103,8 +99,7 @@ TEST(ReplacingOutput, WithoutCommitTheOldFileStaysAndNoTemporaryFileIsLeft) {
                                          {"new file, destroyed while open", false, false}}) {
     TempDir dir;
     if (c.old_exists) dir.write("OUT.TXT", "old listing");
-    MemoryConsole console;
-    testing::ConsoleNotices notices{console};
+    NoticeRecorder notices;
     host::Replacements started;
     {
       std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", notices);
@@ -150,8 +145,7 @@ TEST(ReplacingOutput, NoReplacementWhereTheTargetCannotBeWritten) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       if (c.as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-      MemoryConsole console;
-      testing::ConsoleNotices notices{console};
+      NoticeRecorder notices;
       host::Replacements started;
       bool made = host::start_replacement(started, c.target, "OUT.TXT", notices) != nullptr;
       _exit(made ? 1 : host::pending_replacements() == 0 ? 0 : 2);
@@ -166,13 +160,12 @@ TEST(ReplacingOutput, NoReplacementWhereTheTargetCannotBeWritten) {
 }
 
 // When an output cannot be put in place (a directory took its name
-// meanwhile), the console says why, and the outputs after it stay as they
+// meanwhile), a notice says why, and the outputs after it stay as they
 // were.
 TEST(ReplacingOutput, AFailedCommitLeavesTheLaterOutputsAsTheyWere) {
   TempDir dir;
   dir.write("KEPT.TXT", "old report");
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  NoticeRecorder notices;
   host::Replacements started;
   std::unique_ptr<host::Output> first = host::start_replacement(started, dir / "NEW.TXT", "NEW.TXT", notices);
   std::unique_ptr<host::Output> second = host::start_replacement(started, dir / "KEPT.TXT", "KEPT.TXT", notices);
@@ -183,9 +176,8 @@ TEST(ReplacingOutput, AFailedCommitLeavesTheLaterOutputsAsTheyWere) {
   ASSERT_TRUE(second->close());
   dir.write("NEW.TXT/INSIDE", "");
   EXPECT_FALSE(host::commit_replacements(started));
-  EXPECT_EQ(console.text(),
-            "Unable to replace NEW.TXT: Is a directory\n"
-            "Unable to replace KEPT.TXT: another file of this run could not be replaced\n");
+  EXPECT_EQ(notices.told, (RecordedNotices{{NoticeKind::not_replaced, "NEW.TXT", "Is a directory"},
+                                            {NoticeKind::left_alone, "KEPT.TXT"}}));
   EXPECT_EQ(dir.read("KEPT.TXT"), "old report");
   first.reset();
   second.reset();
@@ -197,8 +189,7 @@ TEST(ReplacingOutput, AFailedCommitLeavesTheLaterOutputsAsTheyWere) {
 // started first: where one after it fails, it stays as it was.
 TEST(ReplacingOutput, AnOutputPutLastGoesInPlaceAfterTheOthers) {
   TempDir dir;
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  NoticeRecorder notices;
   host::Replacements started;
   std::unique_ptr<host::Output> index = host::start_replacement(started, dir / "INDEX.HTML", "INDEX.HTML", notices);
   std::unique_ptr<host::Output> page = host::start_replacement(started, dir / "PAGE.HTML", "PAGE.HTML", notices);
@@ -211,9 +202,8 @@ TEST(ReplacingOutput, AnOutputPutLastGoesInPlaceAfterTheOthers) {
   // The page cannot go in place: a directory with a file now stands there.
   dir.write("PAGE.HTML/INSIDE", "");
   EXPECT_FALSE(host::commit_replacements(started));
-  EXPECT_EQ(console.text(),
-            "Unable to replace PAGE.HTML: Is a directory\n"
-            "Unable to replace INDEX.HTML: another file of this run could not be replaced\n");
+  EXPECT_EQ(notices.told, (RecordedNotices{{NoticeKind::not_replaced, "PAGE.HTML", "Is a directory"},
+                                            {NoticeKind::left_alone, "INDEX.HTML"}}));
   index.reset();
   page.reset();
   EXPECT_FALSE(dir.exists("INDEX.HTML"));
@@ -225,8 +215,7 @@ TEST(ReplacingOutput, EachListCommitsOnlyItsOwnReplacements) {
   TempDir dir;
   dir.write("MINE.TXT", "old mine");
   dir.write("OTHER.TXT", "old other");
-  MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  NoticeRecorder notices;
   host::Replacements mine;
   auto others = std::make_unique<host::Replacements>();
   std::unique_ptr<host::Output> first = host::start_replacement(mine, dir / "MINE.TXT", "MINE.TXT", notices);
@@ -251,7 +240,7 @@ TEST(ReplacingOutput, EachListCommitsOnlyItsOwnReplacements) {
   first.reset();
   EXPECT_EQ(mine.started.size(), 0u);
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"MINE.TXT", "OTHER.TXT"}));
-  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(notices.told, RecordedNotices{});
 }
 
 // A signal while the file is pending removes it and still ends the process
@@ -264,8 +253,7 @@ TEST(ReplacingOutput, SignalRemovesThePendingFile) {
     TempDir dir;
     dir.write("OUT.TXT", "old listing");
     const int status = status_of_child([&] {
-      MemoryConsole console;
-      testing::ConsoleNotices notices{console};
+      NoticeRecorder notices;
       host::Replacements started;
       std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "OUT.TXT", "OUT.TXT", notices);
       if (!out) return;
@@ -299,8 +287,7 @@ TEST(ReplacingOutput, AStopSignalDuringTheCommitTakesEffectOnceAllIsInPlace) {
   ASSERT_EQ(link((dir / "LINKED.TXT").c_str(), (dir / "SECOND.TXT").c_str()), 0);
   dir.write("LATER.TXT", "old later");
   const int status = status_of_child([&] {
-    MemoryConsole console;
-    testing::ConsoleNotices notices{console};
+    NoticeRecorder notices;
     host::Replacements started;
     SignallingWrites writes;
     started.writes = &writes;
@@ -333,8 +320,7 @@ TEST(ReplacingOutput, AHardLinkSwappedInBeforeTheCommitIsRefused) {
     ASSERT_EQ(chown((dir / "pub/OUT.TXT").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown((dir / "pub").c_str(), 65534, 65534), 0);
     dir.write("victim", "root's own");
-    MemoryConsole console;
-    testing::ConsoleNotices notices{console};
+    NoticeRecorder notices;
     host::Replacements started;
     std::unique_ptr<host::Output> out = host::start_replacement(started, dir / "pub/OUT.TXT", "OUT.TXT", notices);
     ASSERT_TRUE(out);
@@ -345,8 +331,7 @@ TEST(ReplacingOutput, AHardLinkSwappedInBeforeTheCommitIsRefused) {
     ASSERT_EQ(link((dir / "victim").c_str(), (dir / "pub/OUT.TXT").c_str()), 0);
     ASSERT_EQ(chmod((dir / "pub").c_str(), mode), 0);
     EXPECT_FALSE(host::commit_replacements(started));
-    EXPECT_EQ(console.text(),
-              "Refusing to write OUT.TXT in place: a file of 2 links in a directory that nobody can write\n");
+    EXPECT_EQ(notices.told, (RecordedNotices{{NoticeKind::refused_hard_link, "OUT.TXT", "nobody", "", 2}}));
     EXPECT_EQ(dir.read("victim"), "root's own");
   }
 }

@@ -8,9 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "host/descriptor_sink.h"
-#include "support/console_notices.h"
 #include "support/e2e.h"
-#include "support/memory_file_system.h"
+#include "support/notice_recorder.h"
 #include "support/string_output.h"
 
 namespace talvo::host {
@@ -61,8 +60,7 @@ bool kernel_copies(const testing::TempDir& dir) {
 // write() into an output that has no descriptor.
 TEST(SpoolFile, CopiesEverythingInPlaceByTheKernelOrThroughWrites) {
   testing::TempDir dir;
-  testing::MemoryConsole console;
-  testing::ConsoleNotices notices{console};
+  testing::NoticeRecorder notices;
   const std::string body = spooled_bytes();
   const bool by_kernel = kernel_copies(dir);
 
@@ -100,7 +98,7 @@ TEST(SpoolFile, CopiesEverythingInPlaceByTheKernelOrThroughWrites) {
   testing::StringOutput text;
   EXPECT_TRUE(spool->copy_to(text));
   EXPECT_TRUE(text.text == body);
-  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(notices.told, testing::RecordedNotices{});
 }
 
 }  // namespace
