@@ -7,13 +7,15 @@
 
 namespace talvo::host {
 
-AllSignalsBlocked::AllSignalsBlocked() {
+SignalBlock::SignalBlock(const sigset_t& signals) { pthread_sigmask(SIG_BLOCK, &signals, &before_); }
+
+SignalBlock::~SignalBlock() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+sigset_t AllSignalsBlocked::every_signal() {
   sigset_t all;
   sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before_);
+  return all;
 }
-
-AllSignalsBlocked::~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 unsigned usable_cpus() {
   cpu_set_t cpus;

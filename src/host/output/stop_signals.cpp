@@ -78,12 +78,7 @@ void install_handlers() {
 
 }  // namespace
 
-StopSignalBlock::StopSignalBlock() {
-  sigset_t set = stop_signal_set();
-  sigprocmask(SIG_BLOCK, &set, &old_);
-}
-
-StopSignalBlock::~StopSignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+sigset_t StopSignalBlock::signals() { return stop_signal_set(); }
 
 void staged_entry_name(std::uint64_t n, char* out) {
   char digits[21];

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/threads.h"
+
 // The signals that end a run, and the staging directories beside targets
 // that a run stopped by one of them must not leave behind. Every signal whose
 // default action ends the process without a core dump is handled (SIGPIPE
@@ -38,15 +40,12 @@ void staged_entry_name(std::uint64_t n, char* out);
 // name half written, and while outputs go in place, so that a run is never
 // stopped halfway through that: a signal that comes meanwhile takes effect
 // once every output is in place.
-class StopSignalBlock {
+class StopSignalBlock : public SignalBlock {
  public:
-  StopSignalBlock();
-  ~StopSignalBlock();
-  StopSignalBlock(const StopSignalBlock&) = delete;
-  StopSignalBlock& operator=(const StopSignalBlock&) = delete;
+  StopSignalBlock() : SignalBlock(signals()) {}
 
  private:
-  sigset_t old_;
+  static sigset_t signals();
 };
 
 }  // namespace talvo::host
