@@ -183,7 +183,6 @@ using C = ConsoleShape;
 using Q = QuietShape;
 using U = CheckUse;
 using T = CheckText;
-constexpr Refusal kNo = Refusal::no;
 constexpr Refusal kRefuses = Refusal::yes;
 
 // Columns: what, fields (those its texts read), failure, refusal, keeps_old, text, console,
