@@ -111,6 +111,29 @@ void expect_clean_utf8(const std::string& page) {
   }
 }
 
+// TMPDIR naming a directory that is not there, while it lives: no
+// temporary file can be made under it.
+class TmpdirNowhere {
+ public:
+  TmpdirNowhere() {
+    const char* old = std::getenv("TMPDIR");
+    if (old) saved_ = old;
+    setenv("TMPDIR", "/nonexistent-talvo-dir", 1);
+  }
+  ~TmpdirNowhere() {
+    if (saved_) {
+      setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  TmpdirNowhere(const TmpdirNowhere&) = delete;
+  TmpdirNowhere& operator=(const TmpdirNowhere&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 class HtmlWriterTest : public ::testing::Test {
  protected:
   HtmlWriterTest() { make_writer({testing::cp437_to_utf8}); }
@@ -118,6 +141,16 @@ class HtmlWriterTest : public ::testing::Test {
   void make_writer(TextConversion text, Presentation shown = {}) {
     writer = make_html_writer(std::make_unique<PageOutput>(page, closes), std::move(text), std::move(shown), kMadeAt,
                               notices, spools);
+  }
+  // One area of so many rows of a long description that the page cannot
+  // stay in memory.
+  static constexpr int kLargeRows = 2000;
+  const std::string large_description = std::string(200, 'a');
+  void write_large_page() {
+    area("A");
+    for (int i = 0; i < kLargeRows; ++i) found("A.ZIP", 1, large_description);
+    area_end(kLargeRows, kLargeRows);
+    writer->run_end(state, totals);
   }
   // The run's totals are counted as a run counts them: what the events show.
   void area(std::string_view title) {
@@ -580,21 +613,9 @@ TEST_F(HtmlWriterTest, AnAreaLeftOpenIsClosedAtTheEnd) {
 // A page too large to keep in memory goes through temporary files: where
 // none can be made, the page fails; a small page needs none.
 TEST_F(HtmlWriterTest, NoTemporaryFileIsAFailedPage) {
-  const char* old = std::getenv("TMPDIR");
-  std::string saved = old ? old : "";
-  setenv("TMPDIR", "/nonexistent-talvo-dir", 1);
-  area("A");
-  const std::string description(200, 'a');
-  constexpr int kRows = 2000;  // past the output's buffer
-  for (int i = 0; i < kRows; ++i) found("A.ZIP", 1, description);
-  area_end(kRows, kRows);
-  writer->run_end(state, totals);
+  const TmpdirNowhere nowhere;
+  write_large_page();
   EXPECT_FALSE(writer->close());
-  if (old) {
-    setenv("TMPDIR", saved.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
   EXPECT_EQ(notices.told, (testing::RecordedNotices{{testing::NoticeKind::write_failed, "/nonexistent-talvo-dir"}}));
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(page, "");
@@ -606,44 +627,26 @@ TEST_F(HtmlWriterTest, SpoolsComeFromTheFileSystemGiven) {
   testing::MemoryFileSystem fs;
   writer = make_html_writer(std::make_unique<PageOutput>(page, closes), {testing::cp437_to_utf8}, {}, kMadeAt, notices,
                             fs);
-  const char* old = std::getenv("TMPDIR");
-  std::string saved = old ? old : "";
-  setenv("TMPDIR", "/nonexistent-talvo-dir", 1);
-  area("A");
-  const std::string description(200, 'a');
-  constexpr int kRows = 2000;  // past the output's buffer
-  for (int i = 0; i < kRows; ++i) found("A.ZIP", 1, description);
-  area_end(kRows, kRows);
-  writer->run_end(state, totals);
-  const bool closed = writer->close();
-  if (old) {
-    setenv("TMPDIR", saved.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
-  EXPECT_TRUE(closed);
+  const TmpdirNowhere nowhere;
+  write_large_page();
+  EXPECT_TRUE(writer->close());
   EXPECT_EQ(notices.told, testing::RecordedNotices{});
   std::size_t rows = 0;
-  for (std::size_t at = page.find(description); at != std::string::npos; at = page.find(description, at + 1)) ++rows;
-  EXPECT_EQ(rows, static_cast<std::size_t>(kRows));
+  for (std::size_t at = page.find(large_description); at != std::string::npos;
+       at = page.find(large_description, at + 1)) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, static_cast<std::size_t>(kLargeRows));
   EXPECT_NE(page.find("<li><a href=\"#area-1-a\">A</a>"), std::string::npos);
 }
 
 TEST_F(HtmlWriterTest, ASmallPageNeedsNoTemporaryFile) {
-  const char* old = std::getenv("TMPDIR");
-  std::string saved = old ? old : "";
-  setenv("TMPDIR", "/nonexistent-talvo-dir", 1);
+  const TmpdirNowhere nowhere;
   area("A");
   found("A.ZIP", 1, "a");
   area_end(1, 1);
   writer->run_end(state, totals);
-  const bool closed = writer->close();
-  if (old) {
-    setenv("TMPDIR", saved.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
-  EXPECT_TRUE(closed);
+  EXPECT_TRUE(writer->close());
   EXPECT_EQ(notices.told, testing::RecordedNotices{});
   EXPECT_NE(page.find("<li><a href=\"#area-1-a\">A</a> <span class=\"count\">1 file</span></li>"),
             std::string::npos)
