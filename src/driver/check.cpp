@@ -113,8 +113,7 @@ class CheckingFileSystem : public host::FileSystem {
   int last_error() const override { return fs_.last_error(); }
   std::unique_ptr<host::Output> create(const std::string&, host::OutputNotices&) override { return nullptr; }
   std::unique_ptr<host::ByteSource> open_text_ahead(const std::string&) override { return nullptr; }
-  std::unique_ptr<host::Output> create_raw(const std::string&, host::OutputNotices&) override { return nullptr; }
-  std::unique_ptr<host::Output> create_raw_last(const std::string&, host::OutputNotices&) override {
+  std::unique_ptr<host::Output> create_last(const std::string&, host::OutputNotices&) override {
     return nullptr;
   }
   host::SiteOpening open_site(const std::string& dir, host::OutputNotices&) override {

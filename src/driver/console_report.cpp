@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/ascii_case.h"
-#include "text/decimal.h"
 #include "text/helpers.h"
 #include "text/join.h"
 

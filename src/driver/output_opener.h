@@ -57,10 +57,10 @@ class CreatingOpener final : public OutputOpener {
     }
     switch (output_row(kind).creation) {
       case Creation::text: return in_utf8(fs_.create(name, notices));
-      case Creation::raw_last: return fs_.create_raw_last(name, notices);
+      case Creation::raw_last: return fs_.create_last(name, notices);
       case Creation::raw: break;
     }
-    return fs_.create_raw(name, notices);
+    return fs_.create(name, notices);
   }
   std::unique_ptr<host::SiteDirectory> open_site(const std::string& dir, int& error,
                                                  host::OutputNotices& notices) override {

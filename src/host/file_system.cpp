@@ -13,7 +13,7 @@ class NamedSite final : public SiteDirectory {
   std::unique_ptr<Output> create_page(const std::string& leaf, const std::string&, bool last,
                                       OutputNotices& notices) override {
     const std::string name = dir_ + leaf;
-    return last ? fs_.create_raw_last(name, notices) : fs_.create_raw(name, notices);
+    return last ? fs_.create_last(name, notices) : fs_.create(name, notices);
   }
   PageSpot spot_of(const std::string&) override { return PageSpot::free; }
   bool remove_stale_pages(const std::function<bool(std::string_view)>&, const std::string&,

@@ -137,13 +137,9 @@ class FileSystem : public Spools {
   // reached through a planted link) is refused: told to notices, counted in
   // refusals(), null.
   virtual std::unique_ptr<Output> create(const std::string& name, OutputNotices& notices) = 0;
-  // Like create, but the file takes the bytes written as they are, whatever
-  // the encoding that create gives the listing: for outputs that make their
-  // own encoding (the feed and the page are UTF-8).
-  virtual std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) = 0;
-  // Like create_raw, but commit_outputs puts it in place after every other
+  // Like create, but commit_outputs puts it in place after every other
   // output, new or not.
-  virtual std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) = 0;
+  virtual std::unique_ptr<Output> create_last(const std::string& name, OutputNotices& notices) = 0;
   // The directory dir (a name as create takes it, reached by the rules of
   // every output) for a site of pages, which this user must be able to
   // search and write. A refusal is told to notices.
@@ -188,7 +184,7 @@ class FileSystem : public Spools {
 };
 
 // A site whose pages are outputs named by the directory and their name,
-// made by fs's create_raw and create_raw_last: for a file system that knows
+// made by fs's create and create_last: for a file system that knows
 // no directory descriptors. Nothing stands in a page's way, and no stale page
 // is removed.
 SiteOpening named_site(FileSystem& fs, const std::string& dir);

@@ -31,8 +31,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<RecordFile> open_binary(const std::string& name) override;
   InputRefusal input_refusal(const std::string& name) override;
   std::unique_ptr<Output> create(const std::string& name, OutputNotices& notices) override;
-  std::unique_ptr<Output> create_raw(const std::string& name, OutputNotices& notices) override;
-  std::unique_ptr<Output> create_raw_last(const std::string& name, OutputNotices& notices) override;
+  std::unique_ptr<Output> create_last(const std::string& name, OutputNotices& notices) override;
   SiteOpening open_site(const std::string& dir, OutputNotices& notices) override;
   std::unique_ptr<AreaDirectory> open_directory(const std::string& dir) override;
   bool parallel_lookups() const override { return true; }

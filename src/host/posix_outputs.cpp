@@ -61,11 +61,7 @@ std::unique_ptr<Output> PosixFileSystem::create(const std::string& name, OutputN
   return create_telling(name, notices);
 }
 
-std::unique_ptr<Output> PosixFileSystem::create_raw(const std::string& name, OutputNotices& notices) {
-  return create_telling(name, notices);
-}
-
-std::unique_ptr<Output> PosixFileSystem::create_raw_last(const std::string& name, OutputNotices& notices) {
+std::unique_ptr<Output> PosixFileSystem::create_last(const std::string& name, OutputNotices& notices) {
   std::unique_ptr<Output> file = create_telling(name, notices);
   if (file) put_last(*file);
   return file;

@@ -98,10 +98,7 @@ class MemoryFileSystem : public host::FileSystem {
   host::InputRefusal input_refusal(const std::string&) override { return host::InputRefusal::none; }
   // Every output takes the bytes as they are written.
   std::unique_ptr<host::Output> create(const std::string& name, host::OutputNotices& notices) override;
-  std::unique_ptr<host::Output> create_raw(const std::string& name, host::OutputNotices& notices) override {
-    return create(name, notices);
-  }
-  std::unique_ptr<host::Output> create_raw_last(const std::string& name, host::OutputNotices& notices) override {
+  std::unique_ptr<host::Output> create_last(const std::string& name, host::OutputNotices& notices) override {
     return create(name, notices);
   }
   host::SiteOpening open_site(const std::string& dir, host::OutputNotices&) override {
